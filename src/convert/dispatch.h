@@ -1,0 +1,9 @@
+// The one entry into code conversion: picks the converter for the input and output codes.
+#pragma once
+
+namespace xel {
+
+void dispatchConversion();
+void copyThrough();
+
+}  // namespace xel

@@ -1,0 +1,24 @@
+// The byte classes of the three Kanji codes.
+#pragma once
+#include <cstdint>
+
+namespace xel {
+
+constexpr bool isSjisLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool isSjisTrail(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+constexpr bool isEucByte(std::uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
+constexpr bool isKanaByte(std::uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
+// A control byte that text does not hold: below 20h and none of BEL, BS, HT, LF, CR, SO, SI,
+// ^Z and ESC.
+constexpr bool isBinaryControl(std::uint8_t b) {
+    if (b >= 0x20) return false;
+    switch (b) {
+        case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0D:
+        case 0x0E: case 0x0F: case 0x1A: case 0x1B:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace xel

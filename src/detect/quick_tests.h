@@ -1,0 +1,11 @@
+// Two quick tests on the first block of a file: does it look binary, and which newline comes
+// first. Newline kinds: 0 none, 1 CR LF, 2 LF, 3 CR (the numbers of newlineMode).
+#pragma once
+#include <cstdint>
+
+namespace xel {
+
+int detectBinary(const std::uint8_t* buffer, std::uint32_t count);
+int detectNewline(const std::uint8_t* buffer, std::uint32_t count);
+
+}  // namespace xel

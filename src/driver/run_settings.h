@@ -1,0 +1,64 @@
+// The settings of a run, decided once by the options before the first file, and the other
+// run-wide records that the options fill.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "report/short_string.h"
+
+namespace xel {
+
+// Target and input codes. 0 and 6 occur only as input codes, 4 and 5 only as output codes.
+enum KanjiCode : std::uint8_t {
+    codeUndetermined = 0,
+    codeSjis = 1,
+    codeEuc = 2,
+    codeJis = 3,
+    codeHelpRequested = 4,
+    codeNothingToDo = 5,  // as an input code: automatic detection
+    codeUnidentified = 6,
+};
+inline constexpr std::uint8_t inputCodeAutomatic = 5;
+
+// A JIS escape sequence: ESC, the intermediate byte when not 0 (low half), the final byte (high).
+inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_t final) {
+    return static_cast<std::uint16_t>(intermediate | (final << 8));
+}
+inline constexpr std::uint8_t escapeIntermediate(std::uint16_t word) { return word & 0xFF; }
+inline constexpr std::uint8_t escapeFinal(std::uint16_t word) { return word >> 8; }
+
+struct RunSettings {
+    std::uint8_t outputCode = codeSjis;
+    std::uint8_t inputCode = inputCodeAutomatic;
+    std::uint8_t newlineMode = 0;  // 0 keep, 1 CR LF, 2 LF, 3 CR
+    std::uint8_t inputFromStdin = 0;
+    std::uint8_t inputCodeForced = 0;
+    std::uint8_t newlineAlways = 0;
+    std::uint8_t useTempFile = 0;
+    std::uint8_t sevenBit = 0;
+    std::uint8_t removeCtrlZ = 0;
+    std::uint8_t quiet = 0;
+    std::uint8_t quieter = 0;
+    std::uint8_t preserveTimestamp = 0;
+    std::uint8_t displayMode = 0;  // after resolveDisplayMode: 0 overwrite, 1 scroll, 2 results only
+    std::uint8_t lineWidth = 79;
+    std::uint8_t outputToStdout = 0;  // default probed by parseOptions
+    std::uint8_t helpFirstMessage = 0;
+    std::uint16_t jisKanjiIn = 0;
+    std::uint16_t jisKanjiOut = 0;
+};
+
+extern RunSettings runSettings;
+
+// Positions (1 for the first) of the file-name parameters among the command-line parameters.
+// The host's shell expands wildcards, so the list is not capped.
+struct FileArgumentList {
+    std::vector<int> positions;
+};
+
+extern FileArgumentList fileArguments;
+
+// The option word being examined, exactly as typed; quoted when it is rejected.
+extern ShortString currentArgument;
+
+}  // namespace xel

@@ -1,0 +1,33 @@
+// The file being converted: its directory entry, the path shown on the console and the host
+// paths that are really opened, created and renamed.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/short_string.h"
+
+namespace xel {
+
+inline constexpr std::size_t maximumEntriesPerArgument = 256;
+
+struct FileEntry {
+    ShortString name;        // the name as it is on disk (cut at 255 bytes for display)
+    std::uint8_t attribute = 0;
+    std::int64_t size = 0;
+    std::string hostPath;    // the path the directory search really found
+};
+
+extern std::vector<FileEntry> entryList;  // the matches of the current argument, at most 256
+
+extern ShortString searchPattern;     // the current argument, uppercased
+extern ShortString currentDirectory;  // shown directory part of the argument, uppercased
+extern ShortString tempPath;          // currentDirectory followed by "XEL.$$$"
+extern ShortString currentPath;       // shown: currentDirectory and the entry's name, at most 79
+
+// What is opened for the current file; empty for standard input. A file named through a symbolic
+// link is its target, and the temporary file goes beside the target.
+extern std::string currentHostPath;
+extern std::string tempHostPath;
+
+}  // namespace xel

@@ -1,0 +1,26 @@
+// One file from its directory entry to its end state: skipped with a reason, or converted.
+#pragma once
+#include <cstdint>
+
+namespace xel {
+
+enum Verdict : std::uint8_t {
+    convert = 0,
+    noKanjiCode = 1,
+    binaryFile = 2,
+    alreadySjis = 4,
+    alreadyEuc = 5,
+    alreadyJis = 9,
+    cannotIdentify = 10,
+    nothingNeeded = 11,
+};
+
+inline constexpr int standardInputEntry = 0;
+
+extern bool isBinary;  // the first block of the current file looked binary
+
+// entry: 1 to the number of listed entries, or standardInputEntry for standard input.
+void processFile(int entry);
+Verdict analyseFile();
+
+}  // namespace xel

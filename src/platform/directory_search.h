@@ -1,0 +1,34 @@
+// DOS find first / find next over a directory: the entries matching a pattern, sorted by name
+// in byte order. "*" matches any run of characters and "?" any one; "*.*" matches every name.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_services.h"
+
+namespace xel {
+
+inline constexpr std::uint8_t attributeReadOnly = 0x01;
+inline constexpr std::uint8_t attributeHidden = 0x02;
+inline constexpr std::uint8_t attributeSystem = 0x04;
+inline constexpr std::uint8_t attributeVolume = 0x08;
+inline constexpr std::uint8_t attributeDirectory = 0x10;
+inline constexpr std::uint8_t attributeArchive = 0x20;
+
+struct FoundEntry {
+    std::string name;      // as it is on disk
+    std::string hostPath;  // what is opened, created and renamed
+    std::uint8_t attribute = 0;
+    std::int64_t size = 0;  // a FIFO, socket or device has the nominal size 1
+};
+
+// Lists what the search pattern (a host path whose last component may hold wildcards) matches
+// with the attribute mask 20h: no directories, no hidden entries (a name beginning with "." is
+// hidden when a wildcard matched it, found when it is named exactly). A directory component or
+// name matches as typed where anything does, else without regard to ASCII case. Read-only (01h)
+// when the owner write bit is clear or the user may not write the file. Returns 2 or 3 (or
+// another DOS error) when nothing matched; then found is empty.
+DosError findMatches(const std::string& pattern, std::vector<FoundEntry>& found);
+
+}  // namespace xel

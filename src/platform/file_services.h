@@ -1,0 +1,81 @@
+// The DOS file services on POSIX. Every call returns 0 on success or the DOS error code that the
+// failure maps to: ENOENT 2; ENOTDIR, ENAMETOOLONG, ELOOP 3; EMFILE, ENFILE 4; EACCES, EPERM,
+// EISDIR, ETXTBSY, EEXIST 5; EBADF 6; EROFS 150; ENXIO, ENODEV 152; EIO 162; anything else a
+// code of the "DOS error." group (a code from 7 to 17). Reads and writes are retried on EINTR.
+// Paths are host paths: never shortened, backslash separators already turned into "/".
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "platform/handles.h"
+
+namespace xel {
+
+using DosError = std::uint8_t;
+inline constexpr DosError noError = 0;
+inline constexpr DosError errorDiskFull = 101;
+
+DosError dosErrorFromErrno(int errorNumber);
+
+// What a file is: permission bits, owner and group, and whether it is a regular file.
+struct FileIdentity {
+    std::uint32_t mode = 0;  // permission bits
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    bool isRegular = false;
+    std::int64_t size = 0;
+};
+
+// The last-written time of a file, in full precision.
+struct FileTimestamp {
+    std::timespec modified{};
+};
+
+// open(O_RDONLY | O_NONBLOCK): a FIFO, socket or device opens without blocking; the caller asks
+// deviceInformation and closes it again when it is not a regular file.
+DosError openForReading(const std::string& path, Handle& handle);
+DosError identifyHandle(Handle handle, FileIdentity& identity);
+
+// The temporary file: created in place of path with O_NOFOLLOW (a symbolic link there is
+// refused with 5), taken under an exclusive flock and checked to be still the file at that
+// name, truncated, and given the permission bits (and, as root, the owner and group) of like.
+DosError createTemporaryFile(const std::string& path, const FileIdentity& like, Handle& handle);
+
+// Rewriting a file in place: opens path for reading and writing without truncating it and
+// reserves length bytes over its range (fallocate, FALLOC_FL_KEEP_SIZE), before anything is
+// cut. A refused reservation (ENOSPC, EDQUOT) gives errorDiskFull with the file untouched; a file
+// system that cannot reserve (EOPNOTSUPP) goes ahead. The caller writes from the start and then
+// cuts the file with truncateAtPosition.
+DosError openForRewrite(const std::string& path, std::int64_t length, Handle& handle);
+
+// read and write of up to count bytes; transferred is what really moved. ENOSPC, EDQUOT and
+// EFBIG on a write are a short write, not an error. EPIPE is a short write too, and sets
+// readerGone: the reader of a pipe has gone.
+DosError readHandle(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& transferred);
+DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count,
+                     std::uint32_t& transferred, bool& readerGone);
+
+// Moves the file position: method 0 from the start, 1 from the current position, 2 from the end.
+// The first time this is asked of handle 0 while it is a pipe or socket, the rest of standard
+// input is copied into an unnamed temporary file that serves handle 0 from then on.
+DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64_t& position);
+// Cuts the file at its current position (DOS: a write of 0 bytes).
+DosError truncateAtPosition(Handle handle);
+// Closes a handle that XEL opened; the standard handles are never closed.
+DosError closeHandle(Handle handle);
+
+DosError readTimestamp(Handle handle, FileTimestamp& timestamp);
+// Sets the last-written time; the access time is left alone.
+DosError writeTimestamp(Handle handle, const FileTimestamp& timestamp);
+
+// One atomic rename of from over to.
+DosError replaceFile(const std::string& from, const std::string& to);
+// Erases a file (used for nothing in a normal run; kept for the DOS erase service).
+DosError eraseFile(const std::string& path);
+
+// The file that path names, following symbolic links (realpath); path itself when it names no
+// link. A file named through a link is converted as its target, and the link stays a link.
+std::string resolveLinks(const std::string& path);
+
+}  // namespace xel

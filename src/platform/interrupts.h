@@ -1,0 +1,15 @@
+// Ctrl-Break: SIGINT, SIGTERM and SIGHUP. While checking is off (the whole run) the handler only
+// records the interrupt; the run acts on it at safe points through checkInterrupt.
+#pragma once
+
+namespace xel {
+
+bool breakCheckingState();             // on or off
+void setBreakChecking(bool on);        // on: an interrupt ends the process at once (255)
+bool isInterruptPending();
+// At a safe point: when an interrupt was recorded, end the run with 255 and no message.
+void checkInterrupt();
+// Ignores SIGPIPE so that writes report a reader that has gone; installs the handlers.
+void installInterruptHandlers();
+
+}  // namespace xel

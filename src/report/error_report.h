@@ -1,0 +1,10 @@
+// The termination step: restores the Ctrl-Break state and, when the run ends with an error,
+// writes the one error line. Runs exactly once, on every way a run ends.
+#pragma once
+#include "report/run_end.h"
+
+namespace xel {
+
+void reportError(const RunEnd& end);
+
+}  // namespace xel

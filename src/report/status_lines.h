@@ -1,0 +1,21 @@
+// The per-file status lines (Converting, Converted, Skipped), the code suffix and the display
+// modes: 0 overwrite, 1 scroll, 2 results only.
+#pragma once
+#include <cstdint>
+
+#include "report/short_string.h"
+
+namespace xel {
+
+extern bool statusLineDone;  // no Converting line waits for its result
+extern ShortString statusLine;
+extern ShortString codeSuffix;
+
+void resolveDisplayMode();
+std::uint8_t nameFill();
+void printConvertingLine();
+void showCodeSuffix(bool final);
+void printConvertedLine();
+void printSkipped(std::uint8_t reasonMessage);
+
+}  // namespace xel
