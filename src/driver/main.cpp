@@ -1,0 +1,3 @@
+#include "driver/main_sequence.h"
+
+int main(int argc, char** argv) { return xel::runXel(argc, argv); }
