@@ -5,5 +5,6 @@ namespace xel {
 RunSettings runSettings;
 FileArgumentList fileArguments;
 ShortString currentArgument;
+std::uint8_t breakStateAtStart = 0;
 
 }  // namespace xel

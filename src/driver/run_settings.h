@@ -58,6 +58,9 @@ struct FileArgumentList {
 
 extern FileArgumentList fileArguments;
 
+// The Ctrl-Break checking state found at start (0 off, else on); restored as the run ends.
+extern std::uint8_t breakStateAtStart;
+
 // The option word being examined, exactly as typed; quoted when it is rejected.
 extern ShortString currentArgument;
 

@@ -9,6 +9,8 @@ void setBreakChecking(bool on);        // on: an interrupt ends the process at o
 bool isInterruptPending();
 // At a safe point: when an interrupt was recorded, end the run with 255 and no message.
 void checkInterrupt();
+// From the termination step on, interrupts are no longer acted on at safe points.
+void beginTermination();
 // Ignores SIGPIPE so that writes report a reader that has gone; installs the handlers.
 void installInterruptHandlers();
 

@@ -1,0 +1,53 @@
+#include "driver/main_sequence.h"
+
+#include "driver/handle_probes.h"
+#include "driver/help.h"
+#include "driver/options.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/expansion.h"
+#include "files/pipeline.h"
+#include "files/stream_mode.h"
+#include "platform/environment.h"
+#include "platform/interrupts.h"
+#include "report/error_report.h"
+#include "report/status_lines.h"
+
+namespace xel {
+
+namespace {
+
+void runSteps() {
+    breakStateAtStart = breakCheckingState() ? 1 : 0;
+    if (breakStateAtStart) setBreakChecking(false);
+    installInterruptHandlers();
+    // Console text goes straight to handle 2 and is written through: nothing to open here.
+    parseOptions();
+    resolveDisplayMode();
+    showHelpOrUsage();
+    allocateBlockPool();
+    if (runSettings.inputFromStdin && isDiskFile(standardInput)) {
+        processFile(standardInputEntry);
+    } else if (runSettings.inputFromStdin) {
+        runStreamMode();
+    } else {
+        expandArguments();
+    }
+    checkInterrupt();  // the end of the run is a safe point
+}
+
+}  // namespace
+
+int runXel(int argumentCount, char** arguments) {
+    recordCommandLine(argumentCount, arguments);
+    RunEnd end{0, false};
+    try {
+        runSteps();
+    } catch (const RunEnd& early) {
+        end = early;
+    }
+    reportError(end);
+    return end.exitCode;
+}
+
+}  // namespace xel

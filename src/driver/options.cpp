@@ -1,0 +1,224 @@
+#include "driver/options.h"
+
+#include <string_view>
+
+#include "detect/byte_classes.h"
+#include "driver/handle_probes.h"
+#include "driver/run_settings.h"
+#include "platform/environment.h"
+#include "report/messages.h"
+#include "report/run_end.h"
+
+namespace xel {
+
+namespace {
+
+constexpr std::uint8_t workingCopyLimit = 79;
+constexpr std::uint8_t invalidOptionCode = 255;
+
+// Words are maximal runs of bytes above 20h; every byte from 01h to 20h separates them.
+constexpr bool isWordByte(unsigned char b) { return b > 0x20; }
+
+std::string_view environmentText() { return environmentValue("XEL").value_or(std::string_view{}); }
+
+struct OptionAction {
+    std::string_view name;
+    void (*apply)();
+};
+
+void setOutput(std::uint8_t code) { runSettings.outputCode = code; }
+
+void setJis(std::uint16_t kanjiIn, std::uint16_t kanjiOut) {
+    runSettings.outputCode = codeJis;
+    runSettings.jisKanjiIn = kanjiIn;
+    runSettings.jisKanjiOut = kanjiOut;
+}
+
+void forceInput(std::uint8_t code) {
+    runSettings.inputCodeForced = 1;
+    runSettings.inputCode = code;
+}
+
+void requestHelp(std::uint8_t firstMessage) {
+    runSettings.outputCode = codeHelpRequested;
+    runSettings.helpFirstMessage = firstMessage;
+}
+
+constexpr std::uint16_t newJisIn = escapeWord('$', 'B');
+constexpr std::uint16_t oldJisIn = escapeWord('$', '@');
+constexpr std::uint16_t romanOut = escapeWord('(', 'J');
+constexpr std::uint16_t asciiOut = escapeWord('(', 'B');
+constexpr std::uint16_t necJisIn = escapeWord(0, 'K');
+constexpr std::uint16_t necJisOut = escapeWord(0, 'H');
+
+// Every option name after its "/" or "-", in upper case. There are no abbreviations.
+constexpr OptionAction optionTable[] = {
+    {"S", [] { setOutput(codeSjis); }},
+    {"E", [] { setOutput(codeEuc); }},
+    {"J", [] { setJis(newJisIn, romanOut); }},
+    {"OJ", [] { setJis(oldJisIn, romanOut); }},
+    {"BJ", [] { setJis(newJisIn, asciiOut); }},
+    {"NJ", [] { setJis(necJisIn, necJisOut); }},
+    {"IS", [] { forceInput(codeSjis); }},
+    {"IE", [] { forceInput(codeEuc); }},
+    {"IJ", [] { forceInput(codeJis); }},
+    {"IA", [] { runSettings.inputCodeForced = 0; runSettings.inputCode = inputCodeAutomatic; }},
+    {"O", [] { runSettings.outputToStdout = 1; }},
+    {"O-", [] { runSettings.outputToStdout = 0; }},
+    {"I", [] { runSettings.inputFromStdin = 1; }},
+    {"I-", [] { runSettings.inputFromStdin = 0; }},
+    {"M", [] { runSettings.newlineMode = 1; }},
+    {"U", [] { runSettings.newlineMode = 2; }},
+    {"MA", [] { runSettings.newlineMode = 3; }},
+    {"N", [] { runSettings.newlineMode = 0; }},
+    {"L", [] { runSettings.newlineAlways = 1; }},
+    {"L-", [] { runSettings.newlineAlways = 0; }},
+    {"T", [] { runSettings.useTempFile = 1; }},
+    {"T-", [] { runSettings.useTempFile = 0; }},
+    {"7", [] { runSettings.sevenBit = 1; }},
+    {"8", [] { runSettings.sevenBit = 0; }},
+    {"P", [] { runSettings.preserveTimestamp = 1; }},
+    {"P-", [] { runSettings.preserveTimestamp = 0; }},
+    {"Z", [] { runSettings.removeCtrlZ = 1; }},
+    {"Z-", [] { runSettings.removeCtrlZ = 0; }},
+    {"Q", [] { runSettings.quiet = 1; }},
+    {"QQ", [] { runSettings.quiet = 1; runSettings.quieter = 1; }},
+    {"Q-", [] { runSettings.quiet = 0; runSettings.quieter = 0; }},
+    {"D0", [] { runSettings.displayMode = 0; }},
+    {"D1", [] { runSettings.displayMode = 1; }},
+    {"D2", [] { runSettings.displayMode = 2; }},
+    {"D3", [] { runSettings.displayMode = 3; }},
+    {"H", [] { requestHelp(6); }},
+    {"?", [] { requestHelp(6); }},
+    {"HELP", [] { requestHelp(53); }},
+    {"C", [] {}},
+};
+
+// Finds the start and length of word number (1-based) in text; false when there are fewer.
+bool findWord(std::string_view text, std::uint16_t number, std::size_t& start, std::size_t& length) {
+    std::uint16_t seen = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && !isWordByte(static_cast<unsigned char>(text[i]))) ++i;
+        if (i == text.size()) break;
+        const std::size_t wordStart = i;
+        while (i < text.size() && isWordByte(static_cast<unsigned char>(text[i]))) ++i;
+        if (++seen == number) {
+            start = wordStart;
+            length = i - wordStart;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An absolute path such as /data/memo.txt: a first "/" and a further "/" later. No option name
+// holds a "/", so such a word can only be a file name.
+bool isAbsolutePath(std::string_view word) {
+    return word.size() > 1 && word[0] == '/' && word.find('/', 1) != std::string_view::npos;
+}
+
+bool isOptionWord(std::string_view word, const ShortString& workingCopy) {
+    if (workingCopy.length == 0) return false;
+    const char first = workingCopy.text[0];
+    return (first == '/' || first == '-') && !isAbsolutePath(word);
+}
+
+void applyOption(const ShortString& workingCopy) {
+    const std::string_view name = workingCopy.view().substr(1);
+    for (const OptionAction& option : optionTable) {
+        if (option.name == name) {
+            option.apply();
+            return;
+        }
+    }
+    rejectOption();
+}
+
+std::string_view environmentWordText(std::uint16_t number) {
+    std::size_t start = 0, length = 0;
+    if (!findWord(environmentText(), number, start, length)) return {};
+    return environmentText().substr(start, length);
+}
+
+bool isSwitchC(std::string_view parameter) {
+    return parameter.size() == 2 && (parameter[0] == '/' || parameter[0] == '-') &&
+           (parameter[1] == 'C' || parameter[1] == 'c');
+}
+
+// Takes one word: an option is applied at once, a file name from the command line is listed.
+void takeWord(std::string_view word, int commandLinePosition) {
+    currentArgument = makeShortString(word);
+    ShortString workingCopy = upperCaseSjis(currentArgument);
+    cutString(workingCopy, workingCopyLimit);
+    if (isOptionWord(word, workingCopy)) {
+        applyOption(workingCopy);
+    } else if (commandLinePosition > 0) {
+        fileArguments.positions.push_back(commandLinePosition);
+    }
+}
+
+}  // namespace
+
+std::uint16_t countEnvironmentWords() {
+    const std::string_view text = environmentText();
+    std::uint16_t count = 0;
+    bool inWord = false;
+    for (char c : text) {
+        const bool wordByte = isWordByte(static_cast<unsigned char>(c));
+        if (wordByte && !inWord && count < UINT16_MAX) ++count;
+        inWord = wordByte;
+    }
+    return count;
+}
+
+// A word longer than 255 bytes keeps its first 255.
+ShortString environmentWord(std::uint16_t number) {
+    return makeShortString(environmentWordText(number));
+}
+
+ShortString upperCaseSjis(const ShortString& text) {
+    ShortString result = text;
+    for (std::size_t i = 0; i < result.length; ++i) {
+        const auto b = static_cast<std::uint8_t>(result.text[i]);
+        if (isSjisLead(b)) {
+            ++i;  // the byte after a lead byte stays as it is, whatever it is
+        } else if (b >= 'a' && b <= 'z') {
+            result.text[i] = static_cast<char>(b - 0x20);
+        }
+    }
+    return result;
+}
+
+void rejectOption() {
+    printBanner();
+    failWith(invalidOptionCode);
+}
+
+void parseOptions() {
+    std::uint16_t environmentWords = countEnvironmentWords();
+    if (commandLineCount() >= 1 && isSwitchC(commandLineParameter(1))) environmentWords = 0;
+
+    runSettings.outputToStdout = isDiskFile(standardOutput) ? 1 : 0;
+    fileArguments.positions.clear();
+
+    for (std::uint16_t number = 1; number <= environmentWords; ++number) {
+        takeWord(environmentWordText(number), 0);
+    }
+    for (int position = 1; position <= commandLineCount(); ++position) {
+        takeWord(commandLineParameter(position), position);
+    }
+
+    if (fileArguments.positions.empty() && isDiskFile(standardInput)) runSettings.inputFromStdin = 1;
+    if (runSettings.inputFromStdin) {
+        runSettings.outputToStdout = 1;
+        runSettings.quiet = 1;
+        runSettings.quieter = 1;
+    }
+    if (fileArguments.positions.empty() && !runSettings.inputFromStdin &&
+        runSettings.outputCode != codeHelpRequested) {
+        runSettings.outputCode = codeNothingToDo;
+    }
+}
+
+}  // namespace xel

@@ -1,0 +1,48 @@
+#include "platform/interrupts.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include "report/run_end.h"
+
+namespace xel {
+
+namespace {
+
+volatile std::sig_atomic_t interruptRecorded = 0;
+volatile std::sig_atomic_t checkingOn = 1;
+bool terminationBegun = false;
+
+constexpr int interruptExitCode = 255;
+
+extern "C" void onInterrupt(int) {
+    if (checkingOn) _exit(interruptExitCode);
+    interruptRecorded = 1;
+}
+
+}  // namespace
+
+bool breakCheckingState() { return checkingOn != 0; }
+
+void setBreakChecking(bool on) { checkingOn = on ? 1 : 0; }
+
+bool isInterruptPending() { return interruptRecorded != 0; }
+
+void checkInterrupt() {
+    if (interruptRecorded && !terminationBegun) endRun(interruptExitCode);
+}
+
+void beginTermination() { terminationBegun = true; }
+
+void installInterruptHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked terminal read returns, so it can be acted on
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone shows as EPIPE on the write
+}
+
+}  // namespace xel

@@ -1,0 +1,206 @@
+#include "report/messages.h"
+
+#include <array>
+#include <string_view>
+
+#include "driver/run_settings.h"
+#include "platform/console.h"
+#include "platform/interrupts.h"
+
+namespace xel {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// Every text the program shows, in number order from 1. Help entries that end in a backslash
+// are left columns; the lone "/" entries stand for an empty left column.
+constexpr std::string_view messageTexts[messageCount] = {
+    "XEL - Morvel  Version 1.9"sv,
+    "Copyright (C) 2026 The XEL developers"sv,
+    "Usage: XEL [options] filenames [options]"sv,
+    "       XEL /H for help, XEL /HELP for detailed help"sv,
+    "Options are:"sv,
+    "/S   to Shift-JIS"sv,
+    "/E   to EUC"sv,
+    "/J   to JIS"sv,
+    "/7   7 bit mode"sv,
+    "/Ix  Input KANJI code"sv,
+    "/O   Output to stdout"sv,
+    "/I   Input from stdin"sv,
+    "/M,U Type of newline code"sv,
+    "/H   Show this help"sv,
+    "Converting: "sv,
+    " Converted: "sv,
+    "   Skipped: "sv,
+    "File is read only."sv,
+    "File is empty."sv,
+    "Is not a file."sv,
+    "May be binary file."sv,
+    "Shift-JIS code already exists."sv,
+    "EUC already exists."sv,
+    "JIS code already exists."sv,
+    "No KANJI code exists."sv,
+    "Cannot identify KANJI code."sv,
+    "Nothing to do."sv,
+    "(Shift-JIS"sv,
+    "(EUC"sv,
+    "(JIS"sv,
+    " to Shift-JIS)"sv,
+    " to EUC)"sv,
+    " to JIS)"sv,
+    "(Ascii)"sv,
+    "(Binary)"sv,
+    "(Unknown)"sv,
+    "Available memory "sv,
+    " bytes"sv,
+    "Error: "sv,
+    "File not found."sv,
+    "Path not found."sv,
+    "File access denied."sv,
+    "DOS error."sv,
+    "Disk full."sv,
+    "I/O error."sv,
+    "Disk is write-protected."sv,
+    "Drive not ready."sv,
+    "Critical error."sv,
+    "Out of memory."sv,
+    "Internal error."sv,
+    "Unknown error."sv,
+    "Invalid command line option: "sv,
+    "/S    to Shift-JIS\\"sv,
+    "/IS   Input KANJI code is Shift-JIS"sv,
+    "/E    to EUC\\"sv,
+    "/IE   Input KANJI code is EUC"sv,
+    "/J    to JIS\\"sv,
+    "/IJ   Input KANJI code is JIS"sv,
+    "/BJ   to JIS"sv,
+    "/OJ   to Old-JIS\\"sv,
+    "/7    7 bit mode"sv,
+    "/NJ   to NEC-JIS\\"sv,
+    "/P    Preserve file timestamp"sv,
+    "/"sv,
+    "/T    Use temporary file"sv,
+    "/O    Output to stdout\\"sv,
+    "/Z    Remove ^Z"sv,
+    "/I    Input from stdin"sv,
+    "/"sv,
+    "/Q    Quiet mode"sv,
+    "/M    Convert newline to CR LF\\"sv,
+    "/QQ   Quieter mode"sv,
+    "/U    Convert newline to LF"sv,
+    "/MA   Convert newline to CR\\"sv,
+    "/H    Show help"sv,
+    "/"sv,
+    "/HELP Show detailed help"sv,
+};
+
+constexpr std::size_t packedSize() {
+    std::size_t size = 2;
+    for (std::string_view text : messageTexts) size += 1 + text.size();
+    return size;
+}
+
+// The table as stored: a little-endian count, then each entry as a length byte and its text,
+// with no index; a lookup walks the length bytes.
+constexpr std::array<std::uint8_t, packedSize()> packTable() {
+    std::array<std::uint8_t, packedSize()> table{};
+    table[0] = messageCount & 0xFF;
+    table[1] = messageCount >> 8;
+    std::size_t place = 2;
+    for (std::string_view text : messageTexts) {
+        table[place++] = static_cast<std::uint8_t>(text.size());
+        for (char c : text) table[place++] = static_cast<std::uint8_t>(c);
+    }
+    return table;
+}
+
+constexpr auto messageTable = packTable();
+
+struct MessageCursor {
+    std::uint16_t count = 0;
+    std::uint16_t next = 1;
+    std::size_t place = 2;
+};
+
+MessageCursor messageCursor;
+
+void writeToChannel(std::string_view text) {
+    checkInterrupt();  // console output is a safe point
+    writeConsole(text);
+}
+
+}  // namespace
+
+void rewindMessages() {
+    messageCursor.count = static_cast<std::uint16_t>(messageTable[0] | (messageTable[1] << 8));
+    messageCursor.next = 1;
+    messageCursor.place = 2;
+}
+
+ShortString nextMessage(std::uint8_t step) {
+    ShortString result;
+    if (step == 0 || messageCursor.next > messageCursor.count) return result;
+    for (std::uint8_t skipped = 1; skipped < step; ++skipped) {
+        messageCursor.place += 1 + messageTable[messageCursor.place];
+        ++messageCursor.next;
+        if (messageCursor.next > messageCursor.count) return result;
+    }
+    const std::uint8_t length = messageTable[messageCursor.place];
+    for (std::uint8_t i = 0; i < length; ++i) {
+        result.text[i] = static_cast<char>(messageTable[messageCursor.place + 1 + i]);
+    }
+    result.length = length;
+    messageCursor.place += 1 + length;
+    ++messageCursor.next;
+    return result;
+}
+
+ShortString messageText(std::uint8_t number) {
+    rewindMessages();
+    return nextMessage(number);
+}
+
+void printMessage(std::uint8_t number) {
+    if (runSettings.quiet) return;
+    writeToChannel(messageText(number).view());
+}
+
+void printMessageLine(std::uint8_t number) {
+    if (runSettings.quiet) return;
+    printText(messageText(number));
+    printNewLine();
+}
+
+void printNewLine() {
+    if (runSettings.quiet) return;
+    writeToChannel(consoleLineBreak);
+}
+
+void printReturn() {
+    if (runSettings.quiet || runSettings.displayMode != 0) return;
+    writeToChannel("\r");
+}
+
+void printBanner() {
+    const std::uint8_t quiet = runSettings.quiet;
+    const std::uint8_t quieter = runSettings.quieter;
+    runSettings.quiet = quieter;
+    printMessageLine(1);
+    printMessageLine(2);
+    runSettings.quiet = quiet;
+    runSettings.quieter = quieter;
+}
+
+void printText(const ShortString& text) {
+    if (runSettings.quiet) return;
+    writeToChannel(text.view());
+}
+
+void printTextLine(const ShortString& text) {
+    if (runSettings.quiet) return;
+    printText(text);
+    printNewLine();
+}
+
+}  // namespace xel
