@@ -1,0 +1,234 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/run_settings.h"
+#include "platform/environment.h"
+#include "report/run_end.h"
+#include "support/redirect.h"
+
+namespace xel {
+namespace {
+
+using testing::Redirect;
+
+// Runs parseOptions over an XEL value and command-line parameters, with standard input and
+// output on /dev/null (a character device, as a console would be). Returns the exit code when
+// the words end the run.
+struct Parse {
+    std::optional<int> endedWith;
+    std::string console;
+};
+
+Parse parse(std::optional<std::string> environment, std::vector<std::string> parameters) {
+    runSettings = RunSettings{};
+    fileArguments.positions.clear();
+    if (environment) {
+        setenv("XEL", environment->c_str(), 1);
+    } else {
+        unsetenv("XEL");
+    }
+    static std::vector<std::string> storage;
+    static std::vector<char*> argv;
+    storage = parameters;
+    storage.insert(storage.begin(), "xel");
+    argv.clear();
+    for (std::string& word : storage) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    recordCommandLine(static_cast<int>(storage.size()), argv.data());
+
+    Redirect input(0, "/dev/null", O_RDONLY);
+    Redirect output(1, "/dev/null", O_WRONLY);
+    Redirect console(2);
+    Parse result;
+    try {
+        parseOptions();
+    } catch (const RunEnd& end) {
+        result.endedWith = end.exitCode;
+    }
+    result.console = console.text();
+    unsetenv("XEL");
+    return result;
+}
+
+TEST(Options, EachNameSetsItsField) {
+    struct Case {
+        const char* word;
+        bool (*holds)();
+    } cases[] = {
+        {"/S", [] { return runSettings.outputCode == 1; }},
+        {"-e", [] { return runSettings.outputCode == 2; }},
+        {"/j", [] { return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', 'B') &&
+                           runSettings.jisKanjiOut == escapeWord('(', 'J'); }},
+        {"/OJ", [] { return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', '@') &&
+                            runSettings.jisKanjiOut == escapeWord('(', 'J'); }},
+        {"/BJ", [] { return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', 'B') &&
+                            runSettings.jisKanjiOut == escapeWord('(', 'B'); }},
+        {"-nj", [] { return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord(0, 'K') &&
+                            runSettings.jisKanjiOut == escapeWord(0, 'H'); }},
+        {"/IS", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 1; }},
+        {"/IE", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 2; }},
+        {"/IJ", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 3; }},
+        {"/M", [] { return runSettings.newlineMode == 1; }},
+        {"/U", [] { return runSettings.newlineMode == 2; }},
+        {"/MA", [] { return runSettings.newlineMode == 3; }},
+        {"/L", [] { return runSettings.newlineAlways == 1; }},
+        {"/T", [] { return runSettings.useTempFile == 1; }},
+        {"/7", [] { return runSettings.sevenBit == 1; }},
+        {"/P", [] { return runSettings.preserveTimestamp == 1; }},
+        {"/Z", [] { return runSettings.removeCtrlZ == 1; }},
+        {"/Q", [] { return runSettings.quiet == 1 && runSettings.quieter == 0; }},
+        {"/QQ", [] { return runSettings.quiet == 1 && runSettings.quieter == 1; }},
+        {"/O", [] { return runSettings.outputToStdout == 1; }},
+        {"/D1", [] { return runSettings.displayMode == 1; }},
+        {"/D3", [] { return runSettings.displayMode == 3; }},
+        {"/C", [] { return runSettings.outputCode == 1; }},
+    };
+    for (const Case& c : cases) {
+        const Parse result = parse(std::nullopt, {c.word, "A.TXT"});
+        EXPECT_FALSE(result.endedWith) << c.word;
+        EXPECT_TRUE(c.holds()) << c.word;
+        EXPECT_EQ(fileArguments.positions, std::vector<int>{2}) << c.word;
+    }
+}
+
+TEST(Options, LaterWordsUndoEarlierOnes) {
+    struct Case {
+        std::vector<std::string> words;
+        bool (*holds)();
+    } cases[] = {
+        {{"/IS", "/IA"}, [] { return runSettings.inputCodeForced == 0 && runSettings.inputCode == 5; }},
+        {{"/O", "/O-"}, [] { return runSettings.outputToStdout == 0; }},
+        {{"/M", "/N"}, [] { return runSettings.newlineMode == 0; }},
+        {{"/L", "/L-"}, [] { return runSettings.newlineAlways == 0; }},
+        {{"/T", "/T-"}, [] { return runSettings.useTempFile == 0; }},
+        {{"/7", "/8"}, [] { return runSettings.sevenBit == 0; }},
+        {{"/P", "/P-"}, [] { return runSettings.preserveTimestamp == 0; }},
+        {{"/Z", "/Z-"}, [] { return runSettings.removeCtrlZ == 0; }},
+        {{"/QQ", "/Q-"}, [] { return runSettings.quiet == 0 && runSettings.quieter == 0; }},
+        {{"/D2", "/D0"}, [] { return runSettings.displayMode == 0; }},
+        {{"/NJ", "/J"}, [] { return runSettings.jisKanjiIn == escapeWord('$', 'B'); }},
+        {{"/NJ", "/S"}, [] { return runSettings.outputCode == 1; }},
+    };
+    for (Case& c : cases) {
+        c.words.push_back("A.TXT");
+        EXPECT_FALSE(parse(std::nullopt, c.words).endedWith);
+        EXPECT_TRUE(c.holds()) << c.words[0] << " " << c.words[1];
+    }
+}
+
+TEST(Options, UnknownWordsAreRejectedAsTyped) {
+    for (const char* word : {"/HE", "/D4", "/SZ", "/s-", "/7-", "/", "-", "/X", "/SS", "/h elp"}) {
+        const Parse result = parse(std::nullopt, {"A.TXT", word});
+        EXPECT_EQ(result.endedWith, 255) << word;
+        EXPECT_EQ(currentArgument.view(), word);
+        EXPECT_NE(result.console.find("XEL - Morvel  Version 1.9\n"), std::string::npos) << word;
+    }
+}
+
+TEST(Options, QuieterBeforeARejectedWordHidesTheBanner) {
+    EXPECT_EQ(parse(std::nullopt, {"/QQ", "/X"}).console, "");
+    EXPECT_NE(parse(std::nullopt, {"/Q", "/X"}).console, "");
+}
+
+TEST(Options, EnvironmentWordsComeFirstAndTheCommandLineWins) {
+    parse("/E /Q", {"/S", "A.TXT"});
+    EXPECT_EQ(runSettings.outputCode, 1);
+    EXPECT_EQ(runSettings.quiet, 1);
+    parse("\t/E\x01\x1f/T  ", {"A.TXT"});
+    EXPECT_EQ(runSettings.outputCode, 2) << "every byte up to 20h separates words";
+    EXPECT_EQ(runSettings.useTempFile, 1);
+}
+
+TEST(Options, SwitchCFirstIgnoresTheVariable) {
+    parse("/E", {"/c", "A.TXT"});
+    EXPECT_EQ(runSettings.outputCode, 1);
+    parse("/E", {"A.TXT", "/C"});
+    EXPECT_EQ(runSettings.outputCode, 2) << "/C counts only as the first parameter";
+    parse("/X", {"-C", "A.TXT"});
+    EXPECT_EQ(runSettings.outputCode, 1) << "an invalid word in an ignored variable does no harm";
+}
+
+TEST(Options, FileNamesInTheVariableAreIgnored) {
+    parse("/E B.TXT", {});
+    EXPECT_TRUE(fileArguments.positions.empty());
+    EXPECT_EQ(runSettings.outputCode, 5) << "nothing to do: the usage lines";
+}
+
+TEST(Options, HelpIsRequestedThroughTheOutputCode) {
+    parse(std::nullopt, {"/H", "/S", "A.TXT"});
+    EXPECT_EQ(runSettings.outputCode, 1);
+    parse(std::nullopt, {"/S", "/H", "A.TXT"});
+    EXPECT_EQ(runSettings.outputCode, 4);
+    EXPECT_EQ(runSettings.helpFirstMessage, 6);
+    parse(std::nullopt, {"/help"});
+    EXPECT_EQ(runSettings.outputCode, 4);
+    EXPECT_EQ(runSettings.helpFirstMessage, 53);
+    parse(std::nullopt, {"-?"});
+    EXPECT_EQ(runSettings.helpFirstMessage, 6);
+}
+
+TEST(Options, StandardInputFromAFileMeansFilterMode) {
+    unsetenv("XEL");
+    static std::vector<std::string> storage;
+    char* argv[] = {const_cast<char*>("xel"), nullptr};
+    recordCommandLine(1, argv);
+    runSettings = RunSettings{};
+    setenv("XEL", "/I- /Q-", 1);
+    {
+        Redirect input(0);  // a temporary file: a disk file
+        Redirect output(1, "/dev/null", O_WRONLY);
+        parseOptions();
+    }
+    unsetenv("XEL");
+    EXPECT_EQ(runSettings.inputFromStdin, 1);
+    EXPECT_EQ(runSettings.outputToStdout, 1);
+    EXPECT_EQ(runSettings.quiet, 1);
+    EXPECT_EQ(runSettings.quieter, 1);
+}
+
+TEST(Options, InputOptionWithAFileName) {
+    parse(std::nullopt, {"/I", "A.TXT"});
+    EXPECT_EQ(runSettings.inputFromStdin, 1);
+    EXPECT_EQ(runSettings.outputToStdout, 1);
+    EXPECT_NE(runSettings.outputCode, 5);
+}
+
+TEST(Options, WordsThatAreFileNames) {
+    parse(std::nullopt, {"/data/memo.txt", "\x82\xa0/S", "memo two.txt"});
+    EXPECT_EQ(fileArguments.positions, (std::vector<int>{1, 2, 3}))
+        << "an absolute path, a word led by a Shift-JIS byte and a name with a blank";
+}
+
+TEST(Options, OddVariableValuesDoNoHarm) {
+    EXPECT_FALSE(parse("   \t ", {"A.TXT"}).endedWith);
+    EXPECT_FALSE(parse("", {"A.TXT"}).endedWith);
+    EXPECT_FALSE(parse("\xff\xfe\x80 \x82", {"A.TXT"}).endedWith) << "odd bytes are file names";
+    const Parse longWord = parse("/" + std::string(1000, 'S'), {"A.TXT"});
+    EXPECT_EQ(longWord.endedWith, 255);
+    EXPECT_EQ(currentArgument.length, 255) << "a word over 255 bytes keeps its first 255";
+}
+
+TEST(UpperCaseSjis, OnlySingleByteLettersChange) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"abc.txt", "ABC.TXT"},
+        {"a\x82\x61z", "A\x82\x61Z"},  // the 61h after a lead byte is its second byte
+        {"\xe0\x61\x61", "\xe0\x61\x41"},
+        {"x\x81", "X\x81"},             // a lead byte in the last position
+        {"{az}`", "{AZ}`"},
+        {"\xa1\x61", "\xa1\x41"},       // a kana byte is a single character
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(upperCaseSjis(makeShortString(c.in)).view(), c.out) << c.in;
+    }
+}
+
+}  // namespace
+}  // namespace xel

@@ -1,0 +1,127 @@
+#include "report/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/run_settings.h"
+#include "support/redirect.h"
+
+namespace xel {
+namespace {
+
+using testing::Redirect;
+
+// The length of every entry, in number order; entry 2 is our own authorship line.
+constexpr int expectedLengths[messageCount] = {
+    25, -1, 40, 51, 12, 17, 11, 11, 15, 21, 21, 21, 25, 19, 12, 12, 12, 18, 14, 14,
+    19, 30, 19, 24, 21, 27, 14, 10, 4,  4,  14, 8,  8,  7,  8,  9,  17, 6,  7,  15,
+    15, 19, 10, 10, 10, 24, 16, 15, 14, 15, 14, 29, 19, 35, 13, 29, 13, 29, 12, 17,
+    16, 17, 29, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24};
+
+TEST(MessageTable, EveryEntryHasItsLength) {
+    for (int number = 1; number <= messageCount; ++number) {
+        const ShortString text = messageText(static_cast<std::uint8_t>(number));
+        if (expectedLengths[number - 1] < 0) {
+            EXPECT_GT(text.length, 0) << "message " << number;
+        } else {
+            EXPECT_EQ(text.length, expectedLengths[number - 1]) << "message " << number;
+        }
+    }
+}
+
+TEST(MessageTable, KnownTexts) {
+    EXPECT_EQ(messageText(1).view(), "XEL - Morvel  Version 1.9");
+    EXPECT_EQ(messageText(4).view(), "       XEL /H for help, XEL /HELP for detailed help");
+    EXPECT_EQ(messageText(17).view(), "   Skipped: ");
+    EXPECT_EQ(messageText(53).view(), "/S    to Shift-JIS\\");
+    EXPECT_EQ(messageText(64).view(), "/");
+    EXPECT_EQ(messageText(77).view(), "/HELP Show detailed help");
+}
+
+TEST(MessageCursor, StepsOnFromWhereItStands) {
+    rewindMessages();
+    EXPECT_EQ(nextMessage(6).view(), "/S   to Shift-JIS");
+    EXPECT_EQ(nextMessage(1).view(), "/E   to EUC");
+    EXPECT_EQ(nextMessage(2).view(), "/7   7 bit mode");
+}
+
+TEST(MessageCursor, PastTheEndGivesEmptyUntilRewound) {
+    rewindMessages();
+    EXPECT_EQ(nextMessage(77).view(), "/HELP Show detailed help");
+    EXPECT_EQ(nextMessage(1).length, 0);
+    EXPECT_EQ(nextMessage(1).length, 0);
+    rewindMessages();
+    EXPECT_EQ(nextMessage(78).length, 0);
+    EXPECT_EQ(nextMessage(1).length, 0) << "a skip past the end leaves the cursor past the end";
+    rewindMessages();
+    EXPECT_EQ(nextMessage(0).length, 0);
+    EXPECT_EQ(nextMessage(1).view(), "XEL - Morvel  Version 1.9") << "step 0 leaves the cursor";
+}
+
+class ConsoleOutput : public ::testing::Test {
+protected:
+    void SetUp() override { runSettings = RunSettings{}; }
+    void TearDown() override { runSettings = RunSettings{}; }
+};
+
+TEST_F(ConsoleOutput, LineOfNumberBeyondTableIsALineBreakAlone) {
+    Redirect console(2);
+    printMessageLine(78);
+    EXPECT_EQ(console.text(), "\n");
+}
+
+TEST_F(ConsoleOutput, QuietSilencesEveryOperation) {
+    Redirect console(2);
+    runSettings.quiet = 1;
+    printMessage(1);
+    printMessageLine(78);
+    printNewLine();
+    printReturn();
+    printText(makeShortString("x"));
+    printTextLine(makeShortString("y"));
+    EXPECT_EQ(console.text(), "");
+}
+
+TEST_F(ConsoleOutput, ReturnOnlyInOverwriteMode) {
+    for (std::uint8_t mode : {0, 1, 2}) {
+        Redirect console(2);
+        runSettings.displayMode = mode;
+        printReturn();
+        EXPECT_EQ(console.text(), mode == 0 ? "\r" : "") << "display mode " << int(mode);
+    }
+}
+
+TEST_F(ConsoleOutput, BannerFollowsQuieterNotQuiet) {
+    const std::string banner =
+        std::string(messageText(1).view()) + "\n" + std::string(messageText(2).view()) + "\n";
+    struct Case {
+        std::uint8_t quiet, quieter;
+        bool shown;
+    } cases[] = {{0, 0, true}, {1, 0, true}, {1, 1, false}};
+    for (const Case& c : cases) {
+        Redirect console(2);
+        runSettings.quiet = c.quiet;
+        runSettings.quieter = c.quieter;
+        printBanner();
+        EXPECT_EQ(console.text(), c.shown ? banner : "");
+        EXPECT_EQ(runSettings.quiet, c.quiet) << "flags are put back";
+        EXPECT_EQ(runSettings.quieter, c.quieter);
+    }
+}
+
+TEST(ShortStrings, AppendStopsAt255) {
+    ShortString destination = makeShortString(std::string(100, 'd'));
+    ShortString source = makeShortString(std::string(155, 's') + std::string(45, 'x'));
+    appendString(destination, source);
+    EXPECT_EQ(destination.length, 255);
+    EXPECT_EQ(destination.view(), std::string(100, 'd') + std::string(155, 's'));
+}
+
+TEST(ShortStrings, Spaces) {
+    EXPECT_EQ(spaces(0).length, 0);
+    EXPECT_EQ(spaces(3).view(), "   ");
+}
+
+}  // namespace
+}  // namespace xel
