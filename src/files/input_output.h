@@ -3,7 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/handles.h"
+
 namespace xel {
+
+// The open output: standard output, the temporary file or the input's own path.
+extern Handle outputFile;
 
 // Opens the current input for reading; false when it is not a disk file.
 bool openInput();

@@ -12,6 +12,9 @@ extern std::uint16_t bytesWritten;      // transferred by the latest write of wr
 // Newline-converts and writes length bytes (0 to 32768); returns the count handed to the last
 // write. A short write to a disk file ends the run with "Disk full." and never returns.
 std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite);
+// The length writeAllOutput will write for a file converted in memory: the output blocks after
+// newline conversion, less a trailing ^Z under /Z. Reserves the room for a rewrite in place.
+std::int64_t finalOutputLength();
 // Writes the output blocks left after a conversion, drops a trailing ^Z, closes the output.
 void writeAllOutput();
 
