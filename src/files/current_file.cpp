@@ -1,0 +1,15 @@
+#include "files/current_file.h"
+
+namespace xel {
+
+std::vector<FileEntry> entryList;
+
+ShortString searchPattern;
+ShortString currentDirectory;
+ShortString tempPath;
+ShortString currentPath;
+
+std::string currentHostPath;
+std::string tempHostPath;
+
+}  // namespace xel

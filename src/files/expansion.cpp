@@ -1,0 +1,130 @@
+#include "files/expansion.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "detect/byte_classes.h"
+#include "driver/options.h"
+#include "driver/run_settings.h"
+#include "files/current_file.h"
+#include "files/pipeline.h"
+#include "platform/directory_search.h"
+#include "platform/environment.h"
+#include "platform/interrupts.h"
+#include "report/messages.h"
+#include "report/run_end.h"
+
+namespace xel {
+
+namespace {
+
+constexpr std::uint8_t searchPatternLimit = 127;
+constexpr std::uint8_t directoryLimit = 67;
+constexpr std::uint8_t nameLimit = 8;
+constexpr std::uint8_t extensionLimit = 4;
+constexpr std::uint8_t tempPathLimit = 79;
+constexpr std::string_view temporaryName = "XEL.$$$";
+constexpr std::uint8_t hiddenSystemVolumeDirectory = 0x1E;
+constexpr DosError fileNotFound = 2;
+
+// Walks a path as DOS does, stepping over double-byte characters so that a second byte 5Ch is
+// not taken for "\". "/" never is a second byte, so a lead byte before it stands alone.
+// Calls onSeparator with the position of every separator outside a double-byte character.
+template <typename OnSeparator>
+void scanSeparators(std::string_view path, OnSeparator onSeparator) {
+    std::size_t p = 0;
+    while (p < path.size()) {
+        const auto b = static_cast<std::uint8_t>(path[p]);
+        if (isSjisLead(b)) {
+            p += (p + 1 < path.size() && path[p + 1] == '/') ? 1 : 2;
+        } else {
+            if (b == '\\' || b == ':' || b == '/') onSeparator(p);
+            ++p;
+        }
+    }
+}
+
+bool isDrivePrefix(std::string_view argument) {
+    if (argument.size() < 2 || argument[1] != ':') return false;
+    const char letter = argument[0];
+    return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+// The argument as typed, as the host path to search: a drive prefix "X:" stands for the current
+// directory (a POSIX host has no drives), and separator backslashes become "/". Any other ":" is
+// an ordinary character of a host name.
+std::string hostPatternOf(std::string_view argument) {
+    if (isDrivePrefix(argument)) argument.remove_prefix(2);
+    std::string host(argument);
+    scanSeparators(argument, [&host](std::size_t p) {
+        if (host[p] == '\\') host[p] = '/';
+    });
+    return host;
+}
+
+// Lists the matches of one argument into entryList; false when the search found nothing.
+bool listMatches(const std::string& hostPattern) {
+    entryList.clear();
+    std::vector<FoundEntry> found;
+    if (findMatches(hostPattern, found) != noError || found.empty()) return false;
+    for (FoundEntry& match : found) {
+        if (entryList.size() == maximumEntriesPerArgument) break;
+        if ((match.attribute & hiddenSystemVolumeDirectory) != 0) continue;
+        FileEntry entry;
+        entry.name = makeShortString(match.name);
+        entry.attribute = match.attribute;
+        entry.size = match.size;
+        entry.hostPath = std::move(match.hostPath);
+        entryList.push_back(std::move(entry));
+    }
+    return true;
+}
+
+}  // namespace
+
+PathParts splitPath(const ShortString& path) {
+    const std::string_view text = path.view();
+    std::size_t mark = 0;
+    scanSeparators(text, [&mark](std::size_t p) { mark = p + 1; });
+
+    PathParts parts;
+    parts.directory = makeShortString(text.substr(0, mark));
+    cutString(parts.directory, directoryLimit);
+    const std::string_view rest = text.substr(mark);
+    const std::size_t point = rest.find('.');
+    parts.name = makeShortString(rest.substr(0, point));
+    cutString(parts.name, nameLimit);
+    if (point != std::string_view::npos) {
+        parts.extension = makeShortString(rest.substr(point));
+        cutString(parts.extension, extensionLimit);
+    }
+    return parts;
+}
+
+void expandArguments() {
+    bool noneMatched = true;
+    for (const int position : fileArguments.positions) {
+        const std::string_view argument = commandLineParameter(position);
+        searchPattern = upperCaseSjis(makeShortString(argument));
+        cutString(searchPattern, searchPatternLimit);
+        currentDirectory = splitPath(searchPattern).directory;
+        tempPath = currentDirectory;
+        appendText(tempPath, temporaryName);
+        cutString(tempPath, tempPathLimit);
+
+        const bool matched = listMatches(hostPatternOf(argument));
+        if (matched && noneMatched) {
+            printNewLine();
+            noneMatched = false;
+        }
+        const int count = static_cast<int>(entryList.size());
+        for (int entry = 1; entry <= count; ++entry) {
+            checkInterrupt();
+            processFile(entry);
+        }
+    }
+    if (noneMatched) failWith(fileNotFound);
+}
+
+}  // namespace xel
