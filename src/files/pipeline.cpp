@@ -1,0 +1,197 @@
+// One file from its directory entry to its end state. The early reasons (read only, empty, not a
+// file) come before anything is read; the analysis of the first chunk then either finds a reason
+// to leave the file alone or lets it be converted and written.
+#include "files/pipeline.h"
+
+#include "convert/dispatch.h"
+#include "detect/kanji_detection.h"
+#include "detect/quick_tests.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/current_file.h"
+#include "files/input_output.h"
+#include "files/output_writer.h"
+#include "files/stream_mode.h"
+#include "platform/directory_search.h"
+#include "platform/interrupts.h"
+#include "report/messages.h"
+#include "report/run_end.h"
+#include "report/status_lines.h"
+
+namespace xel {
+
+bool isBinary = false;
+
+namespace {
+
+constexpr std::uint8_t messageReadOnly = 18;
+constexpr std::uint8_t messageEmpty = 19;
+constexpr std::uint8_t messageNotAFile = 20;
+constexpr std::uint8_t errorInternal = 215;
+constexpr std::uint8_t displayScroll = 1;
+
+std::uint8_t verdictMessage(Verdict verdict) {
+    switch (verdict) {
+        case noKanjiCode: return 25;
+        case binaryFile: return 21;
+        case alreadySjis: return 22;
+        case alreadyEuc: return 23;
+        case alreadyJis: return 24;
+        case cannotIdentify: return 26;
+        case nothingNeeded: return 27;
+        default: failWith(errorInternal);
+    }
+}
+
+Verdict alreadyInCode(std::uint8_t code) {
+    switch (code) {
+        case codeSjis: return alreadySjis;
+        case codeEuc: return alreadyEuc;
+        case codeJis: return alreadyJis;
+        default: return cannotIdentify;
+    }
+}
+
+// Newline conversion is asked for; with /L it applies to every file, otherwise only to a file
+// whose first newline is of another kind than the one asked for.
+std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32_t count) {
+    const std::uint8_t mode = runSettings.newlineMode;
+    if (runSettings.newlineAlways) return mode;
+    if (isBinary || mode == 0) return 0;
+    const int found = detectNewline(firstBlock, count);
+    return found == 0 || found == mode ? 0 : mode;
+}
+
+}  // namespace
+
+Verdict analyseFile() {
+    FilePlan& plan = filePlan;
+    RunSettings& settings = runSettings;
+    clearDetectionCarry();
+    isBinary = false;
+    if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
+    bool suffixShown = false;
+
+    for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
+        const bool firstBlock = i == plan.inputIndex;
+        const std::uint32_t count =
+            i == plan.lastIndex && !plan.streaming ? plan.lastBlockSize : blockSize;
+        if (firstBlock) plan.firstBlockSize = static_cast<std::uint16_t>(count);
+        readBlock(i, count);
+        const std::uint8_t* block = blockPool.blocks[i];
+
+        if (firstBlock) {
+            if (!settings.inputCodeForced) {
+                isBinary = detectBinary(block, count) != 0;
+                if (isBinary && !settings.outputToStdout) {
+                    closeInput();
+                    return binaryFile;
+                }
+            }
+            newlineConversion = chooseNewlineConversion(block, count);
+        }
+
+        if (settings.inputCode == codeUndetermined) {
+            // UTF-8 text would be taken for Shift-JIS or EUC and garbled: it counts as a code
+            // that cannot be identified.
+            settings.inputCode = firstBlock && isUtf8Text(block, count)
+                                     ? std::uint8_t{codeUnidentified}
+                                     : detectKanjiCode(block, count);
+        }
+
+        if (settings.inputCode != codeUndetermined && !suffixShown) {
+            const std::uint8_t target =
+                settings.inputCode == codeUnidentified ? std::uint8_t{codeUnidentified} : settings.outputCode;
+            const bool wouldNotChange = target == settings.inputCode && !settings.outputToStdout &&
+                                        newlineConversion == 0;
+            if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
+                closeInput();
+                return settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
+            }
+            // JIS to JIS is written again with the chosen escape sequences.
+            showCodeSuffix(false);
+            suffixShown = true;
+        }
+    }
+
+    if (plan.streaming) {
+        plan.sizeLeft -= blockPool.capacity;  // the input stays open for the later chunks
+    } else {
+        closeInput();
+    }
+
+    if (settings.inputCode == codeUndetermined) {
+        if (settings.outputToStdout || newlineConversion != 0) {
+            showCodeSuffix(true);
+            return convert;
+        }
+        closeInput();
+        return noKanjiCode;
+    }
+    return convert;
+}
+
+void processFile(int entry) {
+    checkInterrupt();
+    FilePlan& plan = filePlan;
+    crCarry = 0;
+    std::uint8_t attribute = 0;
+    if (entry == standardInputEntry) {
+        currentPath.length = 0;
+        currentHostPath.clear();
+        plan.sizeLeft = standardInputSize();
+    } else {
+        const FileEntry& found = entryList[static_cast<std::size_t>(entry - 1)];
+        currentPath = currentDirectory;
+        appendString(currentPath, found.name);
+        cutString(currentPath, runSettings.lineWidth);
+        currentHostPath.assign(found.hostPath);
+        attribute = found.attribute;
+        plan.sizeLeft = found.size;
+    }
+    statusLineDone = true;
+
+    if ((attribute & attributeReadOnly) != 0 && !runSettings.outputToStdout) {
+        printSkipped(messageReadOnly);
+        return;
+    }
+    if (plan.sizeLeft == 0) {
+        printSkipped(messageEmpty);
+        return;
+    }
+    if (!openInput()) {
+        printSkipped(messageNotAFile);
+        return;
+    }
+    if (plan.sizeLeft == 0) {  // emptied since it was listed
+        closeInput();
+        printSkipped(messageEmpty);
+        return;
+    }
+
+    printConvertingLine();
+    planFile();
+    const Verdict verdict = analyseFile();
+    if (verdict == convert) {
+        if (plan.streaming) openOutput();
+        dispatchConversion();
+        if (plan.outputStopped) {
+            closeInput();  // a streaming input stopped before its last chunk
+            closeOutput();
+        } else {
+            writeAllOutput();
+        }
+        if (!runSettings.outputToStdout && (plan.streaming || runSettings.useTempFile)) {
+            replaceInput();
+        }
+        printConvertedLine();
+    } else {
+        const std::uint8_t reason = verdictMessage(verdict);
+        printReturn();
+        if (runSettings.displayMode == displayScroll) printNewLine();
+        printSkipped(reason);
+    }
+    statusLineDone = true;
+}
+
+}  // namespace xel

@@ -1,0 +1,82 @@
+// Standard input as a filter. Redirected from a file (or a pipe, which the platform spools to a
+// file) it is one file of known size for the pipeline; from a device it is converted piece by
+// piece as the reads deliver it, each piece on its own.
+#include "files/stream_mode.h"
+
+#include "convert/dispatch.h"
+#include "detect/kanji_detection.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/input_output.h"
+#include "files/output_writer.h"
+#include "files/pipeline.h"
+#include "platform/file_services.h"
+#include "platform/interrupts.h"
+#include "report/run_end.h"
+
+namespace xel {
+
+namespace {
+
+constexpr std::uint8_t errorInternal = 215;
+constexpr int fromStart = 0;
+constexpr int fromEnd = 2;
+constexpr std::uint16_t pieceBlock = 1;
+constexpr std::uint16_t outputBlock = 0;
+
+}  // namespace
+
+std::int64_t standardInputSize() {
+    std::int64_t size = 0;
+    std::int64_t start = 0;
+    if (seekHandle(standardInput, 0, fromEnd, size) != noError) failWith(errorInternal);
+    if (seekHandle(standardInput, 0, fromStart, start) != noError) failWith(errorInternal);
+    return size;
+}
+
+std::uint32_t readStandardInput() {
+    checkInterrupt();
+    std::uint32_t count = 0;
+    if (readHandle(standardInput, blockPool.blocks[pieceBlock], blockSize, count) != noError) {
+        count = 0;  // a failing read ends the input
+    }
+    checkInterrupt();
+    return count;
+}
+
+void runStreamMode() {
+    FilePlan& plan = filePlan;
+    RunSettings& settings = runSettings;
+    plan.streaming = true;
+    plan.outputIndex = 0;
+    plan.fitsInMemory = true;
+    clearDetectionCarry();
+    if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
+    newlineConversion = settings.newlineMode;
+    openOutput();
+
+    for (;;) {
+        plan.inputIndex = pieceBlock;
+        plan.lastIndex = pieceBlock;
+        plan.outputStopped = false;
+        isBinary = false;
+        crCarry = 0;
+        const std::uint32_t count = readStandardInput();
+        plan.firstBlockSize = static_cast<std::uint16_t>(count);
+        plan.lastBlockSize = static_cast<std::uint16_t>(count);
+        if (count == 0) break;
+        if (settings.inputCode == codeUndetermined) {
+            const std::uint8_t* piece = blockPool.blocks[pieceBlock];
+            // UTF-8 text would be garbled as Shift-JIS or EUC: it cannot be identified.
+            settings.inputCode =
+                isUtf8Text(piece, count) ? std::uint8_t{codeUnidentified} : detectKanjiCode(piece, count);
+        }
+        dispatchConversion();
+        if (plan.outputStopped) break;
+        const std::uint16_t handed =
+            writeBlock(blockPool.blocks[outputBlock], blockSize - plan.outputRoomLeft, false);
+        if (bytesWritten != handed) break;
+    }
+}
+
+}  // namespace xel
