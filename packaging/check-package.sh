@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds xel in a fresh build directory, installs it into a temporary prefix, checks the
+# installed man page and completion, builds the Debian package with CPack, unpacks it into a
+# temporary root and runs the packaged xel.
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0 passes=0
+verify() {  # condition (a string for [[ ]]), then what it means
+    if eval "[[ $1 ]]"; then passes=$((passes + 1)); else echo "FAIL: $2"; failures=$((failures + 1)); fi
+}
+
+# A man page renders through man and through groff with every warning on, and says nothing.
+check_man_page() {
+    local page=$1 rendered warnings
+    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+    verify '-z $warnings' "groff warns about $page: $warnings"
+    rendered=$(MANWIDTH=80 man --warnings=w -l "$page" 2>"$work/man.err")
+    warnings=$(<"$work/man.err")
+    verify '-z $warnings' "man -l warns about $page: $warnings"
+    verify '$rendered == *SYNOPSIS*"EXIT STATUS"*' "man -l $page renders no page"
+}
+
+# The packaged or installed xel shows its short help on standard error and exits with 0.
+check_help() {
+    local xel=$1 help status=0
+    help=$("$xel" /H </dev/null 2>&1 >/dev/null) || status=$?
+    verify '$status -eq 0' "$xel /H exits with $status"
+    verify '$(grep -cx "Options are:" <<<"$help") -eq 1' "$xel /H shows no \"Options are:\" line: $help"
+}
+
+echo "== configure, build and install into a temporary prefix"
+cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DXEL_TESTS=OFF >/dev/null
+cmake --build "$work/build" -j "$(nproc)" >/dev/null
+cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
+
+for installed in bin/xel share/man/man1/xel.1 share/bash-completion/completions/xel share/doc/xel/README.md; do
+    verify '-f $work/prefix/$installed' "cmake --install left no $installed"
+done
+verify '-x $work/prefix/bin/xel' "the installed xel is not executable"
+check_man_page "$work/prefix/share/man/man1/xel.1"
+check_help "$work/prefix/bin/xel"
+
+# Every option word of the detailed help has an entry of its own in the man page.
+help_words=$("$work/prefix/bin/xel" /HELP </dev/null 2>&1 >/dev/null | grep -o '/[A-Z0-9?]\+' | LC_ALL=C sort -u)
+verify '-n $help_words' "xel /HELP lists no option words"
+for word in $help_words; do
+    grep -qxF ".B $word" "$work/prefix/share/man/man1/xel.1" ||
+        verify 'false' "the man page has no entry for $word"
+done
+
+# The installed completion is the one that a login shell with bash-completion would load.
+offered=$(bash --norc --noprofile -c 'source "$1"; COMP_WORDS=(xel /HE); COMP_CWORD=1; _xel; echo "${COMPREPLY[*]}"' \
+    _ "$work/prefix/share/bash-completion/completions/xel")
+verify '$offered == "/HELP"' "the installed completion offers [$offered] for /HE"
+
+echo "== Debian package"
+(cd "$work/build" && cpack -G DEB -B "$work/package" >/dev/null)
+debs=("$work"/package/xel_*.deb)
+verify '${#debs[@]} -eq 1 && -f ${debs[0]}' "cpack made no single xel_*.deb: ${debs[*]}"
+deb=${debs[0]}
+echo "built $(basename "$deb")"
+
+version=$(sed -n 's/^project(xel VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+verify '$(dpkg-deb -f "$deb" Package) == xel' "package name is not xel"
+verify '$(dpkg-deb -f "$deb" Version) == "$version"' "package version is not $version"
+verify '$(dpkg-deb -f "$deb" Architecture) == $(dpkg --print-architecture)' "package architecture is not the host's"
+verify '$(dpkg-deb -f "$deb" Depends) == *libc6*' "package does not depend on libc6"
+verify '-n $(dpkg-deb -f "$deb" Maintainer)' "package has no maintainer"
+verify '$(dpkg-deb -f "$deb" Description) == *Shift-JIS*' "package has no description"
+
+dpkg -x "$deb" "$work/root"
+for packaged in usr/bin/xel usr/share/man/man1/xel.1 usr/share/bash-completion/completions/xel; do
+    verify '-f $work/root/$packaged' "the package holds no /$packaged"
+done
+check_man_page "$work/root/usr/share/man/man1/xel.1"
+check_help "$work/root/usr/bin/xel"
+
+echo "package: $passes passed, $failures failed"
+[[ $failures -eq 0 ]]

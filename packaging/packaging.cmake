@@ -1,0 +1,53 @@
+# Everything installed besides the binary, and the Debian package built from the same rules.
+#
+#   cmake --install build --prefix /tmp/xel          bin/xel, the man page, the completion
+#   cd build && cpack -G DEB                         xel_<version>_<arch>.deb
+
+include(GNUInstallDirs)
+
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/xel.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# bash-completion loads completions on demand from share/bash-completion/completions under
+# every directory of XDG_DATA_DIRS, so this place works for /usr and /usr/local alike.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/xel.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME xel)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(XEL_PACKAGE_MAINTAINER "XEL developers <xel@example.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME xel)
+set(CPACK_PACKAGE_VENDOR "XEL developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "converter for Japanese text files between Shift-JIS, EUC and JIS")
+set(CPACK_PACKAGE_CONTACT ${XEL_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${XEL_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The long description: each continuation line starts with a blank, an empty line is " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+ XEL converts Japanese text files in place between Shift-JIS, EUC and JIS
+ (new, old, NEC and ESC ( B variants, 8-bit or 7-bit). It detects each file's
+ code, leaves binary, UTF-8 and unchanged files alone with a reason, converts
+ newlines to CR LF, LF or CR only where they differ, can drop a trailing ^Z and
+ keep timestamps, and works as a filter from standard input to standard output.
+ .
+ A file is never left half-written: the original stays intact on a full disk,
+ a read-only file or an interrupt.")
+# The dependencies come from the binary itself where dpkg-shlibdeps (dpkg-dev) is at hand.
+find_program(XEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(XEL_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+
+include(CPack)
