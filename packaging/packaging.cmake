@@ -32,16 +32,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${XEL_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The long description: each continuation line starts with a blank, an empty line is " .".
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- XEL converts Japanese text files in place between Shift-JIS, EUC and JIS
- (new, old, NEC and ESC ( B variants, 8-bit or 7-bit). It detects each file's
- code, leaves binary, UTF-8 and unchanged files alone with a reason, converts
- newlines to CR LF, LF or CR only where they differ, can drop a trailing ^Z and
- keep timestamps, and works as a filter from standard input to standard output.
- .
- A file is never left half-written: the original stays intact on a full disk,
- a read-only file or an interrupt.")
+# The long description; CPack puts the summary before it and indents it as Debian wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"XEL converts Japanese text files in place between Shift-JIS, EUC and JIS
+(new, old, NEC and ESC ( B variants, 8-bit or 7-bit). It detects each file's
+code, leaves binary, UTF-8 and unchanged files alone with a reason, converts
+newlines to CR LF, LF or CR only where they differ, can drop a trailing ^Z and
+keep timestamps, and works as a filter from standard input to standard output.
+
+A file is never left half-written: the original stays intact on a full disk,
+a read-only file or an interrupt.")
 # The dependencies come from the binary itself where dpkg-shlibdeps (dpkg-dev) is at hand.
 find_program(XEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(XEL_DPKG_SHLIBDEPS)
