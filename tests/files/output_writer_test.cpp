@@ -1,0 +1,329 @@
+// The output writer against real files: newline conversion with the carried CR, the split of
+// large pieces under CR LF conversion, the trailing ^Z, and short writes on disks, devices and
+// pipes whose reader has gone.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/current_file.h"
+#include "files/input_output.h"
+#include "files/output_writer.h"
+#include "report/run_end.h"
+
+namespace xel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const Bytes& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+}
+
+std::uint8_t runEndCode(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const RunEnd& end) {
+        return end.exitCode;
+    }
+    return 0;
+}
+
+class OutputWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runSettings = RunSettings{};
+        runSettings.newlineMode = 1;  // so that the pool has its newline buffer
+        allocateBlockPoolFrom(22 * 32768 + 1024);
+        runSettings.newlineMode = 0;
+        char pattern[] = "/tmp/xel-writer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        inputPath = directory + "/in.txt";
+        writeFile(inputPath, bytesOf("the original text of the input"));
+        currentHostPath = inputPath;
+        ASSERT_TRUE(openInput());
+        closeInput();
+        filePlan = FilePlan{};
+        crCarry = 0;
+        newlineConversion = 0;
+    }
+
+    void TearDown() override {
+        closeOutput();
+        std::filesystem::remove_all(directory);
+    }
+
+    void openTemporaryOutput() {
+        runSettings.useTempFile = 1;
+        filePlan.streaming = false;
+        openOutput();
+    }
+
+    Bytes closeAndReadTemporary() {
+        closeOutput();
+        return readFile(tempHostPath);
+    }
+
+    // Lays the output of a conversion into blocks 0, 1, ... as the cursors leave it.
+    void layOutput(const Bytes& output) {
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            blockPool.blocks[i / blockSize][i % blockSize] = output[i];
+        }
+        filePlan.outputIndex = static_cast<std::uint16_t>(output.size() / blockSize);
+        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - output.size() % blockSize);
+    }
+
+    void setNewlines(std::uint8_t mode) {
+        runSettings.newlineMode = mode;
+        newlineConversion = mode;
+    }
+
+    std::string directory;
+    std::string inputPath;
+};
+
+TEST_F(OutputWriterTest, ConvertsNewlinesAcrossPieces) {
+    struct Case {
+        const char* name;
+        std::uint8_t mode;
+        std::vector<std::string> pieces;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"LF to CR LF", 1, {"A\nB"}, "A\r\nB"},
+        {"CR LF stays", 1, {"A\r\nB"}, "A\r\nB"},
+        {"lone CR to CR LF", 1, {"A\rB"}, "A\r\nB"},
+        {"LF then CR are two newlines", 1, {"\n\rX"}, "\r\n\r\nX"},
+        {"CR at the very end", 1, {"A\r"}, "A\r\n"},
+        {"to LF", 2, {"A\r\nB\rC\nD"}, "A\nB\nC\nD"},
+        {"to CR", 3, {"A\nB\r\nC\rD"}, "A\rB\rC\rD"},
+        {"no conversion", 0, {"A\r\n\rB\n\x1A"}, "A\r\n\rB\n\x1A"},
+        {"CR LF split between pieces", 1, {"A\r", "\nB"}, "A\r\nB"},
+        {"CR then another byte in the next piece", 1, {"A\r", "B"}, "A\r\nB"},
+        {"the carried LF alone", 2, {"A\r", "\n", "B"}, "A\nB"},
+        {"carried CR then CR LF", 3, {"A\r", "\r\n"}, "A\r\r"},
+        {"CR LF split, to CR", 3, {"x\r", "\ny\n"}, "x\ry\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNewlines(c.mode);
+        crCarry = 0;
+        openTemporaryOutput();
+        for (const std::string& piece : c.pieces) {
+            const Bytes bytes = bytesOf(piece);
+            const std::uint16_t handed = writeBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
+            EXPECT_EQ(bytesWritten, handed);
+        }
+        EXPECT_EQ(closeAndReadTemporary(), bytesOf(c.expected));
+    }
+}
+
+TEST_F(OutputWriterTest, PieceOfOnlyTheCarriedLfWritesNothing) {
+    setNewlines(1);
+    openTemporaryOutput();
+    const Bytes first = bytesOf("A\r");
+    const Bytes second = bytesOf("\n");
+    writeBlock(first.data(), 2, false);
+    EXPECT_EQ(writeBlock(second.data(), 1, false), 0);
+    EXPECT_EQ(bytesWritten, 0);
+    EXPECT_EQ(closeAndReadTemporary(), bytesOf("A\r\n"));
+}
+
+TEST_F(OutputWriterTest, FullBlockOfLineFeedsToCrLfIsWrittenInTwoHalves) {
+    setNewlines(1);
+    openTemporaryOutput();
+    const Bytes block(blockSize, '\n');
+    // The second half's count: each half of 16384 LF bytes becomes 32768 bytes.
+    EXPECT_EQ(writeBlock(block.data(), blockSize, false), 32768);
+    Bytes expected;
+    for (std::uint32_t i = 0; i < blockSize; ++i) {
+        expected.push_back('\r');
+        expected.push_back('\n');
+    }
+    EXPECT_EQ(closeAndReadTemporary(), expected);
+}
+
+TEST_F(OutputWriterTest, CrLfCutByTheHalfSplitIsOneNewline) {
+    setNewlines(1);
+    openTemporaryOutput();
+    Bytes block(blockSize, 'a');
+    block[16383] = '\r';
+    block[16384] = '\n';
+    writeBlock(block.data(), blockSize, false);
+    Bytes expected(16383, 'a');
+    expected.push_back('\r');
+    expected.push_back('\n');
+    expected.insert(expected.end(), 16383, 'a');
+    EXPECT_EQ(closeAndReadTemporary(), expected);
+}
+
+TEST_F(OutputWriterTest, WriteAllOutputDropsOneTrailingCtrlZ) {
+    struct Case {
+        const char* name;
+        Bytes output;
+        bool removeCtrlZ;
+        Bytes expected;
+    };
+    Bytes fullBlock(blockSize - 1, 'a');
+    fullBlock.push_back(0x1A);
+    Bytes twoBlocks(40000, 'b');
+    twoBlocks.back() = 0x1A;
+    const Case cases[] = {
+        {"final ^Z removed", bytesOf("AB\x1A"), true, bytesOf("AB")},
+        {"only one of two", bytesOf("A\x1A\x1A"), true, bytesOf("A\x1A")},
+        {"no final ^Z", bytesOf("AB"), true, bytesOf("AB")},
+        {"kept without /Z", bytesOf("AB\x1A"), false, bytesOf("AB\x1A")},
+        {"^Z alone", bytesOf("\x1A"), true, Bytes{}},
+        {"block filled exactly", fullBlock, true, Bytes(blockSize - 1, 'a')},
+        {"second block", twoBlocks, true, Bytes(39999, 'b')},
+        {"empty output", Bytes{}, true, Bytes{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSettings.removeCtrlZ = c.removeCtrlZ;
+        runSettings.useTempFile = 1;
+        filePlan.streaming = false;
+        layOutput(c.output);
+        std::filesystem::remove(tempHostPath);
+        writeAllOutput();
+        ASSERT_TRUE(std::filesystem::exists(tempHostPath));
+        EXPECT_EQ(readFile(tempHostPath), c.expected);
+    }
+}
+
+TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
+    struct Case {
+        const char* name;
+        std::uint8_t newlines;
+        Bytes output;
+        Bytes expected;
+    };
+    Bytes longText(70000, 'c');
+    longText[32767] = '\r';  // a CR LF across a block boundary, to LF
+    longText[32768] = '\n';
+    Bytes longExpected(longText.begin(), longText.end());
+    longExpected.erase(longExpected.begin() + 32767);
+    longExpected.push_back(0x1A);
+    longText.push_back(0x1A);
+    longText.push_back(0x1A);
+    const Case cases[] = {
+        {"shorter than the original", 0, bytesOf("short"), bytesOf("short")},
+        {"newlines and ^Z", 2, bytesOf("A\r\nB\r\n\x1A"), bytesOf("A\nB\n")},
+        {"longer, across blocks", 2, longText, longExpected},
+        {"CR LF growth", 1, bytesOf("x\ny\n"), bytesOf("x\r\ny\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(inputPath, bytesOf("the original text of the input"));
+        setNewlines(c.newlines);
+        crCarry = 0;
+        runSettings.removeCtrlZ = 1;
+        runSettings.useTempFile = 0;
+        filePlan.streaming = false;
+        layOutput(c.output);
+        const std::int64_t length = finalOutputLength();
+        EXPECT_EQ(length, static_cast<std::int64_t>(c.expected.size()));
+        EXPECT_EQ(crCarry, 0) << "counting leaves the carried CR alone";
+        writeAllOutput();
+        EXPECT_EQ(readFile(inputPath), c.expected);
+        EXPECT_FALSE(std::filesystem::exists(directory + "/XEL.$$$"));
+    }
+}
+
+TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
+    for (const bool endsInCtrlZ : {true, false}) {
+        SCOPED_TRACE(endsInCtrlZ ? "ends in ^Z" : "ends in a letter");
+        runSettings.removeCtrlZ = 1;
+        filePlan.streaming = true;
+        openOutput();
+        std::memset(blockPool.blocks[0], 'a', blockSize);
+        if (endsInCtrlZ) blockPool.blocks[0][blockSize - 1] = 0x1A;
+        writeBlock(blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
+        filePlan.outputIndex = 0;
+        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
+        writeAllOutput();
+        EXPECT_EQ(readFile(tempHostPath).size(), endsInCtrlZ ? blockSize - 1 : blockSize);
+    }
+}
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails with EFBIG instead
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(OutputWriterTest, ShortWriteToDiskFileIsDiskFull) {
+    openTemporaryOutput();
+    const Bytes block(blockSize, 'd');
+    {
+        FileSizeLimit limit(40000);
+        writeBlock(block.data(), blockSize, false);
+        EXPECT_EQ(runEndCode([&] { writeBlock(block.data(), blockSize, false); }), 101);
+    }
+    EXPECT_EQ(readFile(tempHostPath).size(), 40000u);
+}
+
+TEST_F(OutputWriterTest, FinalWriteThatMovesNothingIsRetriedByteByByteThenDiskFull) {
+    openTemporaryOutput();
+    const Bytes block(blockSize, 'e');
+    {
+        FileSizeLimit limit(blockSize);
+        writeBlock(block.data(), blockSize, false);
+        EXPECT_EQ(runEndCode([&] { writeBlock(block.data(), 10, true); }), 101);
+    }
+    EXPECT_EQ(readFile(tempHostPath).size(), blockSize);
+}
+
+TEST_F(OutputWriterTest, ShortWriteToDeviceOrGoneReaderReturns) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const Bytes text = bytesOf("some output");
+    for (const int handle : {ends[1], full}) {
+        SCOPED_TRACE(handle == full ? "/dev/full" : "pipe without reader");
+        outputFile = handle;
+        std::uint16_t handed = 0;
+        EXPECT_EQ(runEndCode([&] { handed = writeBlock(text.data(), 11, true); }), 0);
+        EXPECT_EQ(handed, 11);
+        EXPECT_EQ(bytesWritten, 0);
+    }
+    close(ends[1]);
+    close(full);
+    outputFile = -1;
+}
+
+}  // namespace
+}  // namespace xel
