@@ -1,0 +1,249 @@
+// The status lines as they reach standard error in the three display modes, the code suffix,
+// the name column and the 79-column cut, and the choice of the display mode from the handles.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "driver/run_settings.h"
+#include "files/current_file.h"
+#include "files/pipeline.h"
+#include "report/status_lines.h"
+
+namespace xel {
+namespace {
+
+// Sends one descriptor somewhere else for as long as it lives.
+class Redirect {
+public:
+    Redirect(int target, int replacement) : target_(target), saved_(dup(target)) {
+        std::fflush(nullptr);
+        dup2(replacement, target);
+    }
+    ~Redirect() {
+        std::fflush(nullptr);
+        dup2(saved_, target_);
+        close(saved_);
+    }
+
+private:
+    int target_;
+    int saved_;
+};
+
+// What the status-line operations write to standard error while it runs.
+std::string capturedStderr(const std::function<void()>& action) {
+    char name[] = "/tmp/xel-status-XXXXXX";
+    const int file = mkstemp(name);
+    unlink(name);
+    {
+        Redirect toFile(2, file);
+        action();
+    }
+    std::string text;
+    char buffer[4096];
+    lseek(file, 0, SEEK_SET);
+    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    close(file);
+    return text;
+}
+
+class StatusLinesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runSettings = RunSettings{};
+        statusLineDone = true;
+        isBinary = false;
+        setFile("DOC/", "MEMO.TXT");
+    }
+    static void setFile(std::string_view directory, std::string_view name) {
+        currentDirectory = makeShortString(directory);
+        currentPath = currentDirectory;
+        appendText(currentPath, name);
+        cutString(currentPath, 79);
+    }
+};
+
+TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
+    struct Case {
+        std::uint8_t mode;
+        std::string expected;
+    };
+    const std::string suffix = "      (Shift-JIS to EUC)";
+    const Case cases[] = {
+        {0, "Converting: DOC/MEMO.TXT" + suffix + "\r Converted: DOC/MEMO.TXT" + suffix + "\n"},
+        {1, "Converting: DOC/MEMO.TXT" + suffix + "\n Converted: DOC/MEMO.TXT" + suffix + "\n"},
+        {2, " Converted: DOC/MEMO.TXT" + suffix + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        runSettings.displayMode = c.mode;
+        runSettings.inputCode = 1;
+        runSettings.outputCode = 2;
+        bool doneWhileOpen = true;
+        const std::string written = capturedStderr([&] {
+            printConvertingLine();
+            doneWhileOpen = statusLineDone;
+            showCodeSuffix(false);
+            printConvertedLine();
+        });
+        EXPECT_EQ(written, c.expected);
+        EXPECT_EQ(doneWhileOpen, c.mode == 2);
+        EXPECT_TRUE(statusLineDone);
+    }
+}
+
+TEST_F(StatusLinesTest, CodeSuffixNamesTheCodes) {
+    struct Case {
+        bool binary;
+        std::uint8_t input;
+        std::uint8_t output;
+        bool final;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, 1, 2, false, "(Shift-JIS to EUC)"},
+        {false, 2, 1, false, "(EUC to Shift-JIS)"},
+        {false, 1, 3, false, "(Shift-JIS to JIS)"},
+        {false, 3, 3, false, "(JIS)"},
+        {false, 1, 1, false, "(Shift-JIS)"},
+        {false, 6, 2, false, "(Unknown)"},
+        {true, 6, 2, false, "(Binary)"},
+        {true, 1, 2, false, "(Binary)"},
+        {false, 0, 2, true, "(Ascii)"},
+        {true, 0, 2, true, "(Binary)"},
+    };
+    runSettings.quiet = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        isBinary = c.binary;
+        runSettings.inputCode = c.input;
+        runSettings.outputCode = c.output;
+        showCodeSuffix(c.final);
+        EXPECT_EQ(codeSuffix.view(), std::string("      ") + c.text);
+    }
+}
+
+TEST_F(StatusLinesTest, NameColumnIsFourteenWideButNeverLessThanOneBlank) {
+    struct Case {
+        const char* directory;
+        const char* name;
+        int fill;
+    };
+    const Case cases[] = {
+        {"", "A.TXT", 9},
+        {"SUB/", "ABCDEFGH.TXT", 2},
+        {"", "ABCDEFGHIJKLM", 1},
+        {"DEEP/DIR/", "a rather long host name.txt", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFile(c.directory, c.name);
+        EXPECT_EQ(nameFill(), c.fill);
+    }
+}
+
+TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
+    runSettings.displayMode = 1;
+    runSettings.inputCode = 2;
+    runSettings.outputCode = 1;
+    // 12 + 4 + 60 = 76 columns leave 3 for the suffix; 63 reach 79; at 70 the path is cut.
+    for (const std::size_t nameLength : {10u, 60u, 63u, 70u}) {
+        SCOPED_TRACE(nameLength);
+        const std::string name(nameLength, 'n');
+        setFile("DIR/", name);
+        const std::string written = capturedStderr([] {
+            printConvertingLine();
+            showCodeSuffix(false);
+            printConvertedLine();
+        });
+        const std::string path = ("DIR/" + name).substr(0, 79);
+        std::string converting = ("Converting: " + path).substr(0, 79);
+        const std::string suffix = std::string(nameLength < 14 ? 14 - nameLength : 1, ' ') + "(EUC to Shift-JIS)";
+        converting += suffix.substr(0, 79 - converting.size());
+        EXPECT_EQ(written, converting + "\n Converted: " + path + suffix + "\n");
+    }
+}
+
+TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
+    runSettings.displayMode = 0;
+    EXPECT_EQ(capturedStderr([] { printSkipped(19); }), "   Skipped: DOC/MEMO.TXT      File is empty.\n");
+    setFile("", "a long name.txt");
+    EXPECT_EQ(capturedStderr([] { printSkipped(26); }),
+              "   Skipped: a long name.txt Cannot identify KANJI code.\n");
+    runSettings.quiet = 1;
+    EXPECT_EQ(capturedStderr([] {
+                  printConvertingLine();
+                  showCodeSuffix(true);
+                  printConvertedLine();
+                  printSkipped(18);
+              }),
+              "");
+}
+
+// A pseudo-terminal stands in for the console.
+class Terminal {
+public:
+    Terminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master_);
+        unlockpt(master_);
+        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    }
+    ~Terminal() {
+        close(slave_);
+        close(master_);
+    }
+    int handle() const { return slave_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST_F(StatusLinesTest, DisplayModeFromOptionOrHandles) {
+    Terminal terminal;
+    ASSERT_GE(terminal.handle(), 0);
+    const int file = open("/dev/null", O_WRONLY);  // a character device, but not the console
+    char name[] = "/tmp/xel-mode-XXXXXX";
+    const int diskFile = mkstemp(name);
+    unlink(name);
+    struct Case {
+        const char* name;
+        std::uint8_t option;
+        int standardErrorTo;
+        int standardOutputTo;
+        bool toStdout;
+        std::uint8_t resolved;
+    };
+    const int console = terminal.handle();
+    const Case cases[] = {
+        {"/D1 forces overwrite", 1, diskFile, console, true, 0},
+        {"/D2 forces scroll", 2, console, diskFile, false, 1},
+        {"/D3 forces results only", 3, console, console, true, 2},
+        {"stderr to a file", 0, diskFile, console, true, 2},
+        {"stderr to a device that is no console", 0, file, console, false, 2},
+        {"text to the console too", 0, console, console, true, 1},
+        {"text to a file", 0, console, diskFile, true, 0},
+        {"no text on stdout", 0, console, console, false, 0},
+    };
+    for (const Case& c : cases) {
+        runSettings.displayMode = c.option;
+        runSettings.outputToStdout = c.toStdout;
+        {
+            Redirect error(2, c.standardErrorTo);
+            Redirect output(1, c.standardOutputTo);
+            resolveDisplayMode();
+        }
+        EXPECT_EQ(runSettings.displayMode, c.resolved) << c.name;
+    }
+    close(file);
+    close(diskFile);
+}
+
+}  // namespace
+}  // namespace xel
