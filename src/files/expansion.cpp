@@ -11,7 +11,6 @@
 #include "files/pipeline.h"
 #include "platform/directory_search.h"
 #include "platform/environment.h"
-#include "platform/interrupts.h"
 #include "report/messages.h"
 #include "report/run_end.h"
 
@@ -119,10 +118,7 @@ void expandArguments() {
             noneMatched = false;
         }
         const int count = static_cast<int>(entryList.size());
-        for (int entry = 1; entry <= count; ++entry) {
-            checkInterrupt();
-            processFile(entry);
-        }
+        for (int entry = 1; entry <= count; ++entry) processFile(entry);
     }
     if (noneMatched) failWith(fileNotFound);
 }
