@@ -1,0 +1,85 @@
+// The pair of cursors through which every converter reads its input and writes its output, over
+// the blocks of the pool as the file plan lays them out.
+//
+// Input moves to the next block lazily, only when a byte is asked for past the end of the
+// current one, and a file larger than the pool is refilled chunk by chunk. Output fills blocks
+// whose input has been consumed; when it catches up with the block being read, the file switches
+// to streaming and block 0 is written out every time it fills.
+#pragma once
+#include <cstdint>
+
+#include "driver/run_settings.h"
+
+namespace xel {
+
+struct BlockCursor {
+    const std::uint8_t* inputPosition = nullptr;  // next input byte in block inputIndex
+    std::uint32_t bytesLeft = 0;                  // input bytes not yet taken from that block
+    std::uint8_t* outputPosition = nullptr;       // next output byte in the current output block
+    std::uint32_t roomLeft = 0;                   // never 0 between calls unless a write failed
+};
+
+extern BlockCursor blockCursor;
+
+inline constexpr int endOfInput = -1;
+inline constexpr std::uint8_t escapeByte = 0x1B;
+
+void startCursors();
+int getByte();                     // a byte, or endOfInput
+bool putByte(std::uint8_t byte);   // false when the output stopped short
+bool putEscape(std::uint16_t word);
+void finishCursors();
+
+// The block changes. Everything that moves the cursors to another block goes through these.
+bool nextInputBlock();  // false at the end of the input
+void refillInput();
+bool nextOutputBlock();  // false when the output stopped short
+bool switchToStreaming();
+bool flushOutputBlock(std::uint16_t index);
+
+// A converter's working copy. The loop of a converter copies blockCursor into a local, so that
+// the four fields live in registers instead of being reloaded after every byte stored, and hands
+// the copy back around each block change. The common case is one comparison and one copy.
+
+inline int takeByte(BlockCursor& cursor) {
+    if (cursor.bytesLeft != 0) [[likely]] {
+        --cursor.bytesLeft;
+        return *cursor.inputPosition++;
+    }
+    blockCursor = cursor;
+    const int byte = getByte();
+    cursor = blockCursor;
+    return byte;
+}
+
+inline bool storeByte(BlockCursor& cursor, std::uint8_t byte) {
+    *cursor.outputPosition++ = byte;
+    if (--cursor.roomLeft != 0) [[likely]] return true;
+    blockCursor = cursor;
+    const bool ok = nextOutputBlock();
+    cursor = blockCursor;
+    return ok;
+}
+
+// Two bytes in one step when the block keeps at least one byte of room after them; otherwise
+// one at a time, so that the block change falls between them.
+inline bool storePair(BlockCursor& cursor, std::uint8_t first, std::uint8_t second) {
+    if (cursor.roomLeft > 2) [[likely]] {
+        cursor.outputPosition[0] = first;
+        cursor.outputPosition[1] = second;
+        cursor.outputPosition += 2;
+        cursor.roomLeft -= 2;
+        return true;
+    }
+    return storeByte(cursor, first) && storeByte(cursor, second);
+}
+
+// ESC, the intermediate byte when it is not 0, and the final byte.
+inline bool storeEscape(BlockCursor& cursor, std::uint16_t word) {
+    if (!storeByte(cursor, escapeByte)) return false;
+    const std::uint8_t intermediate = escapeIntermediate(word);
+    if (intermediate != 0 && !storeByte(cursor, intermediate)) return false;
+    return storeByte(cursor, escapeFinal(word));
+}
+
+}  // namespace xel

@@ -1,0 +1,28 @@
+// The pass-through copy: binary files and every pair of codes that needs no code conversion.
+// Each input block is moved in one piece into the output block that the cursors provide.
+#include <cstring>
+
+#include "convert/block_cursor.h"
+#include "convert/dispatch.h"
+
+namespace xel {
+
+// The output block always has room: the first input block holds at most one block and the
+// output starts on an empty one, and every later input block goes into the fresh block that
+// nextOutputBlock has just provided. So output block k holds exactly input block k.
+void copyThrough() {
+    startCursors();
+    for (;;) {
+        const std::uint32_t count = blockCursor.bytesLeft;
+        std::memcpy(blockCursor.outputPosition, blockCursor.inputPosition, count);
+        blockCursor.outputPosition += count;
+        blockCursor.roomLeft -= count;
+        blockCursor.inputPosition += count;
+        blockCursor.bytesLeft = 0;
+        if (!nextInputBlock()) break;
+        if (!nextOutputBlock()) break;
+    }
+    finishCursors();
+}
+
+}  // namespace xel

@@ -1,0 +1,77 @@
+// The arithmetic that maps one double-byte character between Shift-JIS, EUC and JIS, with no
+// tables. For the rows of JIS X 0208 these are the usual mappings; bytes outside them go through
+// the same steps, so that malformed input comes out in a form that the way back undoes.
+#pragma once
+#include <cstdint>
+
+namespace xel {
+
+struct BytePair {
+    std::uint8_t first;
+    std::uint8_t second;
+};
+
+// EUC (0xA1-0xFE, 0xA1-0xFE) to Shift-JIS.
+constexpr BytePair eucPairToSjis(std::uint8_t first, std::uint8_t second) {
+    const int row = first - 0x80;
+    const int cell = second - 0x80;
+    int lead = (row + 1) / 2 + 0x70;
+    if (lead > 0x9F) lead += 0x40;
+    int trail;
+    if (row % 2 == 1) {
+        trail = cell < 0x60 ? cell + 0x1F : cell + 0x20;
+    } else {
+        trail = cell + 0x7E;
+    }
+    return {static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)};
+}
+
+// Shift-JIS (a lead byte and any isSjisTrail byte) to EUC. Leads 0xF0-0xFC follow the same
+// arithmetic, which puts their first EUC byte at 0xFF, 0x80 or 0x81-0x98.
+constexpr BytePair sjisPairToEuc(std::uint8_t lead, std::uint8_t trail) {
+    const int doubled = (2 * lead) % 128;
+    int row;
+    int cell;
+    if (trail <= 0x7E) {
+        row = doubled + 0x1F;
+        cell = trail - 0x1F;
+    } else if (trail <= 0x9E) {
+        row = doubled + 0x1F;
+        cell = trail - 0x20;
+    } else {
+        row = doubled + 0x20;
+        cell = trail - 0x7E;
+    }
+    return {static_cast<std::uint8_t>(row | 0x80), static_cast<std::uint8_t>(cell | 0x80)};
+}
+
+// Shift-JIS to JIS, on bytes modulo 256 and a word modulo 65536, for any second byte: a lead
+// byte takes whatever byte follows it, so 0x81 0x0A gives 0x22 0x8D.
+constexpr BytePair sjisPairToJis(std::uint8_t lead, std::uint8_t trail) {
+    const std::uint8_t high = (2 * lead) & 0x7E;
+    std::uint8_t low = static_cast<std::uint8_t>(trail - 0x80);
+    low = static_cast<std::uint8_t>(low + 0x61 + (trail < 0x80 ? 1 : 0));
+    std::uint16_t word = static_cast<std::uint16_t>(high * 256 + low);
+    if (low >= 0x80) word = static_cast<std::uint16_t>(word + 0xA2);
+    word = static_cast<std::uint16_t>(word + 0x1EFF);
+    return {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+}
+
+// JIS to Shift-JIS, on bytes modulo 256 and a word modulo 65536, for any pair bytes: 0x7F 0x7F
+// gives 0xF0 0x9F.
+constexpr BytePair jisPairToSjis(std::uint8_t first, std::uint8_t second) {
+    std::uint16_t word = static_cast<std::uint16_t>((first / 2) * 256 + second);
+    if (first % 2 == 0) {
+        word = static_cast<std::uint16_t>(word + 0x707E);
+    } else {
+        word = static_cast<std::uint16_t>(word + 0x711F);
+        // One more on the low byte alone, then one less on the word when the low byte is below 0x80.
+        word = static_cast<std::uint16_t>((word & 0xFF00) | ((word + 1) & 0x00FF));
+        if ((word & 0xFF) < 0x80) word = static_cast<std::uint16_t>(word - 1);
+    }
+    std::uint8_t lead = static_cast<std::uint8_t>(word >> 8);
+    if (lead > 0x9F) lead = static_cast<std::uint8_t>(lead + 0x40);
+    return {lead, static_cast<std::uint8_t>(word)};
+}
+
+}  // namespace xel

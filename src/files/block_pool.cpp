@@ -1,0 +1,73 @@
+// The block pool, sized once from the free memory, and the per-file plan that lays a file out
+// over it: read whole into memory when it fits, streamed chunk by chunk when it does not.
+#include "files/block_pool.h"
+
+#include <algorithm>
+#include <new>
+
+#include "driver/run_settings.h"
+#include "platform/free_memory.h"
+#include "report/run_end.h"
+
+namespace xel {
+
+BlockPool blockPool;
+FilePlan filePlan;
+
+namespace {
+
+constexpr std::uint8_t outOfMemory = 203;
+constexpr std::int64_t largestFigure = 0x7FFFFFFF;  // the figure is a signed 32-bit count
+constexpr std::int64_t reservedBytes = 1024;
+
+// Blocks are never freed. A pool sized again (only tests do that) keeps the buffers it already
+// has and allocates the missing ones.
+std::uint8_t* ensureBuffer(std::uint8_t* buffer, std::uint32_t size) {
+    if (buffer != nullptr) return buffer;
+    buffer = new (std::nothrow) std::uint8_t[size];
+    if (buffer == nullptr) failWith(outOfMemory);
+    return buffer;
+}
+
+}  // namespace
+
+void allocateBlockPool() { allocateBlockPoolFrom(std::min(freeMemory(), largestFigure)); }
+
+void allocateBlockPoolFrom(std::int64_t freeMemory) {
+    // Truncating division: less than 1024 free bytes gives no block at all.
+    std::int64_t count = (freeMemory - reservedBytes) / blockSize;
+    if (runSettings.newlineMode != 0) --count;  // room for the newline buffer
+    if (count < 2) failWith(outOfMemory);
+    count = std::min<std::int64_t>(count, maximumBlocks);
+
+    for (std::int64_t index = 0; index < count; ++index) {
+        blockPool.blocks[index] = ensureBuffer(blockPool.blocks[index], blockSize);
+    }
+    blockPool.blockCount = static_cast<std::uint16_t>(count);
+    if (runSettings.newlineMode != 0) {
+        blockPool.newlineBuffer = ensureBuffer(blockPool.newlineBuffer, newlineBufferSize);
+    }
+    blockPool.twoBlockMode = count == 2;
+    blockPool.capacity = blockPool.twoBlockMode ? blockSize : (count - 2) * blockSize;
+}
+
+void planFile() {
+    const std::int64_t size = filePlan.sizeLeft;
+    filePlan.outputStopped = false;
+    filePlan.outputIndex = 0;
+    filePlan.lastBlockSize = static_cast<std::uint16_t>((size - 1) % blockSize + 1);
+    filePlan.streaming = size > blockPool.capacity;
+    filePlan.fitsInMemory = !filePlan.streaming;
+    if (blockPool.twoBlockMode) {
+        filePlan.inputIndex = 1;
+        filePlan.lastIndex = 1;
+    } else if (filePlan.streaming) {
+        filePlan.inputIndex = 1;
+        filePlan.lastIndex = static_cast<std::uint16_t>(blockPool.blockCount - 2);
+    } else {
+        filePlan.inputIndex = 2;
+        filePlan.lastIndex = static_cast<std::uint16_t>((size - 1) / blockSize + 2);
+    }
+}
+
+}  // namespace xel

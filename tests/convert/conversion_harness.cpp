@@ -1,0 +1,140 @@
+#include "convert/conversion_harness.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "convert/block_cursor.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/input_output.h"
+#include "files/output_writer.h"
+#include "files/pipeline.h"
+
+namespace xel::testing {
+
+using memory_files::files;
+
+void usePool(int blocks) {
+    runSettings.newlineMode = 0;
+    allocateBlockPoolFrom(static_cast<std::int64_t>(blocks) * blockSize + 1024);
+}
+
+void resetConversionSettings() {
+    runSettings.sevenBit = 0;
+    runSettings.jisKanjiIn = escapeWord('$', 'B');
+    runSettings.jisKanjiOut = escapeWord('(', 'J');
+    isBinary = false;
+}
+
+namespace {
+
+FileRun collect() {
+    FileRun run;
+    run.streamed = filePlan.streaming;
+    run.stopped = filePlan.outputStopped;
+    run.outputIndex = filePlan.outputIndex;
+    run.outputRoomLeft = filePlan.outputRoomLeft;
+    run.output = files.output;
+    return run;
+}
+
+// What the output writer does at the end of a file, without newline conversion or ^Z.
+void writeRemainingOutput() {
+    std::uint32_t last = blockSize - filePlan.outputRoomLeft;
+    std::uint16_t lastIndex = filePlan.outputIndex;
+    if (!filePlan.streaming) {
+        if (last == 0 && lastIndex > 0) {
+            last = blockSize;
+            --lastIndex;
+        }
+        openOutput();
+    }
+    for (std::uint16_t index = 0; index <= lastIndex; ++index) {
+        const std::uint32_t count = index == lastIndex ? last : blockSize;
+        const std::uint16_t handed = writeBlock(blockPool.blocks[index], count, true);
+        if (bytesWritten != handed) break;
+    }
+}
+
+}  // namespace
+
+FileRun runFile(const Bytes& input, Converter converter) {
+    if (input.empty()) throw std::invalid_argument("a file to convert holds at least one byte");
+    memory_files::resetFiles(input);
+    filePlan.sizeLeft = static_cast<std::int64_t>(input.size());
+    planFile();
+    // The analysis reads the first chunk.
+    for (std::uint16_t index = filePlan.inputIndex; index <= filePlan.lastIndex; ++index) {
+        const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
+        const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
+        if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
+        readBlock(index, count);
+    }
+    if (filePlan.streaming) {
+        filePlan.sizeLeft -= blockPool.capacity;
+        openOutput();
+    } else {
+        closeInput();
+    }
+    converter();
+    if (!filePlan.outputStopped) writeRemainingOutput();
+    return collect();
+}
+
+FileRun runPiece(const Bytes& piece, Converter converter) {
+    if (piece.empty() || piece.size() > blockSize) throw std::invalid_argument("a piece holds 1 to 32768 bytes");
+    memory_files::resetFiles({});
+    filePlan.streaming = true;
+    filePlan.fitsInMemory = true;
+    filePlan.outputIndex = 0;
+    filePlan.inputIndex = 1;
+    filePlan.lastIndex = 1;
+    filePlan.outputStopped = false;
+    filePlan.firstBlockSize = static_cast<std::uint16_t>(piece.size());
+    std::memcpy(blockPool.blocks[1], piece.data(), piece.size());
+    openOutput();
+    converter();
+    if (!filePlan.outputStopped) writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);
+    return collect();
+}
+
+void expectConversions(Converter converter, const std::vector<ConversionCase>& cases) {
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.input);
+        const FileRun run = runFile(hex(testCase.input), converter);
+        EXPECT_EQ(toHex(run.output), toHex(hex(testCase.expected)));
+        EXPECT_FALSE(run.stopped);
+    }
+}
+
+Bytes hex(const std::string& text) {
+    Bytes bytes;
+    unsigned value = 0;
+    int digits = 0;
+    for (const char c : text) {
+        if (c == ' ') continue;
+        value = value * 16 + static_cast<unsigned>(c >= 'A' ? (c | 0x20) - 'a' + 10 : c - '0');
+        if (++digits == 2) {
+            bytes.push_back(static_cast<std::uint8_t>(value));
+            value = 0;
+            digits = 0;
+        }
+    }
+    if (digits != 0) throw std::invalid_argument("odd number of hexadecimal digits: " + text);
+    return bytes;
+}
+
+std::string toHex(const Bytes& bytes) {
+    std::string text;
+    char pair[4];
+    for (const auto byte : bytes) {
+        std::snprintf(pair, sizeof pair, text.empty() ? "%02X" : " %02X", byte);
+        text += pair;
+    }
+    return text;
+}
+
+}  // namespace xel::testing

@@ -1,0 +1,63 @@
+#include "convert/in_memory_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "files/block_pool.h"
+#include "files/input_output.h"
+#include "files/output_writer.h"
+#include "files/pipeline.h"
+#include "report/run_end.h"
+
+namespace xel {
+
+// Defined by the pipeline and the output writer in the program.
+bool isBinary = false;
+std::uint16_t bytesWritten = 0;
+
+namespace memory_files {
+
+Record files;
+
+void resetFiles(Bytes input) {
+    files = Record{};
+    files.input = std::move(input);
+}
+
+}  // namespace memory_files
+
+using memory_files::files;
+
+void readBlock(std::uint16_t index, std::uint32_t count) {
+    constexpr std::uint8_t shortRead = 100;
+    if (index >= blockPool.blockCount || count == 0 || count > blockSize) failWith(shortRead);
+    if (files.input.size() - files.inputRead < count) failWith(shortRead);
+    std::memcpy(blockPool.blocks[index], files.input.data() + files.inputRead, count);
+    files.inputRead += count;
+}
+
+void closeInput() { ++files.closeInputCalls; }
+
+void openOutput() {
+    ++files.openOutputCalls;
+    files.inputReadAtOpen = files.inputRead;
+    files.streamingAtOpen = filePlan.streaming;
+}
+
+std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
+    if (files.openOutputCalls == 0) files.writeWhileClosed = true;
+    files.writeLengths.push_back(length);
+    files.finalWrites.push_back(finalWrite);
+    std::size_t taken = length;
+    if (files.outputRoom) {
+        taken = std::min<std::size_t>(length, *files.outputRoom);
+        *files.outputRoom -= taken;
+    }
+    files.output.insert(files.output.end(), source, source + taken);
+    bytesWritten = static_cast<std::uint16_t>(taken);
+    constexpr std::uint8_t diskFull = 101;
+    if (taken < length && files.outputKind == memory_files::OutputKind::disk) failWith(diskFull);
+    return static_cast<std::uint16_t>(length);
+}
+
+}  // namespace xel

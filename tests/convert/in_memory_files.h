@@ -1,0 +1,38 @@
+// An in-memory stand-in for the file layer under the kernel: the input is a byte vector that
+// readBlock serves in order, the output a byte vector that writeBlock appends to. The output can
+// be made a device that takes fewer bytes than offered, or a disk that fills up.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace xel::memory_files {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class OutputKind { disk, device };
+
+struct Record {
+    Bytes input;
+    std::size_t inputRead = 0;  // bytes served by readBlock so far
+    int closeInputCalls = 0;
+
+    Bytes output;
+    OutputKind outputKind = OutputKind::disk;
+    // Total bytes the output takes before its writes come up short; none means no limit.
+    std::optional<std::size_t> outputRoom;
+    int openOutputCalls = 0;
+    std::size_t inputReadAtOpen = 0;   // inputRead when openOutput was called
+    bool streamingAtOpen = false;      // filePlan.streaming when openOutput was called
+    bool writeWhileClosed = false;     // writeBlock was called before openOutput
+    std::vector<std::uint32_t> writeLengths;
+    std::vector<bool> finalWrites;
+};
+
+extern Record files;
+
+// Starts a new file: clears the record and takes the input.
+void resetFiles(Bytes input);
+
+}  // namespace xel::memory_files
