@@ -1,0 +1,298 @@
+// Runs the built xel the way a shell would: with given parameters, XEL variable and working
+// directory, standard input from /dev/null, a file, a pipe or a terminal, standard output to
+// /dev/null, a file, a pipe (whose reader may leave early) or a terminal, and standard error
+// to a file, a pipe or the terminal. Captures what it writes and how it ends.
+#pragma once
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace xel::e2e {
+
+namespace fs = std::filesystem;
+
+inline const std::string banner =
+    "XEL - Morvel  Version 1.9\nCopyright (C) 2026 The XEL developers\n";
+// The banner and the blank line written before the first file's status line.
+inline const std::string runStart = banner + "\n";
+
+enum class Input { devNull, file, pipe, terminal };
+enum class Output { devNull, file, pipe, terminal };
+enum class Console { file, pipe, terminal };
+
+struct Invocation {
+    std::vector<std::string> arguments;
+    std::optional<std::string> xelVariable;  // unset when absent
+    fs::path directory = fs::current_path();
+    Input input = Input::devNull;
+    std::string inputData;  // sent through the pipe or typed at the terminal
+    fs::path inputFile;     // for Input::file
+    Output output = Output::devNull;
+    std::size_t readerKeeps = static_cast<std::size_t>(-1);  // a pipe's reader leaves after this
+    Console console = Console::file;
+    std::optional<uid_t> user;  // run as this user (and group of the same number)
+    // Called whenever text arrives on the console pipe or the terminal, with the text so far.
+    std::function<void(pid_t, const std::string&)> watchConsole;
+    std::chrono::seconds timeout{120};
+};
+
+struct Outcome {
+    int exitCode = -1;  // -1 when it did not exit normally
+    int signal = 0;
+    bool timedOut = false;
+    std::string output;   // standard output, when captured
+    std::string console;   // standard error, from a file or a pipe
+    std::string terminal;  // everything written to the terminal, in the order written
+};
+
+inline std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh directory under the system's temporary directory, removed with the object.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "xel-e2e-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// What iconv makes of the bytes; the oracle for standard conversions.
+inline std::string iconvOf(std::string_view bytes, const std::string& from, const std::string& to) {
+    ScratchDirectory scratch;
+    writeBytes(scratch / "in", bytes);
+    const std::string command = "iconv -f " + from + " -t " + to + " < '" + (scratch / "in").string() +
+                                "' > '" + (scratch / "out").string() + "'";
+    if (std::system(command.c_str()) != 0) return "iconv failed";
+    return readBytes(scratch / "out");
+}
+
+namespace detail {
+
+inline void appendFrom(int fd, std::string& text, bool& open) {
+    char buffer[65536];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        open = false;
+    }
+}
+
+inline void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace detail
+
+inline Outcome runXel(const Invocation& how) {
+    using namespace std::chrono;
+    const bool needsTerminal = how.input == Input::terminal || how.output == Output::terminal ||
+                               how.console == Console::terminal;
+    int master = -1;
+    std::string slaveName;
+    if (needsTerminal) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        slaveName = ptsname(master);
+    }
+    int inputPipe[2] = {-1, -1}, outputPipe[2] = {-1, -1}, consolePipe[2] = {-1, -1};
+    if (how.input == Input::pipe && pipe(inputPipe) != 0) std::abort();
+    if (how.output == Output::pipe && pipe(outputPipe) != 0) std::abort();
+    if (how.console == Console::pipe && pipe(consolePipe) != 0) std::abort();
+    ScratchDirectory scratch;
+    const std::string outputPath = (scratch / "stdout").string();
+    const std::string consolePath = (scratch / "stderr").string();
+    if (how.user) chmod(scratch.path().c_str(), 0777);
+
+    std::vector<std::string> words{XEL_BINARY};
+    words.insert(words.end(), how.arguments.begin(), how.arguments.end());
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string_view(*entry).substr(0, 4) != "XEL=") environment.emplace_back(*entry);
+    }
+    if (how.xelVariable) environment.push_back("XEL=" + *how.xelVariable);
+    std::vector<char*> argv, envp;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string directory = how.directory.string();
+
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        int slave = -1;
+        if (needsTerminal) {
+            slave = open(slaveName.c_str(), O_RDWR);
+            termios modes{};
+            tcgetattr(slave, &modes);
+            modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // typed input is not shown again
+            modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // output bytes arrive as written
+            tcsetattr(slave, TCSANOW, &modes);
+        }
+        auto place = [](int from, int to) {
+            if (from != to) dup2(from, to);
+        };
+        switch (how.input) {
+            case Input::devNull: place(open("/dev/null", O_RDONLY), 0); break;
+            case Input::file: place(open(how.inputFile.c_str(), O_RDONLY), 0); break;
+            case Input::pipe: place(inputPipe[0], 0); break;
+            case Input::terminal: place(slave, 0); break;
+        }
+        switch (how.output) {
+            case Output::devNull: place(open("/dev/null", O_WRONLY), 1); break;
+            case Output::file: place(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1); break;
+            case Output::pipe: place(outputPipe[1], 1); break;
+            case Output::terminal: place(slave, 1); break;
+        }
+        switch (how.console) {
+            case Console::file: place(open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2); break;
+            case Console::pipe: place(consolePipe[1], 2); break;
+            case Console::terminal: place(slave, 2); break;
+        }
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        if (how.user) {
+            setgroups(0, nullptr);
+            if (setgid(*how.user) != 0 || setuid(*how.user) != 0) _exit(126);
+        }
+        signal(SIGPIPE, SIG_DFL);
+        execve(XEL_BINARY, argv.data(), envp.data());
+        _exit(127);
+    }
+
+    for (int fd : {inputPipe[0], outputPipe[1], consolePipe[1]}) {
+        if (fd >= 0) close(fd);
+    }
+    Outcome outcome;
+    std::string terminalInput = how.inputData;
+    if (how.input == Input::terminal) terminalInput += "\x04\x04";  // end of input, twice over a partial line
+    std::size_t pipeSent = 0, terminalSent = 0;
+    bool outputOpen = outputPipe[0] >= 0, consoleOpen = consolePipe[0] >= 0, masterOpen = master >= 0;
+    int inputEnd = inputPipe[1];
+    for (int fd : {inputEnd, outputPipe[0], consolePipe[0], master}) {
+        if (fd >= 0) detail::setNonBlocking(fd);
+    }
+    if (inputEnd >= 0 && how.inputData.empty()) {
+        close(inputEnd);
+        inputEnd = -1;
+    }
+    const auto deadline = steady_clock::now() + how.timeout;
+    bool exited = false;
+    int status = 0;
+    while (true) {
+        if (!exited && waitpid(child, &status, WNOHANG) == child) exited = true;
+        if (exited && !outputOpen && !consoleOpen && !masterOpen) break;
+        if (steady_clock::now() > deadline) {
+            outcome.timedOut = true;
+            kill(child, SIGKILL);
+            if (!exited) waitpid(child, &status, 0);
+            exited = true;
+            break;
+        }
+        std::vector<pollfd> watched;
+        if (inputEnd >= 0) watched.push_back({inputEnd, POLLOUT, 0});
+        if (outputOpen) watched.push_back({outputPipe[0], POLLIN, 0});
+        if (consoleOpen) watched.push_back({consolePipe[0], POLLIN, 0});
+        if (masterOpen) {
+            short events = POLLIN;
+            if (terminalSent < terminalInput.size() && how.input == Input::terminal) events |= POLLOUT;
+            watched.push_back({master, events, 0});
+        }
+        poll(watched.data(), watched.size(), 20);
+        for (const pollfd& entry : watched) {
+            if (entry.revents == 0) continue;
+            if (entry.fd == inputEnd && (entry.revents & (POLLOUT | POLLERR | POLLHUP))) {
+                const ssize_t sent = write(inputEnd, how.inputData.data() + pipeSent, how.inputData.size() - pipeSent);
+                if (sent > 0) pipeSent += static_cast<std::size_t>(sent);
+                if (sent < 0 && errno != EAGAIN) pipeSent = how.inputData.size();
+                if (pipeSent == how.inputData.size()) {
+                    close(inputEnd);
+                    inputEnd = -1;
+                }
+            } else if (entry.fd == outputPipe[0]) {
+                detail::appendFrom(outputPipe[0], outcome.output, outputOpen);
+                if (outcome.output.size() >= how.readerKeeps) {
+                    outcome.output.resize(how.readerKeeps);
+                    outputOpen = false;
+                }
+                if (!outputOpen) close(outputPipe[0]);
+            } else if (entry.fd == consolePipe[0]) {
+                detail::appendFrom(consolePipe[0], outcome.console, consoleOpen);
+                if (!consoleOpen) close(consolePipe[0]);
+                if (how.watchConsole) how.watchConsole(child, outcome.console);
+            } else if (entry.fd == master) {
+                if (entry.revents & POLLOUT) {
+                    const ssize_t sent = write(master, terminalInput.data() + terminalSent, terminalInput.size() - terminalSent);
+                    if (sent > 0) terminalSent += static_cast<std::size_t>(sent);
+                }
+                if (entry.revents & (POLLIN | POLLHUP | POLLERR)) {
+                    detail::appendFrom(master, outcome.terminal, masterOpen);
+                    if (how.watchConsole) how.watchConsole(child, outcome.terminal);
+                    // The terminal stays open in this process: once xel is gone, stop reading.
+                    if (exited && (entry.revents & POLLIN) == 0) masterOpen = false;
+                }
+            }
+        }
+        if (exited && masterOpen) {
+            // Drain what xel left on the terminal, then stop.
+            pollfd last{master, POLLIN, 0};
+            while (poll(&last, 1, 0) > 0 && (last.revents & POLLIN)) {
+                bool stillOpen = true;
+                detail::appendFrom(master, outcome.terminal, stillOpen);
+                if (!stillOpen) break;
+            }
+            masterOpen = false;
+        }
+    }
+    for (int fd : {inputEnd, master}) {
+        if (fd >= 0) close(fd);
+    }
+    if (outputOpen) close(outputPipe[0]);
+    if (consoleOpen) close(consolePipe[0]);
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    if (how.output == Output::file) outcome.output = readBytes(outputPath);
+    if (how.console == Console::file) outcome.console = readBytes(consolePath);
+    return outcome;
+}
+
+}  // namespace xel::e2e
