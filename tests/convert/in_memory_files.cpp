@@ -42,6 +42,7 @@ void openOutput() {
     ++files.openOutputCalls;
     files.inputReadAtOpen = files.inputRead;
     files.streamingAtOpen = filePlan.streaming;
+    files.inputIndexAtOpen = filePlan.inputIndex;
 }
 
 std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {

@@ -25,6 +25,7 @@ struct Record {
     int openOutputCalls = 0;
     std::size_t inputReadAtOpen = 0;   // inputRead when openOutput was called
     bool streamingAtOpen = false;      // filePlan.streaming when openOutput was called
+    std::uint16_t inputIndexAtOpen = 0;  // filePlan.inputIndex when openOutput was called
     bool writeWhileClosed = false;     // writeBlock was called before openOutput
     std::vector<std::uint32_t> writeLengths;
     std::vector<bool> finalWrites;
