@@ -1,0 +1,43 @@
+// The two quick looks at a file's first block: binary content and the kind of its first
+// newline.
+#include "detect/quick_tests.h"
+
+#include <algorithm>
+
+#include "detect/byte_classes.h"
+#include "files/block_pool.h"
+
+namespace xel {
+
+namespace {
+constexpr std::uint32_t binarySampleSize = 256;
+constexpr std::uint8_t lineFeed = 0x0A;
+constexpr std::uint8_t carriageReturn = 0x0D;
+}  // namespace
+
+// Binary when at least one in sixteen of the first 256 bytes is a control that text does not
+// hold; a single one suffices in a buffer of fewer than 32 bytes.
+int detectBinary(const std::uint8_t* buffer, std::uint32_t count) {
+    if (count == 0) return 0;
+    const std::uint32_t examined = std::min(count, binarySampleSize);
+    const std::uint32_t threshold = std::max<std::uint32_t>(examined / 16, 1);
+    std::uint32_t binaryControls = 0;
+    for (std::uint32_t i = 0; i < examined; ++i) {
+        if (isBinaryControl(buffer[i])) ++binaryControls;
+    }
+    return binaryControls >= threshold ? 1 : 0;
+}
+
+int detectNewline(const std::uint8_t* buffer, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (buffer[i] == lineFeed) return 2;
+        if (buffer[i] != carriageReturn) continue;
+        if (i + 1 < count) return buffer[i + 1] == lineFeed ? 1 : 3;
+        // A CR that ends a full block may be the first half of a CR LF in the next block, which
+        // is not looked at; a shorter buffer is the whole file, and nothing follows the CR.
+        return count == blockSize ? 0 : 3;
+    }
+    return 0;
+}
+
+}  // namespace xel
