@@ -56,6 +56,27 @@ offered=$(bash --norc --noprofile -c 'source "$1"; COMP_WORDS=(xel /HE); COMP_CW
     _ "$work/prefix/share/bash-completion/completions/xel")
 verify '$offered == "/HELP"' "the installed completion offers [$offered] for /HE"
 
+# bash-completion, where it is installed, finds the completion under the prefix by itself.
+loader=/usr/share/bash-completion/bash_completion
+if [[ -f $loader ]]; then
+    loaded=$(XDG_DATA_DIRS="$work/prefix/share" bash --norc --noprofile -c \
+        'source "$1"; __load_completion xel; complete -p xel' _ "$loader" 2>&1)
+    verify '$loaded == *"-F _xel"*' "bash-completion does not load the installed completion: $loaded"
+else
+    echo "(bash-completion is not installed: its loader is not tried)"
+fi
+
+# The README's tour, replayed at a terminal with the installed xel, shows what it says.
+if command -v tmux >/dev/null && command -v python3 >/dev/null && command -v iconv >/dev/null; then
+    if python3 "$source_dir/packaging/check-readme.py" "$source_dir/README.md" "$work/prefix/bin"; then
+        passes=$((passes + 1))
+    else
+        verify 'false' "the README's tour does not show what it says"
+    fi
+else
+    echo "(tmux, python3 or iconv is missing: the README's tour is not replayed)"
+fi
+
 echo "== Debian package"
 (cd "$work/build" && cpack -G DEB -B "$work/package" >/dev/null)
 debs=("$work"/package/xel_*.deb)
