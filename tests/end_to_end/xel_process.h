@@ -126,12 +126,21 @@ inline Outcome runXel(const Invocation& how) {
     const bool needsTerminal = how.input == Input::terminal || how.output == Output::terminal ||
                                how.console == Console::terminal;
     int master = -1;
+    int heldSlave = -1;  // held open here, so the terminal never hangs up while xel starts or ends
     std::string slaveName;
     if (needsTerminal) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         grantpt(master);
         unlockpt(master);
         slaveName = ptsname(master);
+        // Set before anything is typed, so that all of it passes the same line discipline.
+        heldSlave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+        termios modes{};
+        tcgetattr(heldSlave, &modes);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);   // typed input is not shown again
+        modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // a typed CR stays a CR
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // output bytes arrive as written
+        tcsetattr(heldSlave, TCSANOW, &modes);
     }
     int inputPipe[2] = {-1, -1}, outputPipe[2] = {-1, -1}, consolePipe[2] = {-1, -1};
     if (how.input == Input::pipe && pipe(inputPipe) != 0) std::abort();
@@ -159,15 +168,7 @@ inline Outcome runXel(const Invocation& how) {
     const pid_t child = fork();
     if (child == 0) {
         setsid();
-        int slave = -1;
-        if (needsTerminal) {
-            slave = open(slaveName.c_str(), O_RDWR);
-            termios modes{};
-            tcgetattr(slave, &modes);
-            modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // typed input is not shown again
-            modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // output bytes arrive as written
-            tcsetattr(slave, TCSANOW, &modes);
-        }
+        const int slave = needsTerminal ? open(slaveName.c_str(), O_RDWR) : -1;
         auto place = [](int from, int to) {
             if (from != to) dup2(from, to);
         };
@@ -207,6 +208,10 @@ inline Outcome runXel(const Invocation& how) {
     if (how.input == Input::terminal) terminalInput += "\x04\x04";  // end of input, twice over a partial line
     std::size_t pipeSent = 0, terminalSent = 0;
     bool outputOpen = outputPipe[0] >= 0, consoleOpen = consolePipe[0] >= 0, masterOpen = master >= 0;
+    if (outputOpen && how.readerKeeps == 0) {  // a reader that is gone before anything is written
+        close(outputPipe[0]);
+        outputOpen = false;
+    }
     int inputEnd = inputPipe[1];
     for (int fd : {inputEnd, outputPipe[0], consolePipe[0], master}) {
         if (fd >= 0) detail::setNonBlocking(fd);
@@ -283,7 +288,7 @@ inline Outcome runXel(const Invocation& how) {
             masterOpen = false;
         }
     }
-    for (int fd : {inputEnd, master}) {
+    for (int fd : {inputEnd, master, heldSlave}) {
         if (fd >= 0) close(fd);
     }
     if (outputOpen) close(outputPipe[0]);
