@@ -1,0 +1,177 @@
+// Every converter through the block cursors, on a file long enough to cross block and chunk
+// boundaries, under pools of two, three, four and twenty blocks: in memory, streaming chunk by
+// chunk, and switching to streaming when the output catches up with the input. The output must
+// be the same bytes in every layout, and a device that takes only part of it must get exactly a
+// leading part of it.
+//
+// Input: a converter byte, a settings byte, two layout bytes, then the text. The file is the text
+// itself, or the text repeated up to a length near one, two or three blocks, so that the blocks
+// split it at a place the layout bytes choose.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "convert/block_cursor.h"
+#include "convert/converters.h"
+#include "convert/dispatch.h"
+#include "convert/in_memory_files.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/input_output.h"
+#include "files/output_writer.h"
+#include "files/pipeline.h"
+#include "fuzz_check.h"
+#include "report/run_end.h"
+
+using namespace xel;
+using memory_files::Bytes;
+using memory_files::files;
+
+namespace {
+
+using Converter = void (*)();
+
+constexpr Converter converters[] = {sjisToEuc, eucToSjis, sjisToJis, eucToJis, jisToSjis,
+                                    jisToEuc,  jisToJis,  copyThrough, dispatchConversion};
+constexpr std::size_t converterCount = sizeof converters / sizeof converters[0];
+
+constexpr std::uint16_t kanjiIn[] = {escapeWord('$', 'B'), escapeWord('$', '@'),
+                                     escapeWord('$', 'B'), escapeWord(0, 'K')};
+constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'),
+                                      escapeWord('(', 'B'), escapeWord(0, 'H')};
+
+void usePool(int blocks) { allocateBlockPoolFrom(static_cast<std::int64_t>(blocks) * blockSize + 1024); }
+
+// Every block holds the poison byte before the file is read, so that a converter that reads a
+// byte it was not given, or a final write that takes one the converter did not put, shows up as
+// a difference between layouts.
+void poisonBlocks(std::uint8_t poison) {
+    for (std::uint16_t i = 0; i < blockPool.blockCount; ++i) std::memset(blockPool.blocks[i], poison, blockSize);
+}
+
+struct Run {
+    Bytes output;
+    bool stopped = false;
+    std::optional<int> endedWith;
+};
+
+// One file as the per-file pipeline converts it: plan, read the first chunk, open the output of
+// a file that streams from the start, convert, then write what is left in the blocks.
+Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
+                std::optional<std::size_t> outputRoom, memory_files::OutputKind kind) {
+    poisonBlocks(poison);
+    memory_files::resetFiles(input);
+    files.outputRoom = outputRoom;
+    files.outputKind = kind;
+    Run run;
+    try {
+        filePlan.sizeLeft = static_cast<std::int64_t>(input.size());
+        planFile();
+        for (std::uint16_t index = filePlan.inputIndex; index <= filePlan.lastIndex; ++index) {
+            const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
+            const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
+            if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
+            readBlock(index, count);
+        }
+        if (filePlan.streaming) {
+            filePlan.sizeLeft -= blockPool.capacity;
+            openOutput();
+        } else {
+            closeInput();
+        }
+        converter();
+        FUZZ_CHECK(filePlan.outputRoomLeft <= blockSize, "outputRoomLeft %u", filePlan.outputRoomLeft);
+        FUZZ_CHECK(!filePlan.streaming || filePlan.outputIndex == 0, "streaming with output block %u",
+                   filePlan.outputIndex);
+        if (!filePlan.outputStopped) {
+            std::uint32_t last = blockSize - filePlan.outputRoomLeft;
+            std::uint16_t lastIndex = filePlan.outputIndex;
+            if (!filePlan.streaming) {
+                if (last == 0 && lastIndex > 0) {
+                    last = blockSize;
+                    --lastIndex;
+                }
+                openOutput();
+            }
+            for (std::uint16_t index = 0; index <= lastIndex; ++index) {
+                const std::uint32_t count = index == lastIndex ? last : blockSize;
+                if (writeBlock(blockPool.blocks[index], count, true) != bytesWritten) break;
+            }
+        }
+        if (!outputRoom) {
+            FUZZ_CHECK(files.inputRead == input.size(), "%zu of %zu input bytes read", files.inputRead,
+                       input.size());
+            FUZZ_CHECK(files.closeInputCalls == 1, "input closed %d times", files.closeInputCalls);
+        }
+    } catch (const RunEnd& end) {
+        run.endedWith = end.exitCode;
+    }
+    FUZZ_CHECK(!files.writeWhileClosed, "a block was written before the output was opened");
+    FUZZ_CHECK(files.openOutputCalls <= 1, "output opened %d times", files.openOutputCalls);
+    run.output = files.output;
+    run.stopped = filePlan.outputStopped;
+    return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 5) return 0;
+    const Converter converter = converters[data[0] % converterCount];
+    const std::uint8_t settings = data[1];
+    const std::uint16_t layout = static_cast<std::uint16_t>(data[2] | (data[3] << 8));
+    const Bytes text(data + 4, data + size);
+
+    runSettings = RunSettings{};
+    runSettings.sevenBit = settings & 1;
+    runSettings.jisKanjiIn = kanjiIn[(settings >> 1) & 3];
+    runSettings.jisKanjiOut = kanjiOut[(settings >> 1) & 3];
+    runSettings.inputCode = (settings >> 3) % 7;   // for the dispatch: 0 to 6
+    runSettings.outputCode = 1 + (settings >> 6) % 3;
+    isBinary = (settings & 0x20) != 0 && converter == dispatchConversion;
+
+    // The text itself, or the text repeated to near 1, 2 or 3 blocks, give or take 256 bytes.
+    const std::size_t blocks = (layout >> 9) % 4;
+    const std::size_t length = blocks == 0 ? text.size() : blocks * blockSize - 256 + (layout & 0x1FF);
+    Bytes file(length);
+    for (std::size_t i = 0; i < length; ++i) file[i] = text[i % text.size()];
+
+    std::optional<Bytes> reference;
+    for (const int poolBlocks : {20, 2, 3, 4}) {
+        usePool(poolBlocks);
+        const Run run = convertFile(file, converter, static_cast<std::uint8_t>(poolBlocks * 37), std::nullopt,
+                                    memory_files::OutputKind::disk);
+        FUZZ_CHECK(!run.endedWith && !run.stopped, "a pool of %d blocks ended the conversion", poolBlocks);
+        if (!reference) {
+            reference = run.output;
+        } else {
+            const auto difference = std::mismatch(run.output.begin(), run.output.end(),
+                                                  reference->begin(), reference->end());
+            FUZZ_CHECK(run.output == *reference,
+                       "a pool of %d blocks gave %zu bytes, twenty blocks %zu; first difference at %zu",
+                       poolBlocks, run.output.size(), reference->size(),
+                       static_cast<std::size_t>(difference.first - run.output.begin()));
+        }
+    }
+    if (converter == copyThrough || (converter == dispatchConversion && isBinary)) {
+        FUZZ_CHECK(*reference == file, "a copy changed the bytes");
+    }
+
+    // A device that takes fewer bytes than offered stops the output; what it took is the start
+    // of the full output. A disk that fills ends the run with "Disk full.".
+    if (reference->size() > 1) {
+        const std::size_t room = layout % reference->size();
+        usePool(3);
+        const Run device = convertFile(file, converter, 0x5A, room, memory_files::OutputKind::device);
+        FUZZ_CHECK(!device.endedWith, "a short write to a device ended the run with %d", *device.endedWith);
+        FUZZ_CHECK(device.output.size() == room &&
+                       std::equal(device.output.begin(), device.output.end(), reference->begin()),
+                   "a device given %zu bytes of room took %zu, or other bytes", room, device.output.size());
+        if ((layout & 0x3800) == 0) {
+            const Run disk = convertFile(file, converter, 0xA5, room, memory_files::OutputKind::disk);
+            FUZZ_CHECK(disk.endedWith && *disk.endedWith == 101, "a full disk did not end the run with 101");
+        }
+    }
+    return 0;
+}

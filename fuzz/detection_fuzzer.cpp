@@ -1,0 +1,107 @@
+// detectKanjiCode fed one input in pieces, cut at random places and byte by byte.
+//
+// A cut resumes the scan exactly where it stopped, through pendingState, with one exception: a
+// cut right after 0x8E that is followed by a kana byte decides Shift-JIS at once. Everything
+// else that a cut changes comes from the end of a buffer: the flags decide there, and the
+// look-ahead after a kana pair stops there. So the result of a split is the result that
+// detection gives for the input up to the end of the piece that decides, as if the input ended
+// there; with no deciding piece it is the result for the whole input. The target checks exactly
+// that, and the shape of the carry after every call.
+//
+// Input: a settings byte (bit 0: output to standard output), two seed bytes for the cuts, text.
+#include <algorithm>
+#include <vector>
+
+#include "detect/byte_classes.h"
+#include "detect/kanji_detection.h"
+#include "driver/run_settings.h"
+#include "fuzz_check.h"
+
+using namespace xel;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint8_t detectFresh(const std::uint8_t* text, std::size_t count) {
+    clearDetectionCarry();
+    return detectKanjiCode(text, static_cast<std::uint32_t>(count));
+}
+
+bool isResult(std::uint8_t r) { return r <= 3 || r == 6; }
+
+std::uint8_t predictSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
+    for (std::size_t p : cuts) {
+        const std::uint8_t r = detectFresh(text.data(), p);
+        if (r != 0) return r;
+        if (detectionCarry.pendingState == 1 && text[p - 1] == 0x8E && isKanaByte(text[p])) return 1;
+    }
+    return detectFresh(text.data(), text.size());
+}
+
+// Runs detection over the pieces, each in a buffer of its own exact size, as the callers do:
+// in order, stopping at the first result that is not 0.
+std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
+    clearDetectionCarry();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
+        const Bytes piece(text.begin() + static_cast<std::ptrdiff_t>(start),
+                          text.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::uint8_t flagsBefore = detectionCarry.ambiguityFlags;
+        const std::uint8_t r = detectKanjiCode(piece.data(), static_cast<std::uint32_t>(piece.size()));
+        FUZZ_CHECK(isResult(r), "result %u", r);
+        if (r != 0) return r;
+        const DetectionCarry carry = detectionCarry;
+        FUZZ_CHECK(carry.pendingState <= 5, "pendingState %u", carry.pendingState);
+        FUZZ_CHECK((carry.ambiguityFlags & ~3u) == 0, "ambiguityFlags %02X", carry.ambiguityFlags);
+        FUZZ_CHECK((carry.ambiguityFlags & flagsBefore) == flagsBefore, "a flag was cleared");
+        FUZZ_CHECK(carry.pendingState != 0 || carry.ambiguityFlags == 0,
+                   "a buffer ended uncut with flags %02X and returned 0", carry.ambiguityFlags);
+        start = end;
+    }
+    return 0;
+}
+
+void checkSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
+    const std::uint8_t expected = predictSplit(text, cuts);
+    const std::uint8_t got = detectSplit(text, cuts);
+    FUZZ_CHECK(got == expected, "%zu bytes in %zu pieces gave %u, expected %u (first cut %zu)",
+               text.size(), cuts.size() + 1, got, expected, cuts.empty() ? 0 : cuts[0]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    runSettings = RunSettings{};
+    runSettings.outputToStdout = data[0] & 1;
+    fuzz::Generator generator(data[1] | (data[2] << 8));
+    const Bytes text(data + 3, data + size);
+
+    const Bytes exact(text);
+    const std::uint8_t whole = detectFresh(exact.data(), exact.size());
+    FUZZ_CHECK(isResult(whole), "result %u", whole);
+    (void)isUtf8Text(exact.data(), static_cast<std::uint32_t>(exact.size()));
+
+    clearDetectionCarry();
+    detectionCarry.pendingState = 3;
+    FUZZ_CHECK(detectKanjiCode(exact.data(), 0) == 0 && detectionCarry.pendingState == 0,
+               "an empty buffer must give 0 and clear pendingState");
+
+    if (text.size() < 2) return 0;
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::size_t> cuts;
+        const std::size_t count = 1 + generator.below(std::min<std::size_t>(8, text.size() - 1));
+        for (std::size_t i = 0; i < count; ++i) cuts.push_back(1 + generator.below(text.size() - 1));
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        checkSplit(text, cuts);
+    }
+    if (text.size() <= 512) {
+        std::vector<std::size_t> everyByte;
+        for (std::size_t p = 1; p < text.size(); ++p) everyByte.push_back(p);
+        checkSplit(text, everyByte);
+    }
+    return 0;
+}
