@@ -54,6 +54,10 @@ struct Invocation {
     // Called whenever text arrives on the console pipe or the terminal, with the text so far.
     std::function<void(pid_t, const std::string&)> watchConsole;
     std::chrono::seconds timeout{120};
+    bool endTerminalInput = true;  // type ^D after the input, so that it ends
+    // Sends this signal once, so long after the start.
+    int lateSignal = 0;
+    std::chrono::milliseconds lateSignalDelay{0};
 };
 
 struct Outcome {
@@ -205,7 +209,9 @@ inline Outcome runXel(const Invocation& how) {
     }
     Outcome outcome;
     std::string terminalInput = how.inputData;
-    if (how.input == Input::terminal) terminalInput += "\x04\x04";  // end of input, twice over a partial line
+    if (how.input == Input::terminal && how.endTerminalInput) {
+        terminalInput += "\x04\x04";  // the end of the input, twice in case of a partial line
+    }
     std::size_t pipeSent = 0, terminalSent = 0;
     bool outputOpen = outputPipe[0] >= 0, consoleOpen = consolePipe[0] >= 0, masterOpen = master >= 0;
     if (outputOpen && how.readerKeeps == 0) {  // a reader that is gone before anything is written
@@ -220,12 +226,18 @@ inline Outcome runXel(const Invocation& how) {
         close(inputEnd);
         inputEnd = -1;
     }
-    const auto deadline = steady_clock::now() + how.timeout;
+    const auto started = steady_clock::now();
+    const auto deadline = started + how.timeout;
+    bool lateSignalSent = how.lateSignal == 0;
     bool exited = false;
     int status = 0;
     while (true) {
         if (!exited && waitpid(child, &status, WNOHANG) == child) exited = true;
         if (exited && !outputOpen && !consoleOpen && !masterOpen) break;
+        if (!exited && !lateSignalSent && steady_clock::now() >= started + how.lateSignalDelay) {
+            kill(child, how.lateSignal);
+            lateSignalSent = true;
+        }
         if (steady_clock::now() > deadline) {
             outcome.timedOut = true;
             kill(child, SIGKILL);

@@ -1,0 +1,267 @@
+// What xel leaves behind when things go wrong: a disk that fills during a rewrite in place,
+// through the temporary file and while streaming; a directory it may not write; a symbolic link
+// or a stray file where the temporary file goes; an interrupt in the middle of a conversion.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <map>
+
+#include "end_to_end/xel_process.h"
+
+namespace xel::e2e {
+namespace {
+
+constexpr std::size_t capacity = 18 * 32768;
+
+std::string sjisLines(std::size_t size) {
+    static const std::string line = iconvOf(
+        "\xe6\x9b\xb8\xe3\x81\x8d\xe8\xbe\xbc\xe3\x81\xbf\xe8\xa9\xa6\xe9\xa8\x93 line\n",
+        "UTF-8", "SHIFT_JIS");
+    std::string text;
+    while (text.size() + line.size() <= size) text += line;
+    text.append(size - text.size(), '.');
+    return text;
+}
+
+// A run of xel in a directory that is a small tmpfs of its own, mounted in a private mount
+// namespace (unshare -rm), optionally filled to the last byte before xel starts.
+struct SmallDiskRun {
+    std::string skipReason;
+    int exitCode = -1;
+    std::string console;
+    std::map<std::string, std::string> files;  // what the directory holds afterwards
+};
+
+SmallDiskRun runOnSmallDisk(const std::map<std::string, std::string>& files, int sizeKiB, bool fill,
+                            const std::string& xelCall) {
+    SmallDiskRun run;
+    if (std::system("unshare -rm true > /dev/null 2>&1") != 0) {
+        run.skipReason = "no private mount namespace here (unshare -rm)";
+        return run;
+    }
+    ScratchDirectory stage;
+    fs::create_directories(stage / "in");
+    fs::create_directories(stage / "out");
+    fs::create_directories(stage / "disk");
+    for (const auto& [name, content] : files) writeBytes(stage / "in" / name, content);
+    const std::string script =
+        "set -e\n"
+        "unset XEL\n"
+        "mount -t tmpfs -o size=" + std::to_string(sizeKiB) + "k tmpfs \"$STAGE/disk\"\n"
+        "cd \"$STAGE/disk\"\n"
+        "cp -p \"$STAGE\"/in/* .\n" +
+        (fill ? "dd if=/dev/zero of=.filler bs=4096 2>/dev/null || true\n" : "") +
+        "set +e\n" + xelCall + " 2> \"$STAGE/console\"\n"
+        "echo $? > \"$STAGE/exit\"\n"
+        "rm -f .filler\n"
+        "cp -p * \"$STAGE/out/\" 2>/dev/null\n"
+        "exit 0\n";
+    writeBytes(stage / "script", script);
+    const std::string command = "STAGE='" + stage.path().string() + "' PROGRAM='" XEL_BINARY
+                                "' unshare -rm sh '" + (stage / "script").string() + "'";
+    if (std::system(command.c_str()) != 0 || !fs::exists(stage / "exit")) {
+        run.skipReason = "cannot mount a tmpfs in a private mount namespace";
+        return run;
+    }
+    run.exitCode = std::stoi(readBytes(stage / "exit"));
+    run.console = readBytes(stage / "console");
+    for (const auto& entry : fs::directory_iterator(stage / "out")) {
+        run.files[entry.path().filename().string()] = readBytes(entry.path());
+    }
+    return run;
+}
+
+#define SKIP_WITHOUT_SMALL_DISK(run) \
+    if (!(run).skipReason.empty()) GTEST_SKIP() << (run).skipReason
+
+TEST(DiskFull, RewriteInPlaceThatCannotReserveLeavesTheOriginal) {
+    // Half-width katakana double from Shift-JIS to EUC; 32000 bytes of input still fit in memory.
+    std::string original = "\x88\x9f";
+    original.append(32000, '\xb1');
+    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /D1 a.txt > /dev/null");
+    SKIP_WITHOUT_SMALL_DISK(run);
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(run.console, runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\nError: Disk full.\n");
+    EXPECT_TRUE(run.files["a.txt"] == original);
+    EXPECT_EQ(run.files.count("XEL.$$$"), 0u);
+}
+
+TEST(DiskFull, RewriteInPlaceThatDoesNotGrowNeedsNoNewRoom) {
+    const std::string original = sjisLines(100000);
+    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E a.txt > /dev/null");
+    SKIP_WITHOUT_SMALL_DISK(run);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.files["a.txt"] == iconvOf(original, "SHIFT_JIS", "EUC-JP"));
+}
+
+TEST(DiskFull, ThroughTheTemporaryFileLeavesTheInputUntouched) {
+    const std::string original = sjisLines(100000);
+    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /T a.txt > /dev/null");
+    SKIP_WITHOUT_SMALL_DISK(run);
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(run.console, runStart + "\nError: Disk full.\n");
+    EXPECT_TRUE(run.files["a.txt"] == original);
+}
+
+TEST(DiskFull, WhileStreamingLeavesTheInputUntouched) {
+    const std::string original = sjisLines(capacity + 50000);
+    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 1024, false, "\"$PROGRAM\" /E /D2 a.txt > /dev/null");
+    SKIP_WITHOUT_SMALL_DISK(run);
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(run.console, runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\n\nError: Disk full.\n");
+    EXPECT_TRUE(run.files["a.txt"] == original);
+}
+
+TEST(DiskFull, StandardOutputOnAFullDiskInFilterMode) {
+    const std::string original = sjisLines(100000);
+    SmallDiskRun run =
+        runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E < a.txt > out.txt");
+    SKIP_WITHOUT_SMALL_DISK(run);
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(run.console, "Error: Disk full.\n");
+    EXPECT_TRUE(run.files["a.txt"] == original);
+}
+
+TEST(Faults, DirectoryThatMayNotBeWritten) {
+    ScratchDirectory scratch;
+    chmod(scratch.path().c_str(), 0755);
+    const fs::path directory = scratch / "locked";
+    fs::create_directory(directory);
+    const std::string small = "\x88\x9f small\n";
+    const std::string large = sjisLines(capacity + 1000);
+    writeBytes(directory / "small.txt", small);
+    writeBytes(directory / "large.txt", large);
+    Invocation how;
+    how.directory = directory;
+    if (geteuid() == 0) {
+        // Root may write anywhere: run as nobody, owner of the files but not of the directory.
+        how.user = 65534;
+        chown((directory / "small.txt").c_str(), 65534, 65534);
+        chown((directory / "large.txt").c_str(), 65534, 65534);
+    }
+    chmod(directory.c_str(), 0555);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string console;
+    };
+    const Case cases[] = {
+        {{"/E", "/T", "small.txt"}, 5, runStart + "\nError: File access denied.\n"},
+        {{"/E", "large.txt"}, 5, runStart + "\nError: File access denied.\n"},
+        {{"/E", "small.txt"}, 0, runStart + " Converted: small.txt     (Shift-JIS to EUC)\n"},  // in place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        how.arguments = c.arguments;
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.console, c.console);
+    }
+    EXPECT_EQ(readBytes(directory / "small.txt"), "\xb0\xa1 small\n");
+    EXPECT_TRUE(readBytes(directory / "large.txt") == large);
+    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+}
+
+TEST(Faults, SymbolicLinkWhereTheTemporaryFileGoesIsNeverFollowed) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"/E", "/T"}, std::vector<std::string>{"/E"}}) {
+        SCOPED_TRACE(options.size() == 2 ? "/T" : "streaming");
+        ScratchDirectory directory;
+        const std::string original = options.size() == 2 ? std::string("\x88\x9f text") : sjisLines(capacity + 10);
+        writeBytes(directory / "a.txt", original);
+        writeBytes(directory / "victim", "keep me");
+        fs::create_symlink("victim", directory / "XEL.$$$");
+        Invocation how;
+        how.arguments = options;
+        how.arguments.push_back("a.txt");
+        how.directory = directory.path();
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 5);
+        EXPECT_EQ(outcome.console, runStart + "\nError: File access denied.\n");
+        EXPECT_EQ(readBytes(directory / "victim"), "keep me");
+        EXPECT_TRUE(fs::is_symlink(directory / "XEL.$$$"));
+        EXPECT_TRUE(readBytes(directory / "a.txt") == original);
+    }
+}
+
+TEST(Faults, LeftoverTemporaryFileIsReused) {
+    ScratchDirectory directory;
+    writeBytes(directory / "a.txt", "\x88\x9f text");
+    writeBytes(directory / "XEL.$$$", std::string(100000, 'z'));
+    Invocation how;
+    how.arguments = {"/E", "/T", "a.txt"};
+    how.directory = directory.path();
+    EXPECT_EQ(runXel(how).exitCode, 0);
+    EXPECT_EQ(readBytes(directory / "a.txt"), "\xb0\xa1 text");
+    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+}
+
+TEST(Faults, FileThatCarriesTheTemporaryNameIsNotTruncatedThroughIt) {
+    ScratchDirectory directory;
+    const std::string original = sjisLines(capacity + 10);  // streams, so it would go through XEL.$$$
+    writeBytes(directory / "XEL.$$$", original);
+    Invocation how;
+    how.arguments = {"/E", "XEL.$$$"};
+    how.directory = directory.path();
+    const Outcome outcome = runXel(how);
+    EXPECT_EQ(outcome.exitCode, 5);
+    EXPECT_TRUE(readBytes(directory / "XEL.$$$") == original);
+
+    how.arguments = {"/E", "/T-", "X*.$$$"};  // fits in memory after all: rewritten in place
+    writeBytes(directory / "XEL.$$$", "\x88\x9f");
+    EXPECT_EQ(runXel(how).exitCode, 0);
+    EXPECT_EQ(readBytes(directory / "XEL.$$$"), "\xb0\xa1");
+}
+
+TEST(Interrupts, EndTheRunBetweenFilesWithNothingHalfWritten) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ScratchDirectory directory;
+        const std::string first = sjisLines(10 * capacity);
+        const std::string second = "\x88\x9f second\n";
+        writeBytes(directory / "a.txt", first);
+        writeBytes(directory / "b.txt", second);
+        Invocation how;
+        how.arguments = {"/E", "/D2", "a.txt", "b.txt"};
+        how.directory = directory.path();
+        how.console = Console::pipe;
+        bool sent = false;
+        how.watchConsole = [&](pid_t child, const std::string& text) {
+            if (!sent && text.find("Converting: a.txt") != std::string::npos) {
+                kill(child, signal);
+                sent = true;
+            }
+        };
+        const Outcome outcome = runXel(how);
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(outcome.exitCode, 255);
+        EXPECT_EQ(outcome.console.find("Error"), std::string::npos) << outcome.console;
+        const std::string afterFirst = readBytes(directory / "a.txt");
+        EXPECT_TRUE(afterFirst == first || afterFirst == iconvOf(first, "SHIFT_JIS", "EUC-JP"))
+            << "a.txt is neither untouched nor wholly converted";
+        EXPECT_EQ(readBytes(directory / "b.txt"), second);
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    }
+}
+
+TEST(Interrupts, WaitingForTheTerminalEndsAtOnce) {
+    Invocation how;
+    how.arguments = {"/E", "/I"};
+    how.input = Input::terminal;
+    how.endTerminalInput = false;
+    how.output = Output::file;
+    how.lateSignal = SIGINT;
+    how.lateSignalDelay = std::chrono::milliseconds(300);
+    how.timeout = std::chrono::seconds(20);
+    const Outcome outcome = runXel(how);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 255);
+    EXPECT_EQ(outcome.console, "");
+    EXPECT_EQ(outcome.output, "");
+}
+
+}  // namespace
+}  // namespace xel::e2e
