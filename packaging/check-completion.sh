@@ -66,8 +66,10 @@ dashes=$(offers xel - | sed 's/^-/\//' | tr '\n' ' ')
 slashes=$(offers xel / | tr '\n' ' ')
 verify '$dashes == "$slashes"' "- and / offer different words: [$dashes] [$slashes]"
 
-# The words offered are exactly the options that the man page documents (".B /WORD" items).
-documented=$(sed -n 's/^\.B \(\/[^ ]*\).*/\1/p' "$here/xel.1" | sed 's/\\-/-/g' | grep -vx '/?' | LC_ALL=C sort -u | tr '\n' ' ')
+# The words offered are exactly the options that the man page documents: the ".TP" items whose
+# tag is ".B /WORD".
+documented=$(awk 'previous == ".TP" && /^\.B \// { print $2 } { previous = $0 }' "$here/xel.1" |
+    sed 's/\\-/-/g' | grep -vxF '/?' | LC_ALL=C sort -u | tr '\n' ' ')
 verify '$documented == "$slashes"' "man page options [$documented] differ from completion [$slashes]"
 
 echo "completion: $passes passed, $failures failed"

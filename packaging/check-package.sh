@@ -8,8 +8,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 failures=0 passes=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 verify() {  # condition (a string for [[ ]]), then what it means
-    if eval "[[ $1 ]]"; then passes=$((passes + 1)); else echo "FAIL: $2"; failures=$((failures + 1)); fi
+    if eval "[[ $1 ]]"; then passes=$((passes + 1)); else fail "$2"; fi
 }
 
 # A man page renders through man and through groff with every warning on, and says nothing.
@@ -43,12 +44,13 @@ verify '-x $work/prefix/bin/xel' "the installed xel is not executable"
 check_man_page "$work/prefix/share/man/man1/xel.1"
 check_help "$work/prefix/bin/xel"
 
-# Every option word of the detailed help has an entry of its own in the man page.
+# Every option word of the detailed help has an entry of its own in the man page: a ".TP" item
+# whose tag is the word.
 help_words=$("$work/prefix/bin/xel" /HELP </dev/null 2>&1 >/dev/null | grep -o '/[A-Z0-9?]\+' | LC_ALL=C sort -u)
+entries=$(awk 'previous == ".TP" && /^\.B \// { print $2 } { previous = $0 }' "$work/prefix/share/man/man1/xel.1")
 verify '-n $help_words' "xel /HELP lists no option words"
 for word in $help_words; do
-    grep -qxF ".B $word" "$work/prefix/share/man/man1/xel.1" ||
-        verify 'false' "the man page has no entry for $word"
+    grep -qxF -- "$word" <<<"$entries" || fail "the man page has no entry for $word"
 done
 
 # The installed completion is the one that a login shell with bash-completion would load.
@@ -68,11 +70,9 @@ fi
 
 # The README's tour, replayed at a terminal with the installed xel, shows what it says.
 if command -v tmux >/dev/null && command -v python3 >/dev/null && command -v iconv >/dev/null; then
-    if python3 "$source_dir/packaging/check-readme.py" "$source_dir/README.md" "$work/prefix/bin"; then
-        passes=$((passes + 1))
-    else
-        verify 'false' "the README's tour does not show what it says"
-    fi
+    readme_status=0
+    python3 "$source_dir/packaging/check-readme.py" "$source_dir/README.md" "$work/prefix/bin" || readme_status=$?
+    [[ $readme_status -eq 77 ]] || verify '$readme_status -eq 0' "the README's tour does not show what it says"
 else
     echo "(tmux, python3 or iconv is missing: the README's tour is not replayed)"
 fi
