@@ -11,37 +11,28 @@ struct BytePair {
     std::uint8_t second;
 };
 
-// EUC (0xA1-0xFE, 0xA1-0xFE) to Shift-JIS.
+// EUC (0xA1-0xFE, 0xA1-0xFE) to Shift-JIS. Written with selects rather than branches: the
+// parity of the row changes from one character to the next in real text.
 constexpr BytePair eucPairToSjis(std::uint8_t first, std::uint8_t second) {
-    const int row = first - 0x80;
-    const int cell = second - 0x80;
-    int lead = (row + 1) / 2 + 0x70;
-    if (lead > 0x9F) lead += 0x40;
-    int trail;
-    if (row % 2 == 1) {
-        trail = cell < 0x60 ? cell + 0x1F : cell + 0x20;
-    } else {
-        trail = cell + 0x7E;
-    }
+    const unsigned row = first - 0x80u;
+    const unsigned cell = second - 0x80u;
+    unsigned lead = (row + 1) / 2 + 0x70;
+    lead = lead > 0x9F ? lead + 0x40 : lead;
+    const unsigned oddRowTrail = cell < 0x60 ? cell + 0x1F : cell + 0x20;
+    const unsigned evenRowTrail = cell + 0x7E;
+    const unsigned trail = (row & 1) != 0 ? oddRowTrail : evenRowTrail;
     return {static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)};
 }
 
 // Shift-JIS (a lead byte and any isSjisTrail byte) to EUC. Leads 0xF0-0xFC follow the same
 // arithmetic, which puts their first EUC byte at 0xFF, 0x80 or 0x81-0x98.
 constexpr BytePair sjisPairToEuc(std::uint8_t lead, std::uint8_t trail) {
-    const int doubled = (2 * lead) % 128;
-    int row;
-    int cell;
-    if (trail <= 0x7E) {
-        row = doubled + 0x1F;
-        cell = trail - 0x1F;
-    } else if (trail <= 0x9E) {
-        row = doubled + 0x1F;
-        cell = trail - 0x20;
-    } else {
-        row = doubled + 0x20;
-        cell = trail - 0x7E;
-    }
+    const unsigned doubled = (2u * lead) % 128;
+    // Second bytes 0x40-0x7E and 0x80-0x9E fall in an odd row, 0x9F-0xFC in the even row after it.
+    const bool evenRow = trail >= 0x9F;
+    const unsigned row = doubled + 0x1F + (evenRow ? 1 : 0);
+    const unsigned oddRowCell = trail <= 0x7E ? trail - 0x1Fu : trail - 0x20u;
+    const unsigned cell = evenRow ? trail - 0x7Eu : oddRowCell;
     return {static_cast<std::uint8_t>(row | 0x80), static_cast<std::uint8_t>(cell | 0x80)};
 }
 

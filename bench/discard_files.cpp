@@ -1,0 +1,40 @@
+#include "discard_files.h"
+
+#include <cstring>
+
+#include "files/block_pool.h"
+#include "files/input_output.h"
+#include "files/output_writer.h"
+#include "files/pipeline.h"
+#include "report/run_end.h"
+
+namespace xel {
+
+// Defined by the pipeline and the output writer in the program.
+bool isBinary = false;
+std::uint16_t bytesWritten = 0;
+
+namespace bench {
+DiscardFiles discardFiles;
+}
+
+using bench::discardFiles;
+
+void readBlock(std::uint16_t index, std::uint32_t count) {
+    if (discardFiles.inputSize - discardFiles.inputRead < count) failWith(100);
+    std::memcpy(blockPool.blocks[index], discardFiles.input + discardFiles.inputRead, count);
+    discardFiles.inputRead += count;
+}
+
+void closeInput() {}
+
+void openOutput() {}
+
+std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool) {
+    discardFiles.outputBytes += length;
+    if (discardFiles.keptOutput != nullptr) discardFiles.keptOutput->insert(discardFiles.keptOutput->end(), source, source + length);
+    bytesWritten = static_cast<std::uint16_t>(length);
+    return static_cast<std::uint16_t>(length);
+}
+
+}  // namespace xel
