@@ -1,0 +1,120 @@
+// Round trips through the converters on generated text: what one converter writes, the
+// converter of the opposite direction turns back byte for byte, for every escape variant and in
+// 7-bit and 8-bit form. Texts run up to three blocks, so characters cross block boundaries.
+#include <gtest/gtest.h>
+
+#include "convert/conversion_harness.h"
+#include "convert/converters.h"
+#include "driver/run_settings.h"
+#include "properties/generated_text.h"
+
+namespace xel::testing {
+namespace {
+
+Bytes convert(const Bytes& input, Converter converter) { return runFile(input, converter).output; }
+
+struct JisVariant {
+    const char* option;
+    std::uint16_t kanjiIn;
+    std::uint16_t kanjiOut;
+};
+
+constexpr JisVariant jisVariants[] = {
+    {"/J", escapeWord('$', 'B'), escapeWord('(', 'J')},
+    {"/OJ", escapeWord('$', '@'), escapeWord('(', 'J')},
+    {"/BJ", escapeWord('$', 'B'), escapeWord('(', 'B')},
+    {"/NJ", escapeWord(0, 'K'), escapeWord(0, 'H')},
+};
+
+void useJis(const JisVariant& variant, bool sevenBit) {
+    runSettings.jisKanjiIn = variant.kanjiIn;
+    runSettings.jisKanjiOut = variant.kanjiOut;
+    runSettings.sevenBit = sevenBit ? 1 : 0;
+}
+
+bool isSevenBit(const Bytes& bytes) {
+    for (const auto b : bytes) {
+        if (b >= 0x80) return false;
+    }
+    return true;
+}
+
+using RoundTripTest = ConverterTest;
+
+TEST_F(RoundTripTest, SjisThroughEucComesBackUnchanged) {
+    for (const std::size_t size : textSizes) {
+        TextGenerator generator(static_cast<std::uint32_t>(size));
+        const Bytes sjis = generator.sjisWithoutHighLeads(size);
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(sameBytes(convert(convert(sjis, sjisToEuc), eucToSjis), sjis));
+    }
+}
+
+// A lead byte left alone at the very end goes to EUC as it is; on the way back a lone 8Eh or
+// 8Fh at the end is a dangling EUC prefix and is dropped, every other lead byte comes back.
+TEST_F(RoundTripTest, LoneLeadByteAtTheEnd) {
+    TextGenerator generator(7);
+    const Bytes text = generator.sjisWithoutHighLeads(40000);
+    for (const std::uint8_t lead : {0x81, 0x88, 0x8D, 0x90, 0x9F, 0xE0, 0xEF}) {
+        Bytes sjis = text;
+        sjis.push_back(lead);
+        SCOPED_TRACE(static_cast<int>(lead));
+        EXPECT_TRUE(sameBytes(convert(convert(sjis, sjisToEuc), eucToSjis), sjis));
+    }
+    for (const std::uint8_t prefix : {0x8E, 0x8F}) {
+        Bytes sjis = text;
+        sjis.push_back(prefix);
+        SCOPED_TRACE(static_cast<int>(prefix));
+        EXPECT_TRUE(sameBytes(convert(convert(sjis, sjisToEuc), eucToSjis), text));
+    }
+}
+
+TEST_F(RoundTripTest, EucAndSjisThroughJisComeBackUnchanged) {
+    for (const JisVariant& variant : jisVariants) {
+        for (const bool sevenBit : {false, true}) {
+            useJis(variant, sevenBit);
+            for (const std::size_t size : textSizes) {
+                SCOPED_TRACE(::testing::Message() << variant.option << (sevenBit ? " /7 " : " /8 ") << size);
+                TextGenerator generator(static_cast<std::uint32_t>(size * 3 + sevenBit));
+                const Bytes euc = generator.validEuc(size);
+                const Bytes jisFromEuc = convert(euc, eucToJis);
+                EXPECT_TRUE(sameBytes(convert(jisFromEuc, jisToEuc), euc));
+
+                const Bytes sjis = generator.validSjis(size);
+                const Bytes jisFromSjis = convert(sjis, sjisToJis);
+                EXPECT_TRUE(sameBytes(convert(jisFromSjis, jisToSjis), sjis));
+
+                // 7-bit JIS holds no byte from 80h up, half-width katakana included.
+                if (sevenBit) {
+                    EXPECT_TRUE(isSevenBit(jisFromEuc));
+                    EXPECT_TRUE(isSevenBit(jisFromSjis));
+                }
+                // Both writers give the same JIS for the same characters, and JIS written with
+                // the chosen escapes is already what jisToJis writes.
+                EXPECT_TRUE(sameBytes(convert(convert(sjis, sjisToEuc), eucToJis), jisFromSjis));
+                EXPECT_TRUE(sameBytes(convert(jisFromEuc, jisToJis), jisFromEuc));
+            }
+        }
+    }
+}
+
+// Whichever escape variant and form the JIS was written in, it reads back as the same text.
+TEST_F(RoundTripTest, JisRewrittenInAnotherVariantReadsTheSame) {
+    TextGenerator generator(11);
+    const Bytes euc = generator.validEuc(70000);
+    for (const JisVariant& from : jisVariants) {
+        for (const JisVariant& to : jisVariants) {
+            for (const bool sevenBit : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << from.option << " to " << to.option << (sevenBit ? " /7" : " /8"));
+                useJis(from, sevenBit);
+                const Bytes written = convert(euc, eucToJis);
+                useJis(to, !sevenBit);
+                const Bytes rewritten = convert(written, jisToJis);
+                EXPECT_TRUE(sameBytes(convert(rewritten, jisToEuc), euc));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace xel::testing
