@@ -124,7 +124,24 @@ TEST(DiskFull, StandardOutputOnAFullDiskInFilterMode) {
     EXPECT_TRUE(run.files["a.txt"] == original);
 }
 
+// Whether a process of that user may run the binary (its directories may be private to root).
+bool userMayRunXel(uid_t user) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setgroups(0, nullptr);
+        if (setgid(user) != 0 || setuid(user) != 0) _exit(1);
+        _exit(access(XEL_BINARY, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(Faults, DirectoryThatMayNotBeWritten) {
+    constexpr uid_t nobody = 65534;
+    if (geteuid() == 0 && !userMayRunXel(nobody)) {
+        GTEST_SKIP() << "root may write any directory, and user " << nobody << " may not run " << XEL_BINARY;
+    }
     ScratchDirectory scratch;
     chmod(scratch.path().c_str(), 0755);
     const fs::path directory = scratch / "locked";
@@ -137,9 +154,9 @@ TEST(Faults, DirectoryThatMayNotBeWritten) {
     how.directory = directory;
     if (geteuid() == 0) {
         // Root may write anywhere: run as nobody, owner of the files but not of the directory.
-        how.user = 65534;
-        chown((directory / "small.txt").c_str(), 65534, 65534);
-        chown((directory / "large.txt").c_str(), 65534, 65534);
+        how.user = nobody;
+        chown((directory / "small.txt").c_str(), nobody, nobody);
+        chown((directory / "large.txt").c_str(), nobody, nobody);
     }
     chmod(directory.c_str(), 0555);
 
@@ -163,6 +180,7 @@ TEST(Faults, DirectoryThatMayNotBeWritten) {
     EXPECT_EQ(readBytes(directory / "small.txt"), "\xb0\xa1 small\n");
     EXPECT_TRUE(readBytes(directory / "large.txt") == large);
     EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    chmod(directory.c_str(), 0755);
 }
 
 TEST(Faults, SymbolicLinkWhereTheTemporaryFileGoesIsNeverFollowed) {

@@ -121,6 +121,25 @@ TEST(Verdicts, WithStandardOutputNothingIsSkippedButTheEarlyReasons) {
     EXPECT_EQ(readBytes(directory / "3.txt"), ambiguousText);
 }
 
+TEST(Verdicts, LargeFileIsJudgedByItsFirstChunk) {
+    ScratchDirectory directory;
+    std::string text(18 * 32768 + 100, 'a');  // one chunk of ASCII, then Kanji
+    text += sjisText;
+    writeBytes(directory / "big.txt", text);
+    Outcome outcome = convertFiles(directory, {"/E", "big.txt"});
+    EXPECT_EQ(outcome.console, runStart + "   Skipped: big.txt       No KANJI code exists.\n");
+    EXPECT_TRUE(readBytes(directory / "big.txt") == text);
+    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+
+    Invocation how;
+    how.arguments = {"/E", "/O", "big.txt"};
+    how.directory = directory.path();
+    how.output = Output::file;
+    outcome = runXel(how);
+    EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       (Ascii)\n");
+    EXPECT_TRUE(outcome.output == text) << "copied, since no code was found in the first chunk";
+}
+
 // Two files, one converted and one skipped after its Converting line, in each display mode.
 TEST(DisplayModes, LinesOfEachModeWithStandardErrorToAFile) {
     const std::string converted = " Converted: a.txt         (Shift-JIS to EUC)\n";

@@ -1,0 +1,128 @@
+// The per-file pipeline with small pools that a real run never gets: two-block mode, in which a
+// file's output overtakes its input after one block, and three blocks, whose capacity is one
+// block. Every layout must give the same converted file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/current_file.h"
+#include "files/pipeline.h"
+#include "report/status_lines.h"
+
+namespace xel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Shift-JIS text with half-width katakana, which EUC writes in two bytes, and its EUC form.
+struct Sample {
+    std::string sjis;
+    std::string euc;
+};
+
+Sample sampleOfSize(std::size_t size, std::size_t kanaEvery) {
+    Sample sample{"\x88\x9f", "\xb0\xa1"};
+    for (std::size_t i = 0; sample.sjis.size() < size; ++i) {
+        if (i % kanaEvery == 0) {
+            sample.sjis += '\xb1';
+            sample.euc += "\x8e\xb1";
+        } else {
+            sample.sjis += 'a';
+            sample.euc += 'a';
+        }
+    }
+    return sample;
+}
+
+class SmallPoolPipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runSettings = RunSettings{};
+        runSettings.quiet = 1;
+        runSettings.quieter = 1;
+        runSettings.displayMode = 2;
+        runSettings.outputCode = codeEuc;
+        char pattern[] = "/tmp/xel-pipeline-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override {
+        allocateBlockPoolFrom(22 * 32768 + 1024);  // as a real run has it, for the tests after
+        fs::remove_all(directory);
+    }
+
+    void convert(const std::string& content) {
+        const fs::path path = directory / "a.txt";
+        std::ofstream(path, std::ios::binary) << content;
+        FileEntry entry;
+        entry.name = makeShortString("a.txt");
+        entry.attribute = 0x20;
+        entry.size = static_cast<std::int64_t>(content.size());
+        entry.hostPath = path.string();
+        entryList.assign(1, entry);
+        currentDirectory = ShortString{};
+        processFile(1);
+    }
+
+    fs::path directory;
+};
+
+TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {
+    struct Case {
+        const char* name;
+        int blocks;
+        std::size_t size;
+        std::size_t kanaEvery;
+    };
+    const Case cases[] = {
+        {"two blocks, in memory", 2, 20000, 50},
+        {"two blocks, one full block whose output outgrows it", 2, 32768, 3},
+        {"two blocks, streaming", 2, 5 * 32768 + 99, 7},
+        {"three blocks, in memory with growth", 3, 32768, 1},
+        {"three blocks, streaming", 3, 4 * 32768 + 1, 2},
+        {"twenty blocks, output far ahead of its input", 20, 10 * 32768, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        allocateBlockPoolFrom(c.blocks * 32768 + 1024);
+        ASSERT_EQ(blockPool.blockCount, c.blocks);
+        const Sample sample = sampleOfSize(c.size, c.kanaEvery);
+        convert(sample.sjis);
+        EXPECT_TRUE(readFile(directory / "a.txt") == sample.euc);
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+        EXPECT_TRUE(statusLineDone);
+    }
+}
+
+TEST_F(SmallPoolPipelineTest, NewlinesAndCtrlZInTwoBlockStreaming) {
+    runSettings.newlineMode = 1;
+    runSettings.removeCtrlZ = 1;
+    allocateBlockPoolFrom(3 * 32768 + 1024);  // one block is given up for the newline buffer
+    ASSERT_TRUE(blockPool.twoBlockMode);
+    std::string sjis = "\x88\x9f";
+    std::string euc = "\xb0\xa1";
+    while (sjis.size() < 3 * 32768) {
+        sjis += "\xb1x\n";
+        euc += "\x8e\xb1x\r\n";
+    }
+    sjis += '\x1a';
+    convert(sjis);
+    EXPECT_TRUE(readFile(directory / "a.txt") == euc);
+}
+
+}  // namespace
+}  // namespace xel
