@@ -53,9 +53,9 @@ void placeTemporaryFile() {
 // that would truncate the very file being converted.
 bool inputIsTemporaryFile() {
     const std::size_t slash = currentHostPath.rfind('/');
-    const std::string_view name =
-        slash == std::string::npos ? std::string_view(currentHostPath)
-                                   : std::string_view(currentHostPath).substr(slash + 1);
+    const std::string_view name = slash == std::string::npos
+                                      ? std::string_view(currentHostPath)
+                                      : std::string_view(currentHostPath).substr(slash + 1);
     return name == temporaryName;
 }
 

@@ -97,7 +97,8 @@ DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint3
     for (std::uint32_t i = 0; i < length; ++i) {
         std::uint32_t moved = 0;
         bool readerGone = false;
-        if (writeHandle(outputFile, source + i, 1, moved, readerGone) != noError || moved != 1) break;
+        if (writeHandle(outputFile, source + i, 1, moved, readerGone) != noError || moved != 1)
+            break;
     }
     failWith(errorDiskFull);
 }

@@ -100,10 +100,11 @@ Verdict analyseFile() {
         }
 
         if (settings.inputCode != codeUndetermined && !suffixShown) {
-            const std::uint8_t target =
-                settings.inputCode == codeUnidentified ? std::uint8_t{codeUnidentified} : settings.outputCode;
-            const bool wouldNotChange = target == settings.inputCode && !settings.outputToStdout &&
-                                        newlineConversion == 0;
+            const std::uint8_t target = settings.inputCode == codeUnidentified
+                                            ? std::uint8_t{codeUnidentified}
+                                            : settings.outputCode;
+            const bool wouldNotChange =
+                target == settings.inputCode && !settings.outputToStdout && newlineConversion == 0;
             if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
                 closeInput();
                 return settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);

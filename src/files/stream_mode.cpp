@@ -68,8 +68,8 @@ void runStreamMode() {
         if (settings.inputCode == codeUndetermined) {
             const std::uint8_t* piece = blockPool.blocks[pieceBlock];
             // UTF-8 text would be garbled as Shift-JIS or EUC: it cannot be identified.
-            settings.inputCode =
-                isUtf8Text(piece, count) ? std::uint8_t{codeUnidentified} : detectKanjiCode(piece, count);
+            settings.inputCode = isUtf8Text(piece, count) ? std::uint8_t{codeUnidentified}
+                                                          : detectKanjiCode(piece, count);
         }
         dispatchConversion();
         if (plan.outputStopped) break;

@@ -77,7 +77,8 @@ void showCodeSuffix(bool final) {
     } else if (input == codeUnidentified) {
         appendString(codeSuffix, messageText(messageUnknown));
     } else {
-        appendString(codeSuffix, messageText(static_cast<std::uint8_t>(messageFirstInputCode + input)));
+        appendString(codeSuffix,
+                     messageText(static_cast<std::uint8_t>(messageFirstInputCode + input)));
         if (input == output) {
             appendText(codeSuffix, ")");
         } else {

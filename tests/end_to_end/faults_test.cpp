@@ -16,9 +16,9 @@ namespace {
 constexpr std::size_t capacity = 18 * 32768;
 
 std::string sjisLines(std::size_t size) {
-    static const std::string line = iconvOf(
-        "\xe6\x9b\xb8\xe3\x81\x8d\xe8\xbe\xbc\xe3\x81\xbf\xe8\xa9\xa6\xe9\xa8\x93 line\n",
-        "UTF-8", "SHIFT_JIS");
+    static const std::string line =
+        iconvOf("\xe6\x9b\xb8\xe3\x81\x8d\xe8\xbe\xbc\xe3\x81\xbf\xe8\xa9\xa6\xe9\xa8\x93 line\n",
+                "UTF-8", "SHIFT_JIS");
     std::string text;
     while (text.size() + line.size() <= size) text += line;
     text.append(size - text.size(), '.');
@@ -49,18 +49,22 @@ SmallDiskRun runOnSmallDisk(const std::map<std::string, std::string>& files, int
     const std::string script =
         "set -e\n"
         "unset XEL\n"
-        "mount -t tmpfs -o size=" + std::to_string(sizeKiB) + "k tmpfs \"$STAGE/disk\"\n"
+        "mount -t tmpfs -o size=" +
+        std::to_string(sizeKiB) +
+        "k tmpfs \"$STAGE/disk\"\n"
         "cd \"$STAGE/disk\"\n"
         "cp -p \"$STAGE\"/in/* .\n" +
-        (fill ? "dd if=/dev/zero of=.filler bs=4096 2>/dev/null || true\n" : "") +
-        "set +e\n" + xelCall + " 2> \"$STAGE/console\"\n"
+        (fill ? "dd if=/dev/zero of=.filler bs=4096 2>/dev/null || true\n" : "") + "set +e\n" +
+        xelCall +
+        " 2> \"$STAGE/console\"\n"
         "echo $? > \"$STAGE/exit\"\n"
         "rm -f .filler\n"
         "cp -p * \"$STAGE/out/\" 2>/dev/null\n"
         "exit 0\n";
     writeBytes(stage / "script", script);
-    const std::string command = "STAGE='" + stage.path().string() + "' PROGRAM='" XEL_BINARY
-                                "' unshare -rm sh '" + (stage / "script").string() + "'";
+    const std::string command = "STAGE='" + stage.path().string() +
+                                "' PROGRAM='" XEL_BINARY "' unshare -rm sh '" +
+                                (stage / "script").string() + "'";
     if (std::system(command.c_str()) != 0 || !fs::exists(stage / "exit")) {
         run.skipReason = "cannot mount a tmpfs in a private mount namespace";
         return run;
@@ -80,17 +84,20 @@ TEST(DiskFull, RewriteInPlaceThatCannotReserveLeavesTheOriginal) {
     // Half-width katakana double from Shift-JIS to EUC; 32000 bytes of input still fit in memory.
     std::string original = "\x88\x9f";
     original.append(32000, '\xb1');
-    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /D1 a.txt > /dev/null");
+    SmallDiskRun run =
+        runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /D1 a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
-    EXPECT_EQ(run.console, runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\nError: Disk full.\n");
+    EXPECT_EQ(run.console,
+              runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\nError: Disk full.\n");
     EXPECT_TRUE(run.files["a.txt"] == original);
     EXPECT_EQ(run.files.count("XEL.$$$"), 0u);
 }
 
 TEST(DiskFull, RewriteInPlaceThatDoesNotGrowNeedsNoNewRoom) {
     const std::string original = sjisLines(100000);
-    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E a.txt > /dev/null");
+    SmallDiskRun run =
+        runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.files["a.txt"] == iconvOf(original, "SHIFT_JIS", "EUC-JP"));
@@ -98,7 +105,8 @@ TEST(DiskFull, RewriteInPlaceThatDoesNotGrowNeedsNoNewRoom) {
 
 TEST(DiskFull, ThroughTheTemporaryFileLeavesTheInputUntouched) {
     const std::string original = sjisLines(100000);
-    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /T a.txt > /dev/null");
+    SmallDiskRun run =
+        runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /T a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
     EXPECT_EQ(run.console, runStart + "\nError: Disk full.\n");
@@ -107,10 +115,12 @@ TEST(DiskFull, ThroughTheTemporaryFileLeavesTheInputUntouched) {
 
 TEST(DiskFull, WhileStreamingLeavesTheInputUntouched) {
     const std::string original = sjisLines(capacity + 50000);
-    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 1024, false, "\"$PROGRAM\" /E /D2 a.txt > /dev/null");
+    SmallDiskRun run =
+        runOnSmallDisk({{"a.txt", original}}, 1024, false, "\"$PROGRAM\" /E /D2 a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
-    EXPECT_EQ(run.console, runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\n\nError: Disk full.\n");
+    EXPECT_EQ(run.console,
+              runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\n\nError: Disk full.\n");
     EXPECT_TRUE(run.files["a.txt"] == original);
 }
 
@@ -140,7 +150,8 @@ bool userMayRunXel(uid_t user) {
 TEST(Faults, DirectoryThatMayNotBeWritten) {
     constexpr uid_t nobody = 65534;
     if (geteuid() == 0 && !userMayRunXel(nobody)) {
-        GTEST_SKIP() << "root may write any directory, and user " << nobody << " may not run " << XEL_BINARY;
+        GTEST_SKIP() << "root may write any directory, and user " << nobody << " may not run "
+                     << XEL_BINARY;
     }
     ScratchDirectory scratch;
     chmod(scratch.path().c_str(), 0755);
@@ -168,7 +179,9 @@ TEST(Faults, DirectoryThatMayNotBeWritten) {
     const Case cases[] = {
         {{"/E", "/T", "small.txt"}, 5, runStart + "\nError: File access denied.\n"},
         {{"/E", "large.txt"}, 5, runStart + "\nError: File access denied.\n"},
-        {{"/E", "small.txt"}, 0, runStart + " Converted: small.txt     (Shift-JIS to EUC)\n"},  // in place
+        {{"/E", "small.txt"},
+         0,
+         runStart + " Converted: small.txt     (Shift-JIS to EUC)\n"},  // in place
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1]);
@@ -188,7 +201,8 @@ TEST(Faults, SymbolicLinkWhereTheTemporaryFileGoesIsNeverFollowed) {
          {std::vector<std::string>{"/E", "/T"}, std::vector<std::string>{"/E"}}) {
         SCOPED_TRACE(options.size() == 2 ? "/T" : "streaming");
         ScratchDirectory directory;
-        const std::string original = options.size() == 2 ? std::string("\x88\x9f text") : sjisLines(capacity + 10);
+        const std::string original =
+            options.size() == 2 ? std::string("\x88\x9f text") : sjisLines(capacity + 10);
         writeBytes(directory / "a.txt", original);
         writeBytes(directory / "victim", "keep me");
         fs::create_symlink("victim", directory / "XEL.$$$");
@@ -219,7 +233,8 @@ TEST(Faults, LeftoverTemporaryFileIsReused) {
 
 TEST(Faults, FileThatCarriesTheTemporaryNameIsNotTruncatedThroughIt) {
     ScratchDirectory directory;
-    const std::string original = sjisLines(capacity + 10);  // streams, so it would go through XEL.$$$
+    const std::string original =
+        sjisLines(capacity + 10);  // streams, so it would go through XEL.$$$
     writeBytes(directory / "XEL.$$$", original);
     Invocation how;
     how.arguments = {"/E", "XEL.$$$"};

@@ -11,7 +11,8 @@ constexpr std::size_t capacity = 18 * 32768;
 
 std::string sjisLines(std::size_t size) {
     static const std::string line = iconvOf(
-        "\xe3\x81\x93\xe3\x82\x8c\xe3\x81\xaf\xe8\xa9\xa6\xe9\xa8\x93\xe3\x81\xa7\xe3\x81\x99 line\n",
+        "\xe3\x81\x93\xe3\x82\x8c\xe3\x81\xaf\xe8\xa9\xa6\xe9\xa8\x93\xe3\x81\xa7\xe3\x81\x99 "
+        "line\n",
         "UTF-8", "SHIFT_JIS");
     std::string text;
     while (text.size() < size) text += line;
@@ -35,8 +36,16 @@ TEST(StandardInput, FromAFileOrAPipeIsOneFile) {
         {"large file", Input::file, large, {"/E"}, iconvOf(large, "SHIFT_JIS", "EUC-JP")},
         {"large pipe", Input::pipe, large, {"/BJ"}, iconvOf(large, "SHIFT_JIS", "ISO-2022-JP")},
         {"binary is copied", Input::pipe, binary, {"/E"}, binary},
-        {"binary with /L /M", Input::file, binary, {"/E", "/L", "/M"}, std::string("\x01\x02\x03\x04\x00\x88\x9f\r\n", 9)},
-        {"binary with /L /U", Input::file, binary, {"/E", "/L", "/U"}, std::string("\x01\x02\x03\x04\x00\x88\x9f\n", 8)},
+        {"binary with /L /M",
+         Input::file,
+         binary,
+         {"/E", "/L", "/M"},
+         std::string("\x01\x02\x03\x04\x00\x88\x9f\r\n", 9)},
+        {"binary with /L /U",
+         Input::file,
+         binary,
+         {"/E", "/L", "/U"},
+         std::string("\x01\x02\x03\x04\x00\x88\x9f\n", 8)},
         {"already in the code is still written", Input::file, small, {"/S"}, small},
         {"empty file", Input::file, "", {"/E"}, ""},
         {"empty pipe", Input::pipe, "", {"/E"}, ""},
@@ -83,13 +92,24 @@ TEST(StreamMode, TerminalInputIsConvertedPieceByPiece) {
     };
     const Case cases[] = {
         {"lines", {"/E"}, "\x88\x9f line\n\x81\x40 two\n", "\xb0\xa1 line\n\xa1\xa1 two\n"},
-        {"pieces before the code is known are copied", {"/E"}, "hello\n\x88\x9f\n", "hello\n\xb0\xa1\n"},
-        {"to JIS, each piece closed on its own", {"/J"}, "\x88\x9f\n\x88\x9f\n",
+        {"pieces before the code is known are copied",
+         {"/E"},
+         "hello\n\x88\x9f\n",
+         "hello\n\xb0\xa1\n"},
+        {"to JIS, each piece closed on its own",
+         {"/J"},
+         "\x88\x9f\n\x88\x9f\n",
          "\x1b$B0!\x1b(J\n\x1b$B0!\x1b(J\n"},
-        {"every newline to CR LF", {"/S", "/M"}, "one\ntwo\r\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
+        {"every newline to CR LF",
+         {"/S", "/M"},
+         "one\ntwo\r\nthree\r\n",
+         "one\r\ntwo\r\nthree\r\n"},
         // A CR ending one piece and an LF starting the next are not joined.
         {"CR and LF in two pieces", {"/S", "/U"}, "abc\r\x04\ndef\n", "abc\n\ndef\n"},
-        {"UTF-8 is left alone", {"/E"}, "\xe6\x97\xa5\xe6\x9c\xac\n\x88\x9f\n", "\xe6\x97\xa5\xe6\x9c\xac\n\x88\x9f\n"},
+        {"UTF-8 is left alone",
+         {"/E"},
+         "\xe6\x97\xa5\xe6\x9c\xac\n\x88\x9f\n",
+         "\xe6\x97\xa5\xe6\x9c\xac\n\x88\x9f\n"},
         {"forced input code", {"/IE", "/S"}, "\xb0\xa1\n", "\x88\x9f\n"},
         {"nothing typed", {"/E"}, "", ""},
     };
@@ -129,7 +149,8 @@ TEST(StandardOutput, ReaderThatLeavesEarlyEndsTheOutputNotTheRun) {
         std::size_t size;
         Input input;
     };
-    for (const Case& c : {Case{"file in memory", 100000, Input::devNull}, Case{"streaming file", large.size(), Input::devNull},
+    for (const Case& c : {Case{"file in memory", 100000, Input::devNull},
+                          Case{"streaming file", large.size(), Input::devNull},
                           Case{"piped input", large.size(), Input::pipe}}) {
         SCOPED_TRACE(c.name);
         ScratchDirectory directory;

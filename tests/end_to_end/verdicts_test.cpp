@@ -10,12 +10,16 @@
 namespace xel::e2e {
 namespace {
 
-const std::string sjisText = "\x88\x9f\x81\x40kanji\r\n";             // 亜, a full-width blank
+const std::string sjisText = "\x88\x9f\x81\x40kanji\r\n";  // 亜, a full-width blank
 const std::string eucText = "\xb0\xa1\xa1\xa1kanji\r\n";
 const std::string jisText = "\x1b$B0!!!\x1b(Jkanji\r\n";
 const std::string asciiText = "plain text\r\n";
-const std::string binaryBytes = std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00\x00\x00", 12) + "\x88\x9f";
-const std::string ambiguousText = "\xe0\xa1\xe0\xa1\r\n";  // as good Shift-JIS as EUC
+const std::string binaryBytes = std::string(
+                                    "\x7f"
+                                    "ELF\x02\x01\x01\x00\x00\x00\x00\x00",
+                                    12) +
+                                "\x88\x9f";
+const std::string ambiguousText = "\xe0\xa1\xe0\xa1\r\n";               // as good Shift-JIS as EUC
 const std::string utf8Text = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\n";  // 日本語
 
 Outcome convertFiles(const ScratchDirectory& directory, std::vector<std::string> arguments) {
@@ -35,18 +39,56 @@ TEST(Verdicts, EachVerdictHasItsLineAndLeavesTheFileAsItShould) {
     };
     const Case cases[] = {
         {"convert", sjisText, {"/E"}, " Converted: a.txt         (Shift-JIS to EUC)", eucText},
-        {"convert from JIS", jisText, {"/S"}, " Converted: a.txt         (JIS to Shift-JIS)", sjisText},
-        {"no Kanji", asciiText, {"/E"}, "   Skipped: a.txt         No KANJI code exists.", asciiText},
-        {"binary", binaryBytes, {"/E"}, "   Skipped: a.txt         May be binary file.", binaryBytes},
-        {"already Shift-JIS", sjisText, {"/S"}, "   Skipped: a.txt         Shift-JIS code already exists.", sjisText},
+        {"convert from JIS",
+         jisText,
+         {"/S"},
+         " Converted: a.txt         (JIS to Shift-JIS)",
+         sjisText},
+        {"no Kanji",
+         asciiText,
+         {"/E"},
+         "   Skipped: a.txt         No KANJI code exists.",
+         asciiText},
+        {"binary",
+         binaryBytes,
+         {"/E"},
+         "   Skipped: a.txt         May be binary file.",
+         binaryBytes},
+        {"already Shift-JIS",
+         sjisText,
+         {"/S"},
+         "   Skipped: a.txt         Shift-JIS code already exists.",
+         sjisText},
         {"already EUC", eucText, {"/E"}, "   Skipped: a.txt         EUC already exists.", eucText},
-        {"already JIS", jisText, {"/J"}, "   Skipped: a.txt         JIS code already exists.", jisText},
-        {"ambiguous pairs", ambiguousText, {"/E"}, "   Skipped: a.txt         Cannot identify KANJI code.", ambiguousText},
-        {"UTF-8", utf8Text, {"/E"}, "   Skipped: a.txt         Cannot identify KANJI code.", utf8Text},
-        {"forced code equals target", sjisText, {"/IS", "/S"}, "   Skipped: a.txt         Nothing to do.", sjisText},
-        {"forced JIS is written again", jisText, {"/IJ", "/BJ"}, " Converted: a.txt         (JIS)",
+        {"already JIS",
+         jisText,
+         {"/J"},
+         "   Skipped: a.txt         JIS code already exists.",
+         jisText},
+        {"ambiguous pairs",
+         ambiguousText,
+         {"/E"},
+         "   Skipped: a.txt         Cannot identify KANJI code.",
+         ambiguousText},
+        {"UTF-8",
+         utf8Text,
+         {"/E"},
+         "   Skipped: a.txt         Cannot identify KANJI code.",
+         utf8Text},
+        {"forced code equals target",
+         sjisText,
+         {"/IS", "/S"},
+         "   Skipped: a.txt         Nothing to do.",
+         sjisText},
+        {"forced JIS is written again",
+         jisText,
+         {"/IJ", "/BJ"},
+         " Converted: a.txt         (JIS)",
          "\x1b$B0!!!\x1b(Bkanji\r\n"},
-        {"forced code skips the binary test", binaryBytes, {"/IS", "/E"}, " Converted: a.txt         (Shift-JIS to EUC)",
+        {"forced code skips the binary test",
+         binaryBytes,
+         {"/IS", "/E"},
+         " Converted: a.txt         (Shift-JIS to EUC)",
          std::string(binaryBytes, 0, 12) + "\xb0\xa1"},
         {"empty", "", {"/E"}, "   Skipped: a.txt         File is empty.", ""},
     };
@@ -117,7 +159,8 @@ TEST(Verdicts, WithStandardOutputNothingIsSkippedButTheEarlyReasons) {
                                    " Converted: 3.txt         (Shift-JIS to EUC)\n"
                                    " Converted: 4.txt         (EUC)\n"
                                    "   Skipped: 5.txt         File is empty.\n");
-    EXPECT_EQ(outcome.output, asciiText + binaryBytes + iconvOf(ambiguousText, "SHIFT_JIS", "EUC-JP") + eucText);
+    EXPECT_EQ(outcome.output,
+              asciiText + binaryBytes + iconvOf(ambiguousText, "SHIFT_JIS", "EUC-JP") + eucText);
     EXPECT_EQ(readBytes(directory / "3.txt"), ambiguousText);
 }
 
@@ -149,8 +192,10 @@ TEST(DisplayModes, LinesOfEachModeWithStandardErrorToAFile) {
         std::string console;
     };
     const Case cases[] = {
-        {"/D1", "Converting: a.txt         (Shift-JIS to EUC)\r" + converted + "Converting: b.txt\r" + skipped},
-        {"/D2", "Converting: a.txt         (Shift-JIS to EUC)\n" + converted + "Converting: b.txt\n" + skipped},
+        {"/D1", "Converting: a.txt         (Shift-JIS to EUC)\r" + converted +
+                    "Converting: b.txt\r" + skipped},
+        {"/D2", "Converting: a.txt         (Shift-JIS to EUC)\n" + converted +
+                    "Converting: b.txt\n" + skipped},
         {"/D3", converted + skipped},
         {"/D0", converted + skipped},  // standard error is no console: results only, no CR
     };
@@ -185,11 +230,11 @@ TEST(DisplayModes, TerminalGivesOverwriteAndScrollWhenTheTextSharesIt) {
     how.arguments = {"/S", "/O", "a.txt", "b.txt"};
     how.output = Output::terminal;
     outcome = runXel(how);
-    EXPECT_EQ(outcome.terminal, runStart +
-                                    "Converting: a.txt         (EUC to Shift-JIS)\n" + sjisText +
+    EXPECT_EQ(outcome.terminal, runStart + "Converting: a.txt         (EUC to Shift-JIS)\n" +
+                                    sjisText +
                                     " Converted: a.txt         (EUC to Shift-JIS)\n"
-                                    "Converting: b.txt         (Ascii)\n" + asciiText +
-                                    " Converted: b.txt         (Ascii)\n");
+                                    "Converting: b.txt         (Ascii)\n" +
+                                    asciiText + " Converted: b.txt         (Ascii)\n");
     EXPECT_EQ(readBytes(directory / "a.txt"), eucText);
 }
 
@@ -206,7 +251,7 @@ TEST(DisplayModes, QuietShowsNoStatusLine) {
 
 TEST(Names, BlanksShiftJisAndUtf8InNames) {
     ScratchDirectory directory;
-    const std::string sjisName = "\x83\x65\x83\x58\x83\x67.txt";      // テスト in Shift-JIS
+    const std::string sjisName = "\x83\x65\x83\x58\x83\x67.txt";  // テスト in Shift-JIS
     const std::string utf8Name = "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt";  // テスト in UTF-8
     for (const std::string& name : {std::string("my file.txt"), sjisName, utf8Name}) {
         writeBytes(directory / name, sjisText);
@@ -218,11 +263,16 @@ TEST(Names, BlanksShiftJisAndUtf8InNames) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.console, runStart +
                                    " Converted: my file.txt   (Shift-JIS to EUC)\n"
-                                   " Converted: " + sjisName + "    (Shift-JIS to EUC)\n"
-                                   " Converted: " + utf8Name + " (Shift-JIS to EUC)\n"
-                                   " Converted: SUB DIR/" + sjisName + "    (Shift-JIS to EUC)\n");
-    for (const fs::path& path : {directory / "my file.txt", directory / sjisName, directory / utf8Name,
-                                 directory / "sub dir" / sjisName}) {
+                                   " Converted: " +
+                                   sjisName +
+                                   "    (Shift-JIS to EUC)\n"
+                                   " Converted: " +
+                                   utf8Name +
+                                   " (Shift-JIS to EUC)\n"
+                                   " Converted: SUB DIR/" +
+                                   sjisName + "    (Shift-JIS to EUC)\n");
+    for (const fs::path& path : {directory / "my file.txt", directory / sjisName,
+                                 directory / utf8Name, directory / "sub dir" / sjisName}) {
         EXPECT_EQ(readBytes(path), eucText) << path;
     }
 }

@@ -64,7 +64,7 @@ struct Outcome {
     int exitCode = -1;  // -1 when it did not exit normally
     int signal = 0;
     bool timedOut = false;
-    std::string output;   // standard output, when captured
+    std::string output;    // standard output, when captured
     std::string console;   // standard error, from a file or a pipe
     std::string terminal;  // everything written to the terminal, in the order written
 };
@@ -73,7 +73,8 @@ inline std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes;
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 
@@ -106,8 +107,9 @@ private:
 inline std::string iconvOf(std::string_view bytes, const std::string& from, const std::string& to) {
     ScratchDirectory scratch;
     writeBytes(scratch / "in", bytes);
-    const std::string command = "iconv -f " + from + " -t " + to + " < '" + (scratch / "in").string() +
-                                "' > '" + (scratch / "out").string() + "'";
+    const std::string command = "iconv -f " + from + " -t " + to + " < '" +
+                                (scratch / "in").string() + "' > '" + (scratch / "out").string() +
+                                "'";
     if (std::system(command.c_str()) != 0) return "iconv failed";
     return readBytes(scratch / "out");
 }
@@ -187,12 +189,16 @@ inline Outcome runXel(const Invocation& how) {
         }
         switch (how.output) {
             case Output::devNull: place(open("/dev/null", O_WRONLY), 1); break;
-            case Output::file: place(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1); break;
+            case Output::file:
+                place(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1);
+                break;
             case Output::pipe: place(outputPipe[1], 1); break;
             case Output::terminal: place(slave, 1); break;
         }
         switch (how.console) {
-            case Console::file: place(open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2); break;
+            case Console::file:
+                place(open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
+                break;
             case Console::pipe: place(consolePipe[1], 2); break;
             case Console::terminal: place(slave, 2); break;
         }
@@ -216,7 +222,8 @@ inline Outcome runXel(const Invocation& how) {
         terminalInput += "\x04\x04";  // the end of the input, twice in case of a partial line
     }
     std::size_t pipeSent = 0, terminalSent = 0;
-    bool outputOpen = outputPipe[0] >= 0, consoleOpen = consolePipe[0] >= 0, masterOpen = master >= 0;
+    bool outputOpen = outputPipe[0] >= 0, consoleOpen = consolePipe[0] >= 0,
+         masterOpen = master >= 0;
     if (outputOpen && how.readerKeeps == 0) {  // a reader that is gone before anything is written
         close(outputPipe[0]);
         outputOpen = false;
@@ -254,14 +261,16 @@ inline Outcome runXel(const Invocation& how) {
         if (consoleOpen) watched.push_back({consolePipe[0], POLLIN, 0});
         if (masterOpen) {
             short events = POLLIN;
-            if (terminalSent < terminalInput.size() && how.input == Input::terminal) events |= POLLOUT;
+            if (terminalSent < terminalInput.size() && how.input == Input::terminal)
+                events |= POLLOUT;
             watched.push_back({master, events, 0});
         }
         poll(watched.data(), watched.size(), 20);
         for (const pollfd& entry : watched) {
             if (entry.revents == 0) continue;
             if (entry.fd == inputEnd && (entry.revents & (POLLOUT | POLLERR | POLLHUP))) {
-                const ssize_t sent = write(inputEnd, how.inputData.data() + pipeSent, how.inputData.size() - pipeSent);
+                const ssize_t sent = write(inputEnd, how.inputData.data() + pipeSent,
+                                           how.inputData.size() - pipeSent);
                 if (sent > 0) pipeSent += static_cast<std::size_t>(sent);
                 if (sent < 0 && errno != EAGAIN) pipeSent = how.inputData.size();
                 if (pipeSent == how.inputData.size()) {
@@ -281,7 +290,8 @@ inline Outcome runXel(const Invocation& how) {
                 if (how.watchConsole) how.watchConsole(child, outcome.console);
             } else if (entry.fd == master) {
                 if (entry.revents & POLLOUT) {
-                    const ssize_t sent = write(master, terminalInput.data() + terminalSent, terminalInput.size() - terminalSent);
+                    const ssize_t sent = write(master, terminalInput.data() + terminalSent,
+                                               terminalInput.size() - terminalSent);
                     if (sent > 0) terminalSent += static_cast<std::size_t>(sent);
                 }
                 if (entry.revents & (POLLIN | POLLHUP | POLLERR)) {

@@ -3,17 +3,17 @@
 // pipes whose reader has gone.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 #include "driver/run_settings.h"
@@ -37,7 +37,8 @@ Bytes readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const Bytes& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    out.write(reinterpret_cast<const char*>(content.data()),
+              static_cast<std::streamsize>(content.size()));
 }
 
 std::uint8_t runEndCode(const std::function<void()>& action) {
@@ -132,7 +133,8 @@ TEST_F(OutputWriterTest, ConvertsNewlinesAcrossPieces) {
         openTemporaryOutput();
         for (const std::string& piece : c.pieces) {
             const Bytes bytes = bytesOf(piece);
-            const std::uint16_t handed = writeBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
+            const std::uint16_t handed =
+                writeBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
             EXPECT_EQ(bytesWritten, handed);
         }
         EXPECT_EQ(closeAndReadTemporary(), bytesOf(c.expected));

@@ -2,12 +2,12 @@
 // the name column and the 79-column cut, and the choice of the display mode from the handles.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 #include "driver/run_settings.h"
 #include "files/current_file.h"
@@ -47,7 +47,8 @@ std::string capturedStderr(const std::function<void()>& action) {
     std::string text;
     char buffer[4096];
     lseek(file, 0, SEEK_SET);
-    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
     close(file);
     return text;
 }
@@ -163,7 +164,8 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
         });
         const std::string path = ("DIR/" + name).substr(0, 79);
         std::string converting = ("Converting: " + path).substr(0, 79);
-        const std::string suffix = std::string(nameLength < 14 ? 14 - nameLength : 1, ' ') + "(EUC to Shift-JIS)";
+        const std::string suffix =
+            std::string(nameLength < 14 ? 14 - nameLength : 1, ' ') + "(EUC to Shift-JIS)";
         converting += suffix.substr(0, 79 - converting.size());
         EXPECT_EQ(written, converting + "\n Converted: " + path + suffix + "\n");
     }
@@ -171,7 +173,8 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
 
 TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
     runSettings.displayMode = 0;
-    EXPECT_EQ(capturedStderr([] { printSkipped(19); }), "   Skipped: DOC/MEMO.TXT      File is empty.\n");
+    EXPECT_EQ(capturedStderr([] { printSkipped(19); }),
+              "   Skipped: DOC/MEMO.TXT      File is empty.\n");
     setFile("", "a long name.txt");
     EXPECT_EQ(capturedStderr([] { printSkipped(26); }),
               "   Skipped: a long name.txt Cannot identify KANJI code.\n");
