@@ -238,6 +238,20 @@ TEST(Writing, CtrlZOfAStreamingFileAlreadyWrittenIsCutFromTheFile) {
     EXPECT_TRUE(readBytes(directory / "a.txt") == original);
 }
 
+// JIS made of nothing but escape sequences converts to nothing; a streaming file whose output is
+// empty has no last byte to look at for /Z.
+TEST(Writing, EmptyOutputOfAStreamingFileWithZ) {
+    ScratchDirectory directory;
+    std::string original;
+    while (original.size() <= capacity) original += "\x1b$B\x1b(J";
+    writeBytes(directory / "a.txt", original);
+    const Outcome outcome = convertFiles(directory, {"/S", "/Z", "a.txt"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.console, runStart + " Converted: a.txt         (JIS to Shift-JIS)\n");
+    EXPECT_TRUE(fs::exists(directory / "a.txt"));
+    EXPECT_EQ(fs::file_size(directory / "a.txt"), 0u);
+}
+
 TEST(Writing, PreserveTimestampKeepsTheInputsTime) {
     const timespec old{981173106, 123456789};  // 2001-02-03, with nanoseconds
     struct Case {
