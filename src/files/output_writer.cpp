@@ -119,18 +119,26 @@ bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrit
     failWith(errorDiskFull);
 }
 
-// Cuts a ^Z that is already the last byte of the output file. Standard output may be a pipe or
-// a write-only file: there the byte stays, and the run goes on.
+// Cuts a ^Z that is already the last byte of the output file. Standard output may be a pipe, a
+// write-only file or a file that goes on beyond what was written to it: there the byte stays,
+// and the run goes on.
 void trimCtrlZInFile() {
     const bool onStandardOutput = outputFile == standardOutput;
-    auto fail = [onStandardOutput] {
-        if (!onStandardOutput) failWith(errorCtrlZTrim);
+    std::int64_t written = 0;  // where the output written so far ends
+    auto leave = [&written] {
         std::int64_t ignored = 0;
-        seekHandle(outputFile, 0, 2, ignored);  // writing goes on at the end
+        seekHandle(outputFile, written, 0, ignored);  // writing goes on where it was
     };
+    auto fail = [&] {
+        if (!onStandardOutput) failWith(errorCtrlZTrim);
+        leave();
+    };
+    std::int64_t end = 0;
+    if (seekHandle(outputFile, 0, 1, written) != noError) return fail();
+    if (seekHandle(outputFile, 0, 2, end) != noError) return fail();
+    if (end != written) return leave();  // bytes that are not ours follow
+    if (end == 0) return;                // an empty output has no last byte
     std::int64_t position = 0;
-    if (seekHandle(outputFile, 0, 2, position) != noError) return fail();
-    if (position == 0) return;  // an empty output has no last byte
     if (seekHandle(outputFile, -1, 2, position) != noError) return fail();
     std::uint8_t last = 0;
     std::uint32_t transferred = 0;

@@ -225,17 +225,21 @@ TEST(Writing, CtrlZOfAStreamingFileAlreadyWrittenIsCutFromTheFile) {
     EXPECT_EQ(convertFiles(directory, {"/S", "/Z", "a.txt"}).exitCode, 0);
     EXPECT_TRUE(readBytes(directory / "a.txt") == expected);
 
-    // On a pipe the byte is out already and stays; the run still succeeds.
-    writeBytes(directory / "a.txt", original);
-    Invocation how;
-    how.arguments = {"/S", "/Z", "/O", "a.txt"};
-    how.directory = directory.path();
-    how.output = Output::pipe;
-    const Outcome outcome = runXel(how);
-    EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.console, runStart + " Converted: a.txt         (EUC to Shift-JIS)\n");
-    EXPECT_TRUE(outcome.output == expected + "\x1a");
-    EXPECT_TRUE(readBytes(directory / "a.txt") == original);
+    // On a pipe, or a file opened for writing only, the byte is out already and cannot be looked
+    // at again: it stays, and the run still succeeds.
+    for (const Output output : {Output::pipe, Output::file}) {
+        SCOPED_TRACE(output == Output::pipe ? "pipe" : "write-only file");
+        writeBytes(directory / "a.txt", original);
+        Invocation how;
+        how.arguments = {"/S", "/Z", "/O", "a.txt"};
+        how.directory = directory.path();
+        how.output = output;
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.console, runStart + " Converted: a.txt         (EUC to Shift-JIS)\n");
+        EXPECT_TRUE(outcome.output == expected + "\x1a");
+        EXPECT_TRUE(readBytes(directory / "a.txt") == original);
+    }
 }
 
 // JIS made of nothing but escape sequences converts to nothing; a streaming file whose output is
