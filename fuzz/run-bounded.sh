@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${XEL_FUZZ_SECONDS:-30}
 build=${XEL_FUZZ_BUILD:-build/fuzz}
-targets=(options upper_case split_path detection converters)
+targets=(options upper_case split_path newline detection converters)
 
 if ! command -v clang++ >/dev/null; then
   export DEBIAN_FRONTEND=noninteractive
