@@ -1,8 +1,8 @@
 // Every converter through the block cursors, on a file long enough to cross block and chunk
 // boundaries, under pools of two, three, four and twenty blocks: in memory, streaming chunk by
 // chunk, and switching to streaming when the output catches up with the input. The output must
-// be the same bytes in every layout, and a device that takes only part of it must get exactly a
-// leading part of it.
+// be the same bytes in every layout and as a piece of standard input, and a device that takes
+// only part of it must get exactly a leading part of it.
 //
 // Input: a converter byte, a settings byte, two layout bytes, then the text. The file is the text
 // itself, or the text repeated up to a length near one, two or three blocks, so that the blocks
@@ -114,6 +114,27 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
     return run;
 }
 
+// One piece of standard input read from a device, as stream mode converts it: block 1 holds the
+// piece, block 0 the output, written out every time it fills and at the end.
+Bytes convertPiece(const Bytes& piece, Converter converter, std::uint8_t poison) {
+    poisonBlocks(poison);
+    memory_files::resetFiles({});
+    filePlan.streaming = true;
+    filePlan.fitsInMemory = true;
+    filePlan.outputIndex = 0;
+    filePlan.inputIndex = 1;
+    filePlan.lastIndex = 1;
+    filePlan.outputStopped = false;
+    filePlan.firstBlockSize = static_cast<std::uint16_t>(piece.size());
+    std::memcpy(blockPool.blocks[1], piece.data(), piece.size());
+    openOutput();
+    converter();
+    FUZZ_CHECK(!filePlan.outputStopped && filePlan.outputIndex == 0, "a piece stopped or left output block %u",
+               filePlan.outputIndex);
+    writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);
+    return files.output;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -156,6 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (converter == copyThrough || (converter == dispatchConversion && isBinary)) {
         FUZZ_CHECK(*reference == file, "a copy changed the bytes");
+    }
+
+    // A piece of standard input is converted as an input of its own: as the same bytes in a file.
+    if (file.size() <= blockSize) {
+        usePool(2);
+        const Bytes piece = convertPiece(file, converter, 0x3C);
+        FUZZ_CHECK(piece == *reference, "a piece gave %zu bytes, the file %zu", piece.size(), reference->size());
     }
 
     // A device that takes fewer bytes than offered stops the output; what it took is the start
