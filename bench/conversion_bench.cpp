@@ -242,6 +242,7 @@ void printSummary(const RatioReporter& reporter) {
         {"sjisToJis", "iconv SHIFT_JIS to ISO-2022-JP"},  {"sjisToJis/7-bit", nullptr},
         {"eucToJis", "iconv EUC-JP to ISO-2022-JP"},      {"jisToSjis", "iconv ISO-2022-JP to SHIFT_JIS"},
         {"jisToEuc", "iconv ISO-2022-JP to EUC-JP"},      {"jisToJis", nullptr},
+        {"eucToSjis/ascii", nullptr},                     {"jisToSjis/ascii", nullptr},
     };
     std::printf("\nText: %s; %.1f MB as EUC, %.1f MB as JIS.\n", texts.origin.c_str(), texts.euc.size() / 1e6,
                 texts.jis.size() / 1e6);
@@ -304,6 +305,7 @@ int main(int argc, char** argv) {
         {"sjisToJis", &texts.sjis, sjisToJis, false}, {"sjisToJis/7-bit", &texts.sjis, sjisToJis, true},
         {"eucToJis", &texts.euc, eucToJis, false},    {"jisToSjis", &texts.jis, jisToSjis, false},
         {"jisToEuc", &texts.jis, jisToEuc, false},    {"jisToJis", &texts.jis, jisToJis, false},
+        {"eucToSjis/ascii", &texts.ascii, eucToSjis, false}, {"jisToSjis/ascii", &texts.ascii, jisToSjis, false},
     };
     for (const auto& entry : entries) {
         settle(benchmark::RegisterBenchmark(entry.name, runConverter, entry.input, entry.converter, entry.sevenBit));

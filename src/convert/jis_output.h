@@ -2,12 +2,11 @@
 // by the options, and, in 7-bit mode, bytes from 0x80 up as their low 7 bits between SO and SI.
 // Shared by the converters to JIS and by the one that writes JIS again.
 //
-// Every step returns false as soon as a write fails; the converter then stops at once, without
-// closing a run or a shifted section.
+// Each step writes through an Access of stretch.h and returns false as soon as a write fails; the
+// converter then stops at once, without closing a run or a shifted section.
 #pragma once
 #include <cstdint>
 
-#include "convert/block_cursor.h"
 #include "driver/run_settings.h"
 
 namespace xel {
@@ -33,57 +32,62 @@ inline JisOutputState startJisOutput() {
 }
 
 // One byte under the 7-bit rule.
-inline bool putJisByte(BlockCursor& cursor, JisOutputState& state, std::uint8_t byte) {
-    if (!state.sevenBit) return storeByte(cursor, byte);
+template <class Access>
+bool putJisByte(Access& out, JisOutputState& state, std::uint8_t byte) {
+    if (!state.sevenBit) return out.put(byte);
     if (byte >= 0x80) {
         if (!state.outputShifted) {
-            if (!storeByte(cursor, shiftOut)) return false;
+            if (!out.put(shiftOut)) return false;
             state.outputShifted = true;
         }
-        return storeByte(cursor, byte & 0x7F);
+        return out.put(byte & 0x7F);
     }
     if (state.outputShifted) {
-        if (!storeByte(cursor, shiftIn)) return false;
+        if (!out.put(shiftIn)) return false;
         state.outputShifted = false;
     }
-    return storeByte(cursor, byte);
+    return out.put(byte);
 }
 
 // One single-byte character: closes an open run first.
-inline bool putJisSingle(BlockCursor& cursor, JisOutputState& state, std::uint8_t byte) {
+template <class Access>
+bool putJisSingle(Access& out, JisOutputState& state, std::uint8_t byte) {
     if (state.kanjiMode) {
-        if (!storeEscape(cursor, state.kanjiOut)) return false;
+        if (!out.putEscape(state.kanjiOut)) return false;
         state.kanjiMode = false;
     }
-    return putJisByte(cursor, state, byte);
+    return putJisByte(out, state, byte);
 }
 
 // One double-byte character: closes a shifted section and opens a run first. The pair bytes go
 // out as they are, in 7-bit mode too.
-inline bool putJisPair(BlockCursor& cursor, JisOutputState& state, std::uint8_t first, std::uint8_t second) {
+template <class Access>
+bool putJisPair(Access& out, JisOutputState& state, std::uint8_t first, std::uint8_t second) {
     if (!state.kanjiMode) {
         if (state.outputShifted) {
-            if (!storeByte(cursor, shiftIn)) return false;
+            if (!out.put(shiftIn)) return false;
             state.outputShifted = false;
         }
-        if (!storeEscape(cursor, state.kanjiIn)) return false;
+        if (!out.putEscape(state.kanjiIn)) return false;
         state.kanjiMode = true;
     }
-    return storePair(cursor, first, second);
+    return out.putPair(first, second);
 }
 
 // The end of the input: closes what is open.
-inline void endJisOutput(BlockCursor& cursor, JisOutputState& state) {
-    if (state.kanjiMode && !storeEscape(cursor, state.kanjiOut)) return;
-    if (state.outputShifted) storeByte(cursor, shiftIn);
+template <class Access>
+void endJisOutput(Access& out, JisOutputState& state) {
+    if (state.kanjiMode && !out.putEscape(state.kanjiOut)) return;
+    if (state.outputShifted) out.put(shiftIn);
 }
 
 // The end of the input right after the first byte of a double-byte character: that byte goes
 // out unchanged, neither masked nor shifted, between the closing of a run and the SI.
-inline void endJisOutput(BlockCursor& cursor, JisOutputState& state, std::uint8_t pending) {
-    if (state.kanjiMode && !storeEscape(cursor, state.kanjiOut)) return;
-    if (!storeByte(cursor, pending)) return;
-    if (state.outputShifted) storeByte(cursor, shiftIn);
+template <class Access>
+void endJisOutput(Access& out, JisOutputState& state, std::uint8_t pending) {
+    if (state.kanjiMode && !out.putEscape(state.kanjiOut)) return;
+    if (!out.put(pending)) return;
+    if (state.outputShifted) out.put(shiftIn);
 }
 
 }  // namespace xel

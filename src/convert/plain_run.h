@@ -33,37 +33,38 @@ constexpr bool isPlainRomanByte(std::uint8_t byte) {
     return byte < 0x80 && byte != 0x1B && byte != 0x0E && byte != 0x0F;
 }
 
-// Copies the plain bytes at the input to the output. flaggedBytesOf marks, in a word of eight
-// input bytes, every byte that may not be plain (at least the ones that are not); isPlain decides
-// for a single byte. Needs roomLeft of at least 1, which holds between calls.
+// Copies plain bytes from input to output until a byte that is not plain or until end.
+// flaggedBytesOf marks, in a word of eight input bytes, every byte that may not be plain (at
+// least all that are not); isPlain decides for a single byte. All eight bytes of a word go out
+// even where fewer are plain, so the output must have room for as many bytes as end allows;
+// what lies past the plain ones is overwritten by the next output.
 template <std::uint64_t (*flaggedBytesOf)(std::uint64_t), bool (*isPlain)(std::uint8_t)>
-inline void copyPlainRun(BlockCursor& cursor) {
-    const std::uint32_t limit = std::min(cursor.bytesLeft, cursor.roomLeft - 1);
-    const std::uint8_t* input = cursor.inputPosition;
-    const std::uint8_t* const end = input + limit;
-    std::uint8_t* output = cursor.outputPosition;
-    while (input != end) {
+inline void copyPlainBytes(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+    // The byte is looked at first: in Japanese text a run is often a single comma or blank.
+    while (input != end && isPlain(*input)) {
         if constexpr (std::endian::native == std::endian::little) {
             if (end - input >= 8) {
                 std::uint64_t word;
                 std::memcpy(&word, input, 8);
-                // All eight go out, as there is room for them; only the plain ones count, and
-                // what lies past them is overwritten by the next output.
                 std::memcpy(output, &word, 8);
                 const std::uint64_t flagged = flaggedBytesOf(word);
-                if (flagged == 0) {
-                    input += 8;
-                    output += 8;
-                    continue;
-                }
-                const int plainCount = std::countr_zero(flagged) / 8;
+                // A flagged byte that is plain after all (a line end in JIS text) goes on alone.
+                const int plainCount = flagged == 0 ? 8 : std::max(std::countr_zero(flagged) / 8, 1);
                 input += plainCount;
                 output += plainCount;
+                continue;
             }
         }
-        if (!isPlain(*input)) break;
         *output++ = *input++;
     }
+}
+
+// The same through the cursor. Needs roomLeft of at least 1, which holds between calls.
+template <std::uint64_t (*flaggedBytesOf)(std::uint64_t), bool (*isPlain)(std::uint8_t)>
+inline void copyPlainRun(BlockCursor& cursor) {
+    const std::uint8_t* input = cursor.inputPosition;
+    std::uint8_t* output = cursor.outputPosition;
+    copyPlainBytes<flaggedBytesOf, isPlain>(input, input + std::min(cursor.bytesLeft, cursor.roomLeft - 1), output);
     const auto copied = static_cast<std::uint32_t>(input - cursor.inputPosition);
     cursor.inputPosition = input;
     cursor.bytesLeft -= copied;

@@ -1,0 +1,96 @@
+// How a converter runs over the blocks: each converter is written once, as the step that
+// converts one character, and that step runs in two ways.
+//
+// Over a stretch, a part of the current blocks that is far enough from the end of both the input
+// and the output block that no character started in it can reach either end, the step reads and
+// writes through bare pointers: no block can change there, so no byte is checked. Near the end of
+// a block, the step runs one character at a time through the cursor (takeByte, storeByte), which
+// makes every block change through the cursor steps. A stretch never takes the last byte of the
+// output block, so the byte that fills a block is always stored through the cursor.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+
+#include "convert/block_cursor.h"
+#include "convert/plain_run.h"
+
+namespace xel {
+
+// Reading and writing through the cursor, block changes included. A byte read may be the end of
+// the input, and a write may fail.
+struct CursorAccess {
+    BlockCursor& cursor;
+
+    static constexpr bool canEnd = true;
+
+    int take() { return takeByte(cursor); }
+    bool put(std::uint8_t byte) { return storeByte(cursor, byte); }
+    bool putPair(std::uint8_t first, std::uint8_t second) { return storePair(cursor, first, second); }
+    bool putEscape(std::uint16_t word) { return storeEscape(cursor, word); }
+    void copyAsciiRun() { xel::copyAsciiRun(cursor); }
+    void copyPlainRomanRun() { xel::copyPlainRomanRun(cursor); }
+};
+
+// Reading and writing over a stretch: the input holds every byte a character started before end
+// can need, and the output has room for all that the stretch can write.
+struct StretchAccess {
+    const std::uint8_t* input;
+    const std::uint8_t* end;  // no character starts at or after end
+    std::uint8_t* output;
+
+    static constexpr bool canEnd = false;
+
+    int take() { return *input++; }
+    bool put(std::uint8_t byte) {
+        *output++ = byte;
+        return true;
+    }
+    bool putPair(std::uint8_t first, std::uint8_t second) {
+        output[0] = first;
+        output[1] = second;
+        output += 2;
+        return true;
+    }
+    bool putEscape(std::uint16_t word) {
+        *output++ = escapeByte;
+        if (escapeIntermediate(word) != 0) *output++ = escapeIntermediate(word);
+        *output++ = escapeFinal(word);
+        return true;
+    }
+    void copyAsciiRun() { copyPlainBytes<highBytesOf, isAsciiByte>(input, end, output); }
+    void copyPlainRomanRun() { copyPlainBytes<highOrControlBytesOf, isPlainRomanByte>(input, end, output); }
+};
+
+// The number of input bytes at which characters may start in a stretch, for a converter whose
+// characters are at most longest bytes and write at most growth bytes for each byte they read.
+// The characters started there read at most bytesLeft bytes and write at most roomLeft - 1.
+inline std::uint32_t stretchLength(const BlockCursor& cursor, std::uint32_t longest, std::uint32_t growth) {
+    const std::uint32_t readable = std::min(cursor.bytesLeft, (cursor.roomLeft - 1) / growth);
+    return readable >= longest ? readable - (longest - 1) : 0;
+}
+
+// Runs convertCharacter over the input until it returns false (at the end of the input or at a
+// failed write; never inside a stretch), then records the room left.
+template <std::uint32_t longest, std::uint32_t growth, class ConvertCharacter>
+void runConverter(ConvertCharacter convertCharacter) {
+    startCursors();
+    BlockCursor cursor = blockCursor;
+    for (;;) {
+        if (const std::uint32_t length = stretchLength(cursor, longest, growth); length != 0) {
+            StretchAccess stretch{cursor.inputPosition, cursor.inputPosition + length, cursor.outputPosition};
+            while (stretch.input < stretch.end) convertCharacter(stretch);
+            const auto read = static_cast<std::uint32_t>(stretch.input - cursor.inputPosition);
+            const auto written = static_cast<std::uint32_t>(stretch.output - cursor.outputPosition);
+            cursor.inputPosition = stretch.input;
+            cursor.bytesLeft -= read;
+            cursor.outputPosition = stretch.output;
+            cursor.roomLeft -= written;
+        }
+        CursorAccess access{cursor};
+        if (!convertCharacter(access)) break;
+    }
+    blockCursor = cursor;
+    finishCursors();
+}
+
+}  // namespace xel
