@@ -6,6 +6,7 @@
 #   bench/whole_program.sh [path/to/xel] [size in MB, default 200]
 #
 # Targets: xel at least 3 times as fast as iconv, within 2 times of cat, peak memory under 4 MiB.
+# One run each, so the figures move with the load of the machine.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -67,15 +68,21 @@ iconvTime=$seconds
 measure "$work/cat.out" cat "$input"
 catTime=$seconds
 
+# cat may hand the copy to the kernel (copy_file_range); dd moves every byte through memory,
+# as xel and iconv must.
+measure "$work/dd.out" dd if="$input" bs=128K status=none
+ddTime=$seconds
+
 cmp -s "$work/xel.sjis" "$work/iconv.sjis" || echo "warning: xel and iconv differ" >&2
 cmp -s "$work/xel.sjis" "$work/inplace.txt" || echo "warning: in place and standard output differ" >&2
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "input: $size bytes of EUC text"
 printf '%-28s %8s s\n' "xel /S in place" "$xelInPlace" "xel /S /O to a file" "$xelStdout" \
-    "iconv EUC-JP to SHIFT_JIS" "$iconvTime" "cat" "$catTime"
+    "iconv EUC-JP to SHIFT_JIS" "$iconvTime" "cat" "$catTime" "dd bs=128K" "$ddTime"
 echo "iconv / xel (stdout): $(ratio "$iconvTime" "$xelStdout")   (target >= 3)"
 echo "iconv / xel (in place): $(ratio "$iconvTime" "$xelInPlace")"
 echo "xel (stdout) / cat: $(ratio "$xelStdout" "$catTime")   (target <= 2)"
 echo "xel (in place) / cat: $(ratio "$xelInPlace" "$catTime")"
+echo "xel (stdout) / dd: $(ratio "$xelStdout" "$ddTime")"
 echo "xel peak memory: in place ${xelInPlacePeak} KiB, to stdout ${xelStdoutPeak} KiB   (target < 4096)"
