@@ -3,6 +3,7 @@
 // two bytes, which the way back turns into the two bytes again.
 #include "convert/converters.h"
 #include "convert/pair_arithmetic.h"
+#include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
 #include "detect/byte_classes.h"
 
@@ -25,14 +26,14 @@ bool sjisCharacterToEuc(Access& io) {
         io.copyAsciiRun();
         return true;
     }
-    if (isSjisLead(lead)) {
+    if (isLeadByte(lead)) {
         const int next = io.take();
         if (Access::canEnd && next == endOfInput) {
             io.put(lead);  // a lead byte at the end goes out alone
             return false;
         }
         const auto trail = static_cast<std::uint8_t>(next);
-        if (isSjisTrail(trail)) {
+        if (isTrailByte(trail)) {
             const BytePair euc = sjisPairToEuc(lead, trail);
             return io.putPair(euc.first, euc.second);
         }

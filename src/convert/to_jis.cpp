@@ -4,6 +4,7 @@
 #include "convert/converters.h"
 #include "convert/jis_output.h"
 #include "convert/pair_arithmetic.h"
+#include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
 #include "detect/byte_classes.h"
 
@@ -24,7 +25,7 @@ bool sjisCharacterToJis(Access& io, JisOutputState& jis) {
         return false;
     }
     const auto lead = static_cast<std::uint8_t>(byte);
-    if (isSjisLead(lead)) {
+    if (isLeadByte(lead)) {
         // Whatever follows a lead byte is its second byte, control bytes and ESC included.
         const int trail = io.take();
         if (Access::canEnd && trail == endOfInput) {
