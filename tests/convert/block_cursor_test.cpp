@@ -117,6 +117,24 @@ TEST_F(BlockCursorTest, LargeFilesAreRefilledChunkByChunk) {
     }
 }
 
+// Stream mode: each piece sits in block 1 and its output goes to block 0, written out every time
+// it fills; what is left is written after the piece.
+TEST_F(BlockCursorTest, PieceOfStandardInputStreamsThroughBlockZero) {
+    usePool(2);
+    const Bytes piece(32768, 0xB1);  // half-width katakana: twice as long in EUC
+    const FileRun run = runPiece(piece, sjisToEuc);
+    Bytes expected;
+    for (std::size_t i = 0; i < piece.size(); ++i) expected.insert(expected.end(), {0x8E, 0xB1});
+    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(files.writeLengths, (std::vector<std::uint32_t>{32768, 32768, 0}));
+    EXPECT_EQ(run.outputIndex, 0);
+    EXPECT_EQ(run.outputRoomLeft, 32768);
+
+    // A character cut by the end of a piece is two ends: the lead byte goes out alone.
+    EXPECT_EQ(toHex(runPiece(hex("41 88"), sjisToEuc).output), "41 88");
+    EXPECT_EQ(toHex(runPiece(hex("40 41"), sjisToEuc).output), "40 41");
+}
+
 TEST_F(BlockCursorTest, EscapeSplitAcrossOutputBlocks) {
     for (const std::uint16_t word : {escapeWord('$', 'B'), escapeWord(0, 'K')}) {
         for (const std::uint32_t filler : {32765u, 32766u, 32767u}) {
