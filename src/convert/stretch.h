@@ -1,12 +1,13 @@
 // How a converter runs over the blocks: each converter is written once, as the step that
 // converts one character, and that step runs in two ways.
 //
-// Over a stretch, a part of the current blocks that is far enough from the end of both the input
-// and the output block that no character started in it can reach either end, the step reads and
-// writes through bare pointers: no block can change there, so no byte is checked. Near the end of
-// a block, the step runs one character at a time through the cursor (takeByte, storeByte), which
-// makes every block change through the cursor steps. A stretch never takes the last byte of the
-// output block, so the byte that fills a block is always stored through the cursor.
+// Over a stretch, a part of the current blocks far enough from their ends that no character
+// started in it can read past the end of the input block or fill the output block, the step reads
+// and writes through bare pointers: no block can change there, so no byte is checked. Near the end
+// of a block, the step runs one character at a time through the cursor (takeByte, storeByte),
+// which makes every block change through the cursor steps, exactly as byte by byte: the byte that
+// fills an output block is always stored through the cursor, and the input moves on to the next
+// block only when the cursor asks for a byte past the last one.
 #pragma once
 #include <algorithm>
 #include <cstdint>
