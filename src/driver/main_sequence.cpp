@@ -9,6 +9,7 @@
 #include "files/pipeline.h"
 #include "files/stream_mode.h"
 #include "platform/environment.h"
+#include "platform/handles.h"
 #include "platform/interrupts.h"
 #include "report/error_report.h"
 #include "report/status_lines.h"
@@ -39,6 +40,7 @@ void runSteps() {
 }  // namespace
 
 int runXel(int argumentCount, char** arguments) {
+    openMissingStandardHandles();
     recordCommandLine(argumentCount, arguments);
     RunEnd end{0, false};
     try {

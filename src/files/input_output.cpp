@@ -66,7 +66,7 @@ bool openInput() {
         inputFile = standardInput;
         return true;
     }
-    currentHostPath.assign(resolveLinks(currentHostPath));
+    resolveLinks(currentHostPath);
     placeTemporaryFile();
 
     Handle handle = noHandle;

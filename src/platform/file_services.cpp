@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <climits>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -395,13 +396,12 @@ DosError eraseFile(const std::string& path) {
     return unlink(path.c_str()) == 0 ? noError : dosErrorFromErrno(errno);
 }
 
-std::string resolveLinks(const std::string& path) {
-    if (!isSymbolicLink(path)) return path;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return path;  // a dangling link: the open will say what is wrong
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+void resolveLinks(std::string& path) {
+    if (!isSymbolicLink(path)) return;
+    char resolved[PATH_MAX];
+    // A dangling link, or a target too long to name: the open will say what is wrong.
+    if (realpath(path.c_str(), resolved) == nullptr) return;
+    path.assign(resolved);  // reuses the string's room: nothing allocated per file
 }
 
 }  // namespace xel

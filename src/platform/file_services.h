@@ -74,8 +74,8 @@ DosError replaceFile(const std::string& from, const std::string& to);
 // Erases a file (used for nothing in a normal run; kept for the DOS erase service).
 DosError eraseFile(const std::string& path);
 
-// The file that path names, following symbolic links (realpath); path itself when it names no
-// link. A file named through a link is converted as its target, and the link stays a link.
-std::string resolveLinks(const std::string& path);
+// Replaces path by the file it names, following symbolic links (realpath), when it names a link.
+// A file named through a link is converted as its target, and the link stays a link.
+void resolveLinks(std::string& path);
 
 }  // namespace xel

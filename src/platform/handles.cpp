@@ -1,6 +1,9 @@
 #include "platform/handles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 namespace xel {
@@ -9,6 +12,15 @@ namespace {
 constexpr std::uint16_t deviceIsConsoleInput = 0x01;
 constexpr std::uint16_t deviceIsNull = 0x04;
 }  // namespace
+
+void openMissingStandardHandles() {
+    for (Handle handle = standardInput; handle <= standardError; ++handle) {
+        if (fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+        // open takes the lowest free number, which is this handle.
+        const int opened = open("/dev/null", handle == standardInput ? O_RDONLY : O_WRONLY);
+        if (opened != handle && opened >= 0) close(opened);
+    }
+}
 
 std::uint16_t deviceInformation(Handle handle) {
     struct stat status {};

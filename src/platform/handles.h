@@ -13,6 +13,10 @@ inline constexpr Handle standardError = 2;
 inline constexpr std::uint16_t deviceIsCharacter = 0x80;     // bit 7
 inline constexpr std::uint16_t deviceIsConsoleOutput = 0x02;  // bit 1, with bit 7
 
+// Opens /dev/null on any of handles 0, 1 and 2 that the process was started without, so that no
+// file XEL opens later can take a standard handle's number (console text would land in it).
+void openMissingStandardHandles();
+
 // The device information word of a handle, 0 when the query fails. On the standard handles a
 // character device (terminal, /dev/null) sets bit 7, and a terminal also bit 1; regular files,
 // pipes, FIFOs and sockets are files. A handle that XEL opened by name is a file only when it

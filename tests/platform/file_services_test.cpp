@@ -401,10 +401,14 @@ TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
     writeFile("target.txt", "x");
     ASSERT_EQ(symlink("target.txt", path("link.txt").c_str()), 0);
     ASSERT_EQ(symlink("nowhere.txt", path("dangling.txt").c_str()), 0);
-    EXPECT_EQ(resolveLinks(path("link.txt")), fs::canonical(path("target.txt")).string());
-    EXPECT_EQ(resolveLinks(path("target.txt")), path("target.txt"));
-    EXPECT_EQ(resolveLinks("relative/name.txt"), "relative/name.txt");
-    EXPECT_EQ(resolveLinks(path("dangling.txt")), path("dangling.txt"));
+    const auto resolved = [](std::string name) {
+        resolveLinks(name);
+        return name;
+    };
+    EXPECT_EQ(resolved(path("link.txt")), fs::canonical(path("target.txt")).string());
+    EXPECT_EQ(resolved(path("target.txt")), path("target.txt"));
+    EXPECT_EQ(resolved("relative/name.txt"), "relative/name.txt");
+    EXPECT_EQ(resolved(path("dangling.txt")), path("dangling.txt"));
 }
 
 // The child's standard input is a pipe that the parent fills with text and closes.

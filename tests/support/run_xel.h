@@ -30,6 +30,7 @@ struct XelInvocation {
     std::string standardInput = "/dev/null";  // a path opened as handle 0
     std::string standardOutput;               // a path for handle 1; empty: captured to a file
     std::filesystem::path directory = std::filesystem::current_path();
+    std::vector<int> closedHandles;           // standard handles the run starts without
 };
 
 inline std::string readWholeFile(const std::filesystem::path& path) {
@@ -69,6 +70,7 @@ inline XelRun runXelBinary(const XelInvocation& invocation) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    for (int handle : invocation.closedHandles) posix_spawn_file_actions_addclose(&actions, handle);
     const std::string directory = invocation.directory.string();
     posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
