@@ -1,5 +1,7 @@
 #include "driver/main_sequence.h"
 
+#include <new>
+
 #include "driver/handle_probes.h"
 #include "driver/help.h"
 #include "driver/options.h"
@@ -17,6 +19,8 @@
 namespace xel {
 
 namespace {
+
+constexpr std::uint8_t outOfMemoryCode = 203;
 
 void runSteps() {
     breakStateAtStart = breakCheckingState() ? 1 : 0;
@@ -47,6 +51,8 @@ int runXel(int argumentCount, char** arguments) {
         runSteps();
     } catch (const RunEnd& early) {
         end = early;
+    } catch (const std::bad_alloc&) {
+        end = RunEnd{outOfMemoryCode, true};  // the few allocations outside the pool
     }
     reportError(end);
     return end.exitCode;
