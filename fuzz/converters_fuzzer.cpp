@@ -1,8 +1,9 @@
 // Every converter through the block cursors, on a file long enough to cross block and chunk
 // boundaries, under pools of two, three, four and twenty blocks: in memory, streaming chunk by
 // chunk, and switching to streaming when the output catches up with the input. The output must
-// be the same bytes in every layout and as a piece of standard input, and a device that takes
-// only part of it must get exactly a leading part of it.
+// be what the plain rules of tests/properties/reference_converters.h give, the same bytes in
+// every layout and as a piece of standard input, and a device that takes only part of it must
+// get exactly a leading part of it.
 //
 // Input: a converter byte, a settings byte, two layout bytes, then the text. The file is the text
 // itself, or the text repeated up to a length near one, two or three blocks, so that the blocks
@@ -22,6 +23,7 @@
 #include "files/output_writer.h"
 #include "files/pipeline.h"
 #include "fuzz_check.h"
+#include "properties/reference_converters.h"
 #include "report/run_end.h"
 
 using namespace xel;
@@ -48,6 +50,31 @@ void usePool(int blocks) { allocateBlockPoolFrom(static_cast<std::int64_t>(block
 // a difference between layouts.
 void poisonBlocks(std::uint8_t poison) {
     for (std::uint16_t i = 0; i < blockPool.blockCount; ++i) std::memset(blockPool.blocks[i], poison, blockSize);
+}
+
+// What the plain rules give for the converter that runs.
+Bytes referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
+    using reference::JisTarget;
+    if (converter == dispatchConversion) {
+        if (isBinary) return input;
+        const std::uint8_t in = runSettings.inputCode, out = runSettings.outputCode;
+        if (in == codeSjis && out == codeEuc) converter = sjisToEuc;
+        else if (in == codeSjis && out == codeJis) converter = sjisToJis;
+        else if (in == codeEuc && out == codeSjis) converter = eucToSjis;
+        else if (in == codeEuc && out == codeJis) converter = eucToJis;
+        else if (in == codeJis && out == codeSjis) converter = jisToSjis;
+        else if (in == codeJis && out == codeEuc) converter = jisToEuc;
+        else if (in == codeJis && out == codeJis) converter = jisToJis;
+        else return input;
+    }
+    if (converter == sjisToEuc) return reference::sjisToEuc(input);
+    if (converter == eucToSjis) return reference::eucToSjis(input);
+    if (converter == sjisToJis) return reference::sjisToJis(input, jis);
+    if (converter == eucToJis) return reference::eucToJis(input, jis);
+    if (converter == jisToSjis) return reference::fromJis(input, JisTarget::sjis, jis);
+    if (converter == jisToEuc) return reference::fromJis(input, JisTarget::euc, jis);
+    if (converter == jisToJis) return reference::fromJis(input, JisTarget::jis, jis);
+    return input;
 }
 
 struct Run {
@@ -175,9 +202,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        static_cast<std::size_t>(difference.first - run.output.begin()));
         }
     }
-    if (converter == copyThrough || (converter == dispatchConversion && isBinary)) {
-        FUZZ_CHECK(*reference == file, "a copy changed the bytes");
-    }
+    reference::JisSettings jis;
+    jis.sevenBit = runSettings.sevenBit != 0;
+    jis.inIntermediate = escapeIntermediate(runSettings.jisKanjiIn);
+    jis.inFinal = escapeFinal(runSettings.jisKanjiIn);
+    jis.outIntermediate = escapeIntermediate(runSettings.jisKanjiOut);
+    jis.outFinal = escapeFinal(runSettings.jisKanjiOut);
+    const Bytes plain = referenceOutput(converter, file, jis);
+    const auto difference = std::mismatch(reference->begin(), reference->end(), plain.begin(), plain.end());
+    FUZZ_CHECK(*reference == plain, "%zu bytes written, the plain rules give %zu; first difference at %zu",
+               reference->size(), plain.size(), static_cast<std::size_t>(difference.first - reference->begin()));
 
     // A piece of standard input is converted as an input of its own: as the same bytes in a file.
     if (file.size() <= blockSize) {
