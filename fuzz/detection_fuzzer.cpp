@@ -6,7 +6,8 @@
 // look-ahead after a kana pair stops there. So the result of a split is the result that
 // detection gives for the input up to the end of the piece that decides, as if the input ended
 // there; with no deciding piece it is the result for the whole input. The target checks exactly
-// that, and the shape of the carry after every call.
+// that, the shape of the carry after every call, and that every call gives the result and leaves
+// the carry of the plain rules in tests/properties/reference_detection.h.
 //
 // Input: a settings byte (bit 0: output to standard output), two seed bytes for the cuts, text.
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "detect/kanji_detection.h"
 #include "driver/run_settings.h"
 #include "fuzz_check.h"
+#include "properties/reference_detection.h"
 
 using namespace xel;
 
@@ -43,6 +45,7 @@ std::uint8_t predictSplit(const Bytes& text, const std::vector<std::size_t>& cut
 // in order, stopping at the first result that is not 0.
 std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
     clearDetectionCarry();
+    reference::Carry plainCarry;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= cuts.size(); ++i) {
         const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
@@ -50,9 +53,13 @@ std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts
                           text.begin() + static_cast<std::ptrdiff_t>(end));
         const std::uint8_t flagsBefore = detectionCarry.ambiguityFlags;
         const std::uint8_t r = detectKanjiCode(piece.data(), static_cast<std::uint32_t>(piece.size()));
-        FUZZ_CHECK(isResult(r), "result %u", r);
+        const std::uint8_t plain = reference::detect(plainCarry, piece.data(), piece.size(), runSettings.outputToStdout);
+        FUZZ_CHECK(r == plain, "piece %zu of %zu bytes gave %u, the plain rules %u", i, piece.size(), r, plain);
         if (r != 0) return r;
         const DetectionCarry carry = detectionCarry;
+        FUZZ_CHECK(carry.pendingState == plainCarry.pendingState && carry.ambiguityFlags == plainCarry.ambiguityFlags,
+                   "carry %u/%02X, the plain rules %u/%02X", carry.pendingState, carry.ambiguityFlags,
+                   plainCarry.pendingState, plainCarry.ambiguityFlags);
         FUZZ_CHECK(carry.pendingState <= 5, "pendingState %u", carry.pendingState);
         FUZZ_CHECK((carry.ambiguityFlags & ~3u) == 0, "ambiguityFlags %02X", carry.ambiguityFlags);
         FUZZ_CHECK((carry.ambiguityFlags & flagsBefore) == flagsBefore, "a flag was cleared");
