@@ -185,20 +185,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes file(length);
     for (std::size_t i = 0; i < length; ++i) file[i] = text[i % text.size()];
 
-    std::optional<Bytes> reference;
+    std::optional<Bytes> written;  // with twenty blocks, all in memory
     for (const int poolBlocks : {20, 2, 3, 4}) {
         usePool(poolBlocks);
         const Run run = convertFile(file, converter, static_cast<std::uint8_t>(poolBlocks * 37), std::nullopt,
                                     memory_files::OutputKind::disk);
         FUZZ_CHECK(!run.endedWith && !run.stopped, "a pool of %d blocks ended the conversion", poolBlocks);
-        if (!reference) {
-            reference = run.output;
+        if (!written) {
+            written = run.output;
         } else {
             const auto difference = std::mismatch(run.output.begin(), run.output.end(),
-                                                  reference->begin(), reference->end());
-            FUZZ_CHECK(run.output == *reference,
+                                                  written->begin(), written->end());
+            FUZZ_CHECK(run.output == *written,
                        "a pool of %d blocks gave %zu bytes, twenty blocks %zu; first difference at %zu",
-                       poolBlocks, run.output.size(), reference->size(),
+                       poolBlocks, run.output.size(), written->size(),
                        static_cast<std::size_t>(difference.first - run.output.begin()));
         }
     }
@@ -209,26 +209,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     jis.outIntermediate = escapeIntermediate(runSettings.jisKanjiOut);
     jis.outFinal = escapeFinal(runSettings.jisKanjiOut);
     const Bytes plain = referenceOutput(converter, file, jis);
-    const auto difference = std::mismatch(reference->begin(), reference->end(), plain.begin(), plain.end());
-    FUZZ_CHECK(*reference == plain, "%zu bytes written, the plain rules give %zu; first difference at %zu",
-               reference->size(), plain.size(), static_cast<std::size_t>(difference.first - reference->begin()));
+    const auto difference = std::mismatch(written->begin(), written->end(), plain.begin(), plain.end());
+    FUZZ_CHECK(*written == plain, "%zu bytes written, the plain rules give %zu; first difference at %zu",
+               written->size(), plain.size(), static_cast<std::size_t>(difference.first - written->begin()));
 
     // A piece of standard input is converted as an input of its own: as the same bytes in a file.
     if (file.size() <= blockSize) {
         usePool(2);
         const Bytes piece = convertPiece(file, converter, 0x3C);
-        FUZZ_CHECK(piece == *reference, "a piece gave %zu bytes, the file %zu", piece.size(), reference->size());
+        FUZZ_CHECK(piece == *written, "a piece gave %zu bytes, the file %zu", piece.size(), written->size());
     }
 
     // A device that takes fewer bytes than offered stops the output; what it took is the start
     // of the full output. A disk that fills ends the run with "Disk full.".
-    if (reference->size() > 1) {
-        const std::size_t room = layout % reference->size();
+    if (written->size() > 1) {
+        const std::size_t room = layout % written->size();
         usePool(3);
         const Run device = convertFile(file, converter, 0x5A, room, memory_files::OutputKind::device);
         FUZZ_CHECK(!device.endedWith, "a short write to a device ended the run with %d", *device.endedWith);
         FUZZ_CHECK(device.output.size() == room &&
-                       std::equal(device.output.begin(), device.output.end(), reference->begin()),
+                       std::equal(device.output.begin(), device.output.end(), written->begin()),
                    "a device given %zu bytes of room took %zu, or other bytes", room, device.output.size());
         if ((layout & 0x3800) == 0) {
             const Run disk = convertFile(file, converter, 0xA5, room, memory_files::OutputKind::disk);
