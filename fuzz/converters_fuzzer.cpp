@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes file(length);
     for (std::size_t i = 0; i < length; ++i) file[i] = text[i % text.size()];
 
-    std::optional<Bytes> written;  // with twenty blocks, all in memory
+    std::optional<Bytes> written;  // by the pool of twenty blocks
     for (const int poolBlocks : {20, 2, 3, 4}) {
         usePool(poolBlocks);
         const Run run = convertFile(file, converter, static_cast<std::uint8_t>(poolBlocks * 37), std::nullopt,
