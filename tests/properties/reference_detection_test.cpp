@@ -67,6 +67,7 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
             ASSERT_EQ(detectionCarry.ambiguityFlags, carry.ambiguityFlags) << toHex(input) << "\nbuffer " << toHex(buffer);
         }
     }
+    runSettings = RunSettings{};
     // The inputs reach every result.
     for (const int result : {1, 2, 3, 6}) EXPECT_GT(decided[result], 20) << result;
 }
