@@ -28,7 +28,6 @@ constexpr std::uint8_t messageReadOnly = 18;
 constexpr std::uint8_t messageEmpty = 19;
 constexpr std::uint8_t messageNotAFile = 20;
 constexpr std::uint8_t errorInternal = 215;
-constexpr std::uint8_t displayScroll = 1;
 
 std::uint8_t verdictMessage(Verdict verdict) {
     switch (verdict) {

@@ -6,6 +6,7 @@
 #include "driver/run_settings.h"
 #include "platform/console.h"
 #include "platform/interrupts.h"
+#include "report/status_lines.h"
 
 namespace xel {
 
@@ -178,7 +179,7 @@ void printNewLine() {
 }
 
 void printReturn() {
-    if (runSettings.quiet || runSettings.displayMode != 0) return;
+    if (runSettings.quiet || runSettings.displayMode != displayOverwrite) return;
     writeToChannel("\r");
 }
 

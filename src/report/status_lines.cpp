@@ -16,10 +16,6 @@ ShortString codeSuffix;
 
 namespace {
 
-constexpr std::uint8_t displayOverwrite = 0;
-constexpr std::uint8_t displayScroll = 1;
-constexpr std::uint8_t displayResultsOnly = 2;
-
 constexpr std::uint8_t messageConverting = 15;
 constexpr std::uint8_t messageConverted = 16;
 constexpr std::uint8_t messageSkipped = 17;

@@ -7,6 +7,11 @@
 
 namespace xel {
 
+// Display modes in force once resolveDisplayMode has run (runSettings.displayMode).
+inline constexpr std::uint8_t displayOverwrite = 0;
+inline constexpr std::uint8_t displayScroll = 1;
+inline constexpr std::uint8_t displayResultsOnly = 2;
+
 extern bool statusLineDone;  // no Converting line waits for its result
 extern ShortString statusLine;
 extern ShortString codeSuffix;
