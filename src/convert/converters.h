@@ -8,6 +8,11 @@ namespace xel {
 void sjisToEuc();
 void eucToSjis();
 
+// The same two by their character steps alone, without the fast kernels: the definition that
+// the kernels are held to.
+void sjisToEucByStep();
+void eucToSjisByStep();
+
 void sjisToJis();
 void eucToJis();
 

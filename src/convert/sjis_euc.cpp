@@ -3,6 +3,7 @@
 // two bytes, which the way back turns into the two bytes again.
 #include "convert/converters.h"
 #include "convert/pair_arithmetic.h"
+#include "convert/pair_kernels.h"
 #include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
 #include "detect/byte_classes.h"
@@ -91,11 +92,19 @@ bool eucCharacterToSjis(Access& io) {
 
 // Characters of at most 2 bytes, writing at most 2 bytes for each byte (a kana byte).
 void sjisToEuc() {
-    runConverter<2, 2>([](auto& io) { return sjisCharacterToEuc(io); });
+    runConverter<2, 2>([](auto& io) { return sjisCharacterToEuc(io); }, convertSjisPairsToEuc);
 }
 
 // Characters of at most 3 bytes (0x8F and two), never longer in Shift-JIS.
 void eucToSjis() {
+    runConverter<3, 1>([](auto& io) { return eucCharacterToSjis(io); }, convertEucPairsToSjis);
+}
+
+void sjisToEucByStep() {
+    runConverter<2, 2>([](auto& io) { return sjisCharacterToEuc(io); });
+}
+
+void eucToSjisByStep() {
     runConverter<3, 1>([](auto& io) { return eucCharacterToSjis(io); });
 }
 

@@ -70,16 +70,26 @@ inline std::uint32_t stretchLength(const BlockCursor& cursor, std::uint32_t long
     return readable >= longest ? readable - (longest - 1) : 0;
 }
 
+// A converter without a fast kernel.
+struct NoKernel {
+    void operator()(const std::uint8_t*&, const std::uint8_t*, std::uint8_t*&) const {}
+};
+
 // Runs convertCharacter over the input until it returns false (at the end of the input or at a
-// failed write; never inside a stretch), then records the room left.
-template <std::uint32_t longest, std::uint32_t growth, class ConvertCharacter>
-void runConverter(ConvertCharacter convertCharacter) {
+// failed write; never inside a stretch), then records the room left. Inside a stretch the kernel
+// goes first at every character boundary: it converts what it can in bulk (pair_kernels.h), with
+// exactly the bytes the step would write, and leaves the next character to the step.
+template <std::uint32_t longest, std::uint32_t growth, class ConvertCharacter, class Kernel = NoKernel>
+void runConverter(ConvertCharacter convertCharacter, Kernel kernel = {}) {
     startCursors();
     BlockCursor cursor = blockCursor;
     for (;;) {
         if (const std::uint32_t length = stretchLength(cursor, longest, growth); length != 0) {
             StretchAccess stretch{cursor.inputPosition, cursor.inputPosition + length, cursor.outputPosition};
-            while (stretch.input < stretch.end) convertCharacter(stretch);
+            while (stretch.input < stretch.end) {
+                kernel(stretch.input, stretch.end, stretch.output);
+                if (stretch.input < stretch.end) convertCharacter(stretch);
+            }
             const auto read = static_cast<std::uint32_t>(stretch.input - cursor.inputPosition);
             const auto written = static_cast<std::uint32_t>(stretch.output - cursor.outputPosition);
             cursor.inputPosition = stretch.input;
