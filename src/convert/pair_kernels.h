@@ -59,8 +59,11 @@ inline __m128i above(__m128i x, int limit) {
     return _mm_cmpgt_epi8(_mm_xor_si128(x, bytes(0x80)), bytes(limit ^ 0x80));
 }
 
-// Byte i in [low, low + count): one subtraction and one comparison.
-inline __m128i inRange(__m128i x, int low, int count) { return below(_mm_sub_epi8(x, bytes(low)), count); }
+// Bytes in [low, low + count): below(x - low, count), with the flip of the high bit folded into
+// the subtraction.
+inline __m128i inRange(__m128i x, int low, int count) {
+    return _mm_cmplt_epi8(_mm_add_epi8(x, bytes(0x80 - low)), bytes(count ^ 0x80));
+}
 
 inline std::uint32_t bitsOf(__m128i lanes) { return static_cast<std::uint32_t>(_mm_movemask_epi8(lanes)); }
 
@@ -73,6 +76,11 @@ inline __m128i lanesOf(std::uint32_t mask) {
     spread = _mm_shuffle_epi32(spread, 0x50);
     const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     return _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
+}
+
+// The lanes of mask one lane on, lane 0 set when carry is.
+inline __m128i shiftedLanes(__m128i mask, std::uint32_t carry) {
+    return _mm_or_si128(_mm_slli_si128(mask, 1), _mm_cvtsi32_si128(static_cast<int>(0xFF & (0u - carry))));
 }
 
 inline __m128i select(__m128i mask, __m128i ifSet, __m128i ifClear) {
@@ -137,20 +145,22 @@ inline simd::WindowBits eucWindowToSjis(__m128i text, __m128i next, __m128i befo
     using namespace simd;
     const std::uint32_t eucBytes = bitsOf(inRange(text, 0xA1, 0x5E));
     const std::uint32_t firstBytes = pairFirstBytes(eucBytes & ~carry);
-    const std::uint32_t leadBytes = firstBytes & bitsOf(inRange(next, 0xA1, 0x5E));
-    const std::uint32_t trailBytes = ((leadBytes << 1) | (carry & eucBytes)) & 0xFFFF;
+    const __m128i leadLanes = lanesOf(firstBytes & bitsOf(inRange(next, 0xA1, 0x5E)));
+    const __m128i trailLanes = shiftedLanes(leadLanes, carry & eucBytes);
 
-    // Lead byte: (row + 1) / 2 + 0x70, and 0x40 more past 0x9F; the row is the byte less 0x80.
-    __m128i lead = _mm_add_epi8(_mm_avg_epu8(_mm_xor_si128(text, bytes(0x80)), _mm_setzero_si128()), bytes(0x70));
-    lead = _mm_add_epi8(lead, _mm_and_si128(above(lead, 0x9F), bytes(0x40)));
+    // Lead byte: (row + 1) / 2 + 0x70 with the row the byte less 0x80, which is (b + 1) / 2 + 0x30;
+    // 0x40 more past 0x9F. The comparisons below are signed, right for bytes from 0x80 alone,
+    // which is all the lanes they are used for.
+    __m128i lead = _mm_add_epi8(_mm_avg_epu8(text, _mm_setzero_si128()), bytes(0x30));
+    lead = _mm_add_epi8(lead, _mm_and_si128(_mm_cmpgt_epi8(lead, bytes(0x9F)), bytes(0x40)));
     // Trail byte, from the second byte c and the parity of the row before it: odd rows give
     // c - 0x61 below 0xE0 and c - 0x60 from it, even rows c - 2.
     const __m128i oddRow = _mm_cmplt_epi8(_mm_slli_epi16(before, 7), _mm_setzero_si128());  // bit 0 to bit 7
-    const __m128i oddTrail = _mm_add_epi8(_mm_sub_epi8(text, bytes(0x60)), below(text, 0xE0));
+    const __m128i oddTrail = _mm_add_epi8(_mm_sub_epi8(text, bytes(0x60)), _mm_cmplt_epi8(text, bytes(0xE0)));
     const __m128i evenTrail = _mm_sub_epi8(text, bytes(0x02));
     const __m128i trail = select(oddRow, oddTrail, evenTrail);
 
-    const __m128i result = select(lanesOf(leadBytes), lead, select(lanesOf(trailBytes), trail, text));
+    const __m128i result = select(leadLanes, lead, select(trailLanes, trail, text));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(output), result);
     return {firstBytes, bitsOf(text) & ~eucBytes};
 }
@@ -160,7 +170,7 @@ inline simd::WindowBits eucWindowToSjis(__m128i text, __m128i next, __m128i befo
 // cannot follow its lead byte (0x8F first).
 inline simd::WindowBits sjisWindowToEuc(__m128i text, __m128i next, __m128i, std::uint32_t carry, std::uint8_t* output) {
     using namespace simd;
-    const std::uint32_t leadBytes = bitsOf(below(_mm_sub_epi8(_mm_xor_si128(text, bytes(0x20)), bytes(0xA1)), 0x3C));
+    const std::uint32_t leadBytes = bitsOf(inRange(_mm_xor_si128(text, bytes(0x20)), 0xA1, 0x3C));
     const __m128i trailLanes = _mm_andnot_si128(_mm_cmpeq_epi8(text, bytes(0x7F)), inRange(text, 0x40, 0xBD));
     const std::uint32_t kanaBytes = bitsOf(_mm_or_si128(inRange(text, 0xA1, 0x3F), above(text, 0xFC)));
     const std::uint32_t firstBytes = pairFirstBytes(leadBytes & ~carry);
@@ -175,7 +185,8 @@ inline simd::WindowBits sjisWindowToEuc(__m128i text, __m128i next, __m128i, std
     __m128i second = _mm_add_epi8(_mm_sub_epi8(text, bytes(0x1F)), _mm_cmplt_epi8(text, _mm_setzero_si128()));
     second = _mm_or_si128(_mm_sub_epi8(second, _mm_and_si128(above(text, 0x9E), bytes(0x5E))), bytes(0x80));
 
-    const __m128i result = select(lanesOf(firstBytes), first, select(lanesOf(secondBytes), second, text));
+    const __m128i firstLanes = lanesOf(firstBytes);
+    const __m128i result = select(firstLanes, first, select(shiftedLanes(firstLanes, carry), second, text));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(output), result);
     return {firstBytes, cannot};
 }
