@@ -253,7 +253,9 @@ TEST(Interrupts, EndTheRunBetweenFilesWithNothingHalfWritten) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
         ScratchDirectory directory;
-        const std::string first = sjisLines(10 * capacity);
+        // Large enough that the signal, sent as soon as its Converting line shows, lands while a.txt
+        // is still being converted even on a fast machine.
+        const std::string first = sjisLines(60 * capacity);
         const std::string second = "\x88\x9f second\n";
         writeBytes(directory / "a.txt", first);
         writeBytes(directory / "b.txt", second);
