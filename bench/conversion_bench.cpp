@@ -34,6 +34,8 @@ struct Texts {
     Bytes sjis;
     Bytes jis;
     Bytes ascii;  // the ASCII of the text alone: a block that detection reads to its end
+    Bytes eucKanji;  // the double-byte characters of the text alone: kanji-dense text
+    Bytes sjisKanji;
 };
 
 Texts texts;
@@ -243,6 +245,7 @@ void printSummary(const RatioReporter& reporter) {
         {"eucToJis", "iconv EUC-JP to ISO-2022-JP"},      {"jisToSjis", "iconv ISO-2022-JP to SHIFT_JIS"},
         {"jisToEuc", "iconv ISO-2022-JP to EUC-JP"},      {"jisToJis", nullptr},
         {"eucToSjis/ascii", nullptr},                     {"jisToSjis/ascii", nullptr},
+        {"sjisToEuc/kanji", nullptr},                     {"eucToSjis/kanji", nullptr},
     };
     std::printf("\nText: %s; %.1f MB as EUC, %.1f MB as JIS.\n", texts.origin.c_str(), texts.euc.size() / 1e6,
                 texts.jis.size() / 1e6);
@@ -284,6 +287,13 @@ int main(int argc, char** argv) {
     for (const auto byte : texts.euc) {
         if (byte < 0x80 && byte != 0x1B) texts.ascii.push_back(byte);
     }
+    for (std::size_t i = 0; i + 1 < texts.euc.size(); ++i) {
+        if (texts.euc[i] >= 0xA1 && texts.euc[i] != 0xFF && texts.euc[i + 1] >= 0xA1 && texts.euc[i + 1] != 0xFF) {
+            texts.eucKanji.insert(texts.eucKanji.end(), {texts.euc[i], texts.euc[i + 1]});
+            ++i;
+        }
+    }
+    texts.sjisKanji = throughIconv("EUC-JP", "SHIFT_JIS", texts.eucKanji);
 
     // ESC ( B closes the runs, so that the JIS text is also ISO-2022-JP for iconv.
     runSettings.jisKanjiIn = escapeWord('$', 'B');
@@ -306,6 +316,7 @@ int main(int argc, char** argv) {
         {"eucToJis", &texts.euc, eucToJis, false},    {"jisToSjis", &texts.jis, jisToSjis, false},
         {"jisToEuc", &texts.jis, jisToEuc, false},    {"jisToJis", &texts.jis, jisToJis, false},
         {"eucToSjis/ascii", &texts.ascii, eucToSjis, false}, {"jisToSjis/ascii", &texts.ascii, jisToSjis, false},
+        {"sjisToEuc/kanji", &texts.sjisKanji, sjisToEuc, false}, {"eucToSjis/kanji", &texts.eucKanji, eucToSjis, false},
     };
     for (const auto& entry : entries) {
         settle(benchmark::RegisterBenchmark(entry.name, runConverter, entry.input, entry.converter, entry.sevenBit));

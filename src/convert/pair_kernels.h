@@ -51,16 +51,13 @@ namespace simd {
 
 inline __m128i bytes(int value) { return _mm_set1_epi8(static_cast<char>(value)); }
 
-// Unsigned byte comparisons, through the signed ones with the high bit flipped.
-inline __m128i below(__m128i x, int limit) {
-    return _mm_cmplt_epi8(_mm_xor_si128(x, bytes(0x80)), bytes(limit ^ 0x80));
-}
+// Unsigned byte comparison, through the signed one with the high bit flipped.
 inline __m128i above(__m128i x, int limit) {
     return _mm_cmpgt_epi8(_mm_xor_si128(x, bytes(0x80)), bytes(limit ^ 0x80));
 }
 
-// Bytes in [low, low + count): below(x - low, count), with the flip of the high bit folded into
-// the subtraction.
+// Bytes in [low, low + count): x - low below count, unsigned, with the flip of the high bit
+// folded into the subtraction.
 inline __m128i inRange(__m128i x, int low, int count) {
     return _mm_cmplt_epi8(_mm_add_epi8(x, bytes(0x80 - low)), bytes(count ^ 0x80));
 }
@@ -81,10 +78,6 @@ inline __m128i lanesOf(std::uint32_t mask) {
 // The lanes of mask one lane on, lane 0 set when carry is.
 inline __m128i shiftedLanes(__m128i mask, std::uint32_t carry) {
     return _mm_or_si128(_mm_slli_si128(mask, 1), _mm_cvtsi32_si128(static_cast<int>(0xFF & (0u - carry))));
-}
-
-inline __m128i select(__m128i mask, __m128i ifSet, __m128i ifClear) {
-    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
 
 // What a window function found: the first bytes of pairs, and the bytes that it cannot convert
@@ -112,9 +105,7 @@ inline void convertWindows(const std::uint8_t*& input, const std::uint8_t* end, 
     // Byte 16 of a window is read too: the second byte of a pair that closes it.
     while (end - input > static_cast<std::ptrdiff_t>(windowBytes)) {
         const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input));
-        if (bitsOf(text) == 0 && carry == 0) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(output), text);  // ASCII
-        } else {
+        {
             const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 1));
             const __m128i before = _mm_or_si128(_mm_slli_si128(text, 1), _mm_srli_si128(previous, 15));
             const WindowBits bits = convertWindow(text, next, before, carry, output);
@@ -139,30 +130,32 @@ inline void convertWindows(const std::uint8_t*& input, const std::uint8_t* end, 
 
 // EUC to Shift-JIS (eucPairToSjis, lane by lane). It cannot convert a byte from 0x80 that is
 // not an EUC byte: 0x8E and 0x8F start longer characters. A first byte followed by a byte below
-// 0x80 is a broken pair, whose two bytes stay as they are.
-inline simd::WindowBits eucWindowToSjis(__m128i text, __m128i next, __m128i before, std::uint32_t carry,
-                                  std::uint8_t* output) {
+// 0x80 is a broken pair, whose two bytes stay as they are; a first byte closing the window is
+// taken for a whole pair, and when the next window finds no EUC byte after it, it backs up.
+inline simd::WindowBits eucWindowToSjis(__m128i text, __m128i, __m128i before, std::uint32_t carry,
+                                        std::uint8_t* output) {
     using namespace simd;
     const std::uint32_t eucBytes = bitsOf(inRange(text, 0xA1, 0x5E));
     const std::uint32_t firstBytes = pairFirstBytes(eucBytes & ~carry);
-    const __m128i leadLanes = lanesOf(firstBytes & bitsOf(inRange(next, 0xA1, 0x5E)));
-    const __m128i trailLanes = shiftedLanes(leadLanes, carry & eucBytes);
+    const __m128i leadLanes = lanesOf(firstBytes & ((eucBytes >> 1) | 0x8000));
+    const __m128i trailLanes = shiftedLanes(leadLanes, carry);
 
     // Lead byte: (row + 1) / 2 + 0x70 with the row the byte less 0x80, which is (b + 1) / 2 + 0x30;
     // 0x40 more past 0x9F. The comparisons below are signed, right for bytes from 0x80 alone,
     // which is all the lanes they are used for.
     __m128i lead = _mm_add_epi8(_mm_avg_epu8(text, _mm_setzero_si128()), bytes(0x30));
     lead = _mm_add_epi8(lead, _mm_and_si128(_mm_cmpgt_epi8(lead, bytes(0x9F)), bytes(0x40)));
-    // Trail byte, from the second byte c and the parity of the row before it: odd rows give
-    // c - 0x61 below 0xE0 and c - 0x60 from it, even rows c - 2.
+    // Trail byte, from the second byte c and the parity of the row before it: even rows give
+    // c - 2, odd rows 0x5E less, and 0x5F less below 0xE0.
     const __m128i oddRow = _mm_cmplt_epi8(_mm_slli_epi16(before, 7), _mm_setzero_si128());  // bit 0 to bit 7
-    const __m128i oddTrail = _mm_add_epi8(_mm_sub_epi8(text, bytes(0x60)), _mm_cmplt_epi8(text, bytes(0xE0)));
-    const __m128i evenTrail = _mm_sub_epi8(text, bytes(0x02));
-    const __m128i trail = select(oddRow, oddTrail, evenTrail);
+    const __m128i oddRowChange = _mm_add_epi8(_mm_cmplt_epi8(text, bytes(0xE0)), bytes(-0x5E));
+    const __m128i trailChange = _mm_add_epi8(_mm_and_si128(oddRow, oddRowChange), bytes(-0x02));
 
-    const __m128i result = select(leadLanes, lead, select(trailLanes, trail, text));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(output), result);
-    return {firstBytes, bitsOf(text) & ~eucBytes};
+    // Each lane is the text byte plus the change its place asks for, none outside pairs.
+    const __m128i change = _mm_or_si128(_mm_and_si128(leadLanes, _mm_sub_epi8(lead, text)),
+                                        _mm_and_si128(trailLanes, trailChange));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output), _mm_add_epi8(text, change));
+    return {firstBytes, (bitsOf(text) | carry) & ~eucBytes};
 }
 
 // Shift-JIS to EUC (sjisPairToEuc, lane by lane). It cannot convert a byte that writes more than
@@ -172,8 +165,11 @@ inline simd::WindowBits sjisWindowToEuc(__m128i text, __m128i next, __m128i, std
     using namespace simd;
     const std::uint32_t leadBytes = bitsOf(inRange(_mm_xor_si128(text, bytes(0x20)), 0xA1, 0x3C));
     const __m128i trailLanes = _mm_andnot_si128(_mm_cmpeq_epi8(text, bytes(0x7F)), inRange(text, 0x40, 0xBD));
-    const std::uint32_t kanaBytes = bitsOf(_mm_or_si128(inRange(text, 0xA1, 0x3F), above(text, 0xFC)));
+    // From 0x80, all but lead bytes, 0x80 and 0xA0: kana and 0xFD-0xFF.
+    const std::uint32_t eightyOrA0 = bitsOf(_mm_cmpeq_epi8(_mm_and_si128(text, bytes(0xDF)), bytes(0x80)));
+    const std::uint32_t kanaBytes = bitsOf(text) & ~leadBytes & ~eightyOrA0;
     const std::uint32_t firstBytes = pairFirstBytes(leadBytes & ~carry);
+    const __m128i firstLanes = lanesOf(firstBytes);
     const std::uint32_t secondBytes = ((firstBytes << 1) | carry) & 0xFFFF;
     const std::uint32_t cannot = (secondBytes & ~bitsOf(trailLanes)) | (kanaBytes & ~secondBytes);
 
@@ -182,12 +178,15 @@ inline simd::WindowBits sjisWindowToEuc(__m128i text, __m128i next, __m128i, std
     __m128i first = _mm_and_si128(_mm_add_epi8(text, text), bytes(0x7F));
     first = _mm_or_si128(_mm_sub_epi8(_mm_add_epi8(first, bytes(0x1F)), above(next, 0x9E)), bytes(0x80));
     // Second EUC byte: trail - 0x1F, one less from 0x80, 0x5E less in the even row, bit 7 set.
-    __m128i second = _mm_add_epi8(_mm_sub_epi8(text, bytes(0x1F)), _mm_cmplt_epi8(text, _mm_setzero_si128()));
-    second = _mm_or_si128(_mm_sub_epi8(second, _mm_and_si128(above(text, 0x9E), bytes(0x5E))), bytes(0x80));
+    // The cell is 0x21-0x7E for every second byte, so setting bit 7 is adding 0x80: the change
+    // is 0x61, less one from 0x80, less 0x5E in the even row.
+    const __m128i secondChange = _mm_add_epi8(_mm_add_epi8(_mm_cmplt_epi8(text, _mm_setzero_si128()), bytes(0x61)),
+                                              _mm_and_si128(above(text, 0x9E), bytes(-0x5E)));
 
-    const __m128i firstLanes = lanesOf(firstBytes);
-    const __m128i result = select(firstLanes, first, select(shiftedLanes(firstLanes, carry), second, text));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(output), result);
+    // Each lane is the text byte plus the change its place asks for, none outside pairs.
+    const __m128i change = _mm_or_si128(_mm_and_si128(firstLanes, _mm_sub_epi8(first, text)),
+                                        _mm_and_si128(shiftedLanes(firstLanes, carry), secondChange));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output), _mm_add_epi8(text, change));
     return {firstBytes, cannot};
 }
 
