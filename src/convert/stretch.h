@@ -76,19 +76,29 @@ struct NoKernel {
 };
 
 // Runs convertCharacter over the input until it returns false (at the end of the input or at a
-// failed write; never inside a stretch), then records the room left. Inside a stretch the kernel
-// goes first at every character boundary: it converts what it can in bulk (pair_kernels.h), with
-// exactly the bytes the step would write, and leaves the next character to the step.
+// failed write; never inside a stretch), then records the room left. Inside a stretch a kernel
+// converts what it can in bulk (pair_kernels.h), with exactly the bytes the step would write, and
+// leaves the next character to the step. Where it gives up early (text full of half-width kana,
+// say), the step alone takes the next stepRunBytes, so that such text does not pay for a failed
+// attempt at every character.
 template <std::uint32_t longest, std::uint32_t growth, class ConvertCharacter, class Kernel = NoKernel>
 void runConverter(ConvertCharacter convertCharacter, Kernel kernel = {}) {
+    constexpr std::ptrdiff_t stepRunBytes = 64;
     startCursors();
     BlockCursor cursor = blockCursor;
     for (;;) {
         if (const std::uint32_t length = stretchLength(cursor, longest, growth); length != 0) {
             StretchAccess stretch{cursor.inputPosition, cursor.inputPosition + length, cursor.outputPosition};
             while (stretch.input < stretch.end) {
+                const std::uint8_t* const start = stretch.input;
                 kernel(stretch.input, stretch.end, stretch.output);
-                if (stretch.input < stretch.end) convertCharacter(stretch);
+                const bool gaveUpEarly = stretch.input - start < stepRunBytes / 2;
+                const std::uint8_t* const stepUntil =
+                    stretch.input + (gaveUpEarly ? std::min(stepRunBytes, stretch.end - stretch.input) : 0);
+                do {
+                    if (stretch.input >= stretch.end) break;
+                    convertCharacter(stretch);
+                } while (stretch.input < stepUntil);
             }
             const auto read = static_cast<std::uint32_t>(stretch.input - cursor.inputPosition);
             const auto written = static_cast<std::uint32_t>(stretch.output - cursor.outputPosition);
