@@ -11,6 +11,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "convert/block_cursor.h"
 #include "convert/plain_run.h"
@@ -70,10 +71,8 @@ inline std::uint32_t stretchLength(const BlockCursor& cursor, std::uint32_t long
     return readable >= longest ? readable - (longest - 1) : 0;
 }
 
-// A converter without a fast kernel.
-struct NoKernel {
-    void operator()(const std::uint8_t*&, const std::uint8_t*, std::uint8_t*&) const {}
-};
+// A converter without a fast kernel: the step alone, as it always ran.
+struct NoKernel {};
 
 // Runs convertCharacter over the input until it returns false (at the end of the input or at a
 // failed write; never inside a stretch), then records the room left. Inside a stretch a kernel
@@ -82,23 +81,27 @@ struct NoKernel {
 // say), the step alone takes the next stepRunBytes, so that such text does not pay for a failed
 // attempt at every character.
 template <std::uint32_t longest, std::uint32_t growth, class ConvertCharacter, class Kernel = NoKernel>
-void runConverter(ConvertCharacter convertCharacter, Kernel kernel = {}) {
+void runConverter(ConvertCharacter convertCharacter, [[maybe_unused]] Kernel kernel = {}) {
     constexpr std::ptrdiff_t stepRunBytes = 64;
     startCursors();
     BlockCursor cursor = blockCursor;
     for (;;) {
         if (const std::uint32_t length = stretchLength(cursor, longest, growth); length != 0) {
             StretchAccess stretch{cursor.inputPosition, cursor.inputPosition + length, cursor.outputPosition};
-            while (stretch.input < stretch.end) {
-                const std::uint8_t* const start = stretch.input;
-                kernel(stretch.input, stretch.end, stretch.output);
-                const bool gaveUpEarly = stretch.input - start < stepRunBytes / 2;
-                const std::uint8_t* const stepUntil =
-                    stretch.input + (gaveUpEarly ? std::min(stepRunBytes, stretch.end - stretch.input) : 0);
-                do {
-                    if (stretch.input >= stretch.end) break;
-                    convertCharacter(stretch);
-                } while (stretch.input < stepUntil);
+            if constexpr (std::is_same_v<Kernel, NoKernel>) {
+                while (stretch.input < stretch.end) convertCharacter(stretch);
+            } else {
+                while (stretch.input < stretch.end) {
+                    const std::uint8_t* const start = stretch.input;
+                    kernel(stretch.input, stretch.end, stretch.output);
+                    const bool gaveUpEarly = stretch.input - start < stepRunBytes / 2;
+                    const std::uint8_t* const stepUntil =
+                        stretch.input + (gaveUpEarly ? std::min(stepRunBytes, stretch.end - stretch.input) : 0);
+                    do {
+                        if (stretch.input >= stretch.end) break;
+                        convertCharacter(stretch);
+                    } while (stretch.input < stepUntil);
+                }
             }
             const auto read = static_cast<std::uint32_t>(stretch.input - cursor.inputPosition);
             const auto written = static_cast<std::uint32_t>(stretch.output - cursor.outputPosition);
