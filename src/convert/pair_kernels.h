@@ -105,19 +105,17 @@ inline void convertWindows(const std::uint8_t*& input, const std::uint8_t* end, 
     // Byte 16 of a window is read too: the second byte of a pair that closes it.
     while (end - input > static_cast<std::ptrdiff_t>(windowBytes)) {
         const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input));
-        {
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 1));
-            const __m128i before = _mm_or_si128(_mm_slli_si128(text, 1), _mm_srli_si128(previous, 15));
-            const WindowBits bits = convertWindow(text, next, before, carry, output);
-            if (bits.cannot != 0) {
-                const std::uint32_t count = convertibleBytes(bits.firstBytes, bits.cannot);
-                if (count == 0) break;  // at the start of the window, or inside the pair before it
-                input += count;
-                output += count;
-                return;
-            }
-            carry = bits.firstBytes >> (windowBytes - 1);
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 1));
+        const __m128i before = _mm_or_si128(_mm_slli_si128(text, 1), _mm_srli_si128(previous, 15));
+        const WindowBits bits = convertWindow(text, next, before, carry, output);
+        if (bits.cannot != 0) {
+            const std::uint32_t count = convertibleBytes(bits.firstBytes, bits.cannot);
+            if (count == 0) break;  // at the start of the window, or inside the pair before it
+            input += count;
+            output += count;
+            return;
         }
+        carry = bits.firstBytes >> (windowBytes - 1);
         previous = text;
         input += windowBytes;
         output += windowBytes;
