@@ -34,8 +34,8 @@ check() {  # expected offers (blank-separated), then the command line
 }
 
 # The completion is registered for xel, with bash's file names as the fallback.
-spec=$(complete -p xel)
-verify '$spec == *"-F _xel"* && $spec == *"-o default"*' "complete -p xel gives: $spec"
+registration=$(complete -p xel)
+verify '$registration == *"-F _xel"* && $registration == *"-o default"*' "complete -p xel gives: $registration"
 
 check "/H /HELP"                      xel /H
 check "/h /help"                      xel /h

@@ -22,13 +22,6 @@ const std::string binaryBytes = std::string(
 const std::string ambiguousText = "\xe0\xa1\xe0\xa1\r\n";               // as good Shift-JIS as EUC
 const std::string utf8Text = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\n";  // 日本語
 
-Outcome convertFiles(const ScratchDirectory& directory, std::vector<std::string> arguments) {
-    Invocation how;
-    how.arguments = std::move(arguments);
-    how.directory = directory.path();
-    return runXel(how);
-}
-
 TEST(Verdicts, EachVerdictHasItsLineAndLeavesTheFileAsItShould) {
     struct Case {
         const char* name;

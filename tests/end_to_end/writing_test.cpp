@@ -30,13 +30,6 @@ ino_t inodeOf(const fs::path& path) {
     return status.st_ino;
 }
 
-Outcome convertFiles(const ScratchDirectory& directory, std::vector<std::string> arguments) {
-    Invocation how;
-    how.arguments = std::move(arguments);
-    how.directory = directory.path();
-    return runXel(how);
-}
-
 TEST(Writing, InPlaceTemporaryFileAndStreaming) {
     struct Case {
         const char* name;

@@ -325,4 +325,12 @@ inline Outcome runXel(const Invocation& how) {
     return outcome;
 }
 
+// Runs xel in the directory with the arguments and the other settings left as they are.
+inline Outcome convertFiles(const ScratchDirectory& directory, std::vector<std::string> arguments) {
+    Invocation how;
+    how.arguments = std::move(arguments);
+    how.directory = directory.path();
+    return runXel(how);
+}
+
 }  // namespace xel::e2e
