@@ -17,6 +17,7 @@
 #include "convert/converters.h"
 #include "detect/kanji_detection.h"
 #include "discard_files.h"
+#include "support/dictionary_corpus.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/input_output.h"
@@ -40,26 +41,11 @@ struct Texts {
 
 Texts texts;
 
-Bytes readWhole(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
 Bytes corpusText() {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const char* directory : {"/usr/share/mecab/dic/ipadic", "/usr/share/skk"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-            const auto name = entry.path().filename().string();
-            if (entry.is_regular_file() && (entry.path().extension() == ".csv" || name == "SKK-JISYO.L")) {
-                files.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
+    const auto files = testing::dictionaryCorpusFiles();
     Bytes text;
     for (const auto& path : files) {
-        const Bytes file = readWhole(path);
+        const Bytes file = testing::readFileBytes(path);
         text.insert(text.end(), file.begin(), file.end());
     }
     return text;

@@ -93,20 +93,7 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
     files.outputKind = kind;
     Run run;
     try {
-        filePlan.sizeLeft = static_cast<std::int64_t>(input.size());
-        planFile();
-        for (std::uint16_t index = filePlan.inputIndex; index <= filePlan.lastIndex; ++index) {
-            const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
-            const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
-            if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
-            readBlock(index, count);
-        }
-        if (filePlan.streaming) {
-            filePlan.sizeLeft -= blockPool.capacity;
-            openOutput();
-        } else {
-            closeInput();
-        }
+        memory_files::readFirstChunk();
         converter();
         FUZZ_CHECK(filePlan.outputRoomLeft <= blockSize, "outputRoomLeft %u", filePlan.outputRoomLeft);
         FUZZ_CHECK(!filePlan.streaming || filePlan.outputIndex == 0, "streaming with output block %u",

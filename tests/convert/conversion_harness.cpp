@@ -64,21 +64,7 @@ void writeRemainingOutput() {
 FileRun runFile(const Bytes& input, Converter converter) {
     if (input.empty()) throw std::invalid_argument("a file to convert holds at least one byte");
     memory_files::resetFiles(input);
-    filePlan.sizeLeft = static_cast<std::int64_t>(input.size());
-    planFile();
-    // The analysis reads the first chunk.
-    for (std::uint16_t index = filePlan.inputIndex; index <= filePlan.lastIndex; ++index) {
-        const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
-        const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
-        if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
-        readBlock(index, count);
-    }
-    if (filePlan.streaming) {
-        filePlan.sizeLeft -= blockPool.capacity;
-        openOutput();
-    } else {
-        closeInput();
-    }
+    memory_files::readFirstChunk();
     converter();
     if (!filePlan.outputStopped) writeRemainingOutput();
     return collect();

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "convert/conversion_harness.h"
+#include "support/dictionary_corpus.h"
 #include "convert/converters.h"
 
 namespace xel::testing {
@@ -61,26 +62,6 @@ TEST_F(IconvAgreementTest, EveryJisX0208CharacterAndHalfWidthKana) {
     EXPECT_EQ(toHex(runFile(sjis, sjisToEuc).output), toHex(euc));
 }
 
-std::vector<std::filesystem::path> corpusFiles() {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const char* directory : {"/usr/share/mecab/dic/ipadic", "/usr/share/skk"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-            const auto name = entry.path().filename().string();
-            if (entry.is_regular_file() && (entry.path().extension() == ".csv" || name == "SKK-JISYO.L")) {
-                files.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-Bytes readWhole(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
 // The lines of the text that iconv accepts, and how many it rejected.
 Bytes linesIconvAccepts(const Bytes& euc, int& rejected) {
     Bytes accepted;
@@ -102,7 +83,7 @@ Bytes linesIconvAccepts(const Bytes& euc, int& rejected) {
 // Debian's mecab-ipadic dictionary and SKK-JISYO.L, both EUC-JP: about 35 MB of real Japanese
 // text, converted through the whole pool in memory and streaming.
 TEST_F(IconvAgreementTest, DictionaryCorpus) {
-    const auto files = corpusFiles();
+    const auto files = testing::dictionaryCorpusFiles();
     if (files.empty()) {
         GTEST_SKIP() << "corpus absent: apt-get install mecab-ipadic skkdic puts it in "
                         "/usr/share/mecab/dic/ipadic and /usr/share/skk";
@@ -111,7 +92,7 @@ TEST_F(IconvAgreementTest, DictionaryCorpus) {
     std::size_t bytes = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.string());
-        Bytes euc = readWhole(path);
+        Bytes euc = testing::readFileBytes(path);
         if (euc.empty()) continue;
         auto sjis = throughIconv("EUC-JP", "SHIFT_JIS", euc);
         if (!sjis) {

@@ -24,6 +24,23 @@ void resetFiles(Bytes input) {
     files.input = std::move(input);
 }
 
+void readFirstChunk() {
+    filePlan.sizeLeft = static_cast<std::int64_t>(files.input.size());
+    planFile();
+    for (std::uint16_t index = filePlan.inputIndex; index <= filePlan.lastIndex; ++index) {
+        const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
+        const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
+        if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
+        readBlock(index, count);
+    }
+    if (filePlan.streaming) {
+        filePlan.sizeLeft -= blockPool.capacity;
+        openOutput();
+    } else {
+        closeInput();
+    }
+}
+
 }  // namespace memory_files
 
 using memory_files::files;

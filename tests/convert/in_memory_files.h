@@ -36,4 +36,9 @@ extern Record files;
 // Starts a new file: clears the record and takes the input.
 void resetFiles(Bytes input);
 
+// What the per-file analysis does before a converter runs, for the input taken by resetFiles:
+// plans the file, reads its first chunk, and opens the output of a file that streams from the
+// start or closes the input of one held in memory.
+void readFirstChunk();
+
 }  // namespace xel::memory_files
