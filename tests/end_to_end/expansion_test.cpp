@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/run_xel.h"
+#include "support/scratch_directory.h"
 
 namespace xel {
 namespace {
@@ -29,16 +30,6 @@ const std::string toEuc = "(Shift-JIS to EUC)";
 
 class ExpansionEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/xel-expansion-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        directory = name;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-
     void makeFile(const std::string& name, const std::string& text = sjisText) const {
         fs::create_directories((directory / name).parent_path());
         std::ofstream(directory / name, std::ios::binary) << text;
@@ -54,7 +45,8 @@ protected:
         return runXelBinary(invocation);
     }
 
-    fs::path directory;
+    testing::ScratchDirectory scratch;
+    fs::path directory = scratch.path();
 };
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -27,6 +27,8 @@
 
 extern char** environ;
 
+#include "support/scratch_directory.h"
+
 namespace xel::e2e {
 
 namespace fs = std::filesystem;
@@ -84,24 +86,7 @@ inline void writeBytes(const fs::path& path, std::string_view bytes) {
 }
 
 // A fresh directory under the system's temporary directory, removed with the object.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "xel-e2e-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+using ScratchDirectory = testing::ScratchDirectory;
 
 // What iconv makes of the bytes; the oracle for standard conversions.
 inline std::string iconvOf(std::string_view bytes, const std::string& from, const std::string& to) {

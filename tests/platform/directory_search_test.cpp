@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/scratch_directory.h"
 
 namespace xel {
 namespace {
@@ -19,16 +20,6 @@ using Names = std::vector<std::string>;
 
 class DirectorySearchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/xel-directory-search-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        directory = name;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-
     void makeFile(const std::string& name, const std::string& text = "x") const {
         std::ofstream(directory / name, std::ios::binary) << text;
     }
@@ -44,7 +35,8 @@ protected:
         return names;
     }
 
-    fs::path directory;
+    testing::ScratchDirectory scratch;
+    fs::path directory = scratch.path();
 };
 
 TEST_F(DirectorySearchTest, WildcardsListOrdinaryFilesInByteOrder) {

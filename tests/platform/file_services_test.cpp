@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/interrupts.h"
+#include "support/scratch_directory.h"
 
 namespace xel {
 namespace {
@@ -30,16 +31,6 @@ namespace fs = std::filesystem;
 
 class FileServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/xel-file-services-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        directory = name;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-
     std::string path(const std::string& name) const { return (directory / name).string(); }
 
     void writeFile(const std::string& name, const std::string& text, mode_t mode = 0644) const {
@@ -69,7 +60,8 @@ protected:
         return identity;
     }
 
-    fs::path directory;
+    testing::ScratchDirectory scratch;
+    fs::path directory = scratch.path();
 };
 
 // Runs body in a child process and returns its exit status (the body's return value).
