@@ -11,17 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "support/run_xel.h"
+#include "end_to_end/xel_process.h"
 #include "support/scratch_directory.h"
 
 namespace xel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readWholeFile;
-using testing::runXelBinary;
-using testing::XelInvocation;
-using testing::XelRun;
+using e2e::Outcome;
 
 // "あいう" and a CR LF in both codes.
 const std::string sjisText = "\x82\xA0\x82\xA2\x82\xA4\r\n";
@@ -34,15 +31,14 @@ protected:
         fs::create_directories((directory / name).parent_path());
         std::ofstream(directory / name, std::ios::binary) << text;
     }
-    std::string contentOf(const std::string& name) const { return readWholeFile(directory / name); }
+    std::string contentOf(const std::string& name) const { return e2e::readBytes(directory / name); }
 
     // Converts in place: standard output is a device, so nothing goes to it.
-    XelRun run(std::vector<std::string> parameters) const {
-        XelInvocation invocation;
-        invocation.parameters = std::move(parameters);
-        invocation.standardOutput = "/dev/null";
-        invocation.directory = directory;
-        return runXelBinary(invocation);
+    Outcome run(std::vector<std::string> arguments) const {
+        e2e::Invocation how;
+        how.arguments = std::move(arguments);
+        how.directory = directory;
+        return e2e::runXel(how);
     }
 
     testing::ScratchDirectory scratch;
@@ -87,7 +83,7 @@ TEST_F(ExpansionEndToEnd, WildcardWithADirectoryConvertsEveryMatchInByteOrder) {
     for (const char* argument : {"sub/*.txt", "sub\\*.txt"}) {
         makeFile("sub/a.txt");
         makeFile("sub/b.txt");
-        const XelRun result = run({"/E", argument});
+        const Outcome result = run({"/E", argument});
         EXPECT_EQ(result.exitCode, 0) << argument << "\n" << result.console;
         const std::string shown = std::string(argument).substr(0, 4) == "sub/" ? "SUB/" : "SUB\\";
         const std::vector<std::string> expected = {
@@ -105,7 +101,7 @@ TEST_F(ExpansionEndToEnd, WildcardWithADirectoryConvertsEveryMatchInByteOrder) {
 TEST_F(ExpansionEndToEnd, TemporaryFileGoesIntoTheArgumentsDirectoryAndIsRenamedAway) {
     makeFile("sub/a.txt");
     chmod((directory / "sub/a.txt").c_str(), 0640);
-    const XelRun result = run({"/E", "/T", "sub/*.*"});
+    const Outcome result = run({"/E", "/T", "sub/*.*"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(contentOf("sub/a.txt"), eucText);
     EXPECT_FALSE(fs::exists(directory / "sub/XEL.$$$"));
@@ -118,7 +114,7 @@ TEST_F(ExpansionEndToEnd, TemporaryFileGoesIntoTheArgumentsDirectoryAndIsRenamed
 TEST_F(ExpansionEndToEnd, NameAsTypedWinsOverOneThatDiffersInCase) {
     makeFile("a.txt");
     makeFile("A.TXT");
-    const XelRun result = run({"/E", "a.txt"});
+    const Outcome result = run({"/E", "a.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(statusLines(result.console),
               std::vector<std::string>{convertedLine("a.txt", "a.txt", toEuc)});
@@ -128,7 +124,7 @@ TEST_F(ExpansionEndToEnd, NameAsTypedWinsOverOneThatDiffersInCase) {
 
 TEST_F(ExpansionEndToEnd, WithoutAnExactMatchCaseIsIgnoredForDirectoriesAndNames) {
     makeFile("Docs/Memo.Txt");
-    const XelRun result = run({"/E", "docs/MEMO.TXT"});
+    const Outcome result = run({"/E", "docs/MEMO.TXT"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     // Shown: the argument's directory uppercased, then the name as it is on disk.
     EXPECT_EQ(statusLines(result.console),
@@ -139,20 +135,20 @@ TEST_F(ExpansionEndToEnd, WithoutAnExactMatchCaseIsIgnoredForDirectoriesAndNames
 TEST_F(ExpansionEndToEnd, HiddenFilesAreFoundOnlyWhenNamed) {
     makeFile(".secret.txt");
     makeFile("open.txt");
-    const XelRun wildcard = run({"/E", "*.txt"});
+    const Outcome wildcard = run({"/E", "*.txt"});
     EXPECT_EQ(wildcard.exitCode, 0) << wildcard.console;
     EXPECT_EQ(statusLines(wildcard.console),
               std::vector<std::string>{convertedLine("open.txt", "open.txt", toEuc)});
     EXPECT_EQ(contentOf(".secret.txt"), sjisText);
 
-    const XelRun named = run({"/E", ".secret.txt"});
+    const Outcome named = run({"/E", ".secret.txt"});
     EXPECT_EQ(named.exitCode, 0) << named.console;
     EXPECT_EQ(contentOf(".secret.txt"), eucText);
 }
 
 TEST_F(ExpansionEndToEnd, DrivePrefixStandsForTheCurrentDirectory) {
     makeFile("memo.txt");
-    const XelRun result = run({"/E", "c:memo.txt"});
+    const Outcome result = run({"/E", "c:memo.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(statusLines(result.console),
               std::vector<std::string>{convertedLine("C:memo.txt", "memo.txt", toEuc)});
@@ -167,7 +163,7 @@ TEST_F(ExpansionEndToEnd, AbsolutePathIsAFileName) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
     }
     shown.replace(shown.size() - 8, 8, "memo.txt");
-    const XelRun result = run({"/E", argument});
+    const Outcome result = run({"/E", argument});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(statusLines(result.console),
               std::vector<std::string>{convertedLine(shown, "memo.txt", toEuc)});
@@ -178,7 +174,7 @@ TEST_F(ExpansionEndToEnd, NothingMatchedIsFileNotFound) {
     makeFile("memo.txt");
     fs::create_directories(directory / "folder.txt");
     for (const char* argument : {"*.doc", "missing/*.txt", "folder.txt", "memo.txt/x"}) {
-        const XelRun result = run({"/E", argument});
+        const Outcome result = run({"/E", argument});
         EXPECT_EQ(result.exitCode, 2) << argument;
         const std::vector<std::string> lines = linesOf(result.console);
         ASSERT_GE(lines.size(), 2u) << argument;
@@ -193,7 +189,7 @@ TEST_F(ExpansionEndToEnd, NothingMatchedIsFileNotFound) {
 
 TEST_F(ExpansionEndToEnd, AnArgumentThatMatchesNothingBesideOneThatMatchesIsPassedOver) {
     makeFile("memo.txt");
-    const XelRun result = run({"/E", "*.doc", "memo.txt", "missing/*"});
+    const Outcome result = run({"/E", "*.doc", "memo.txt", "missing/*"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(statusLines(result.console),
               std::vector<std::string>{convertedLine("memo.txt", "memo.txt", toEuc)});
@@ -202,7 +198,7 @@ TEST_F(ExpansionEndToEnd, AnArgumentThatMatchesNothingBesideOneThatMatchesIsPass
 
 TEST_F(ExpansionEndToEnd, TwoArgumentsForOneFileProcessItTwice) {
     makeFile("memo.txt");
-    const XelRun result = run({"/E", "memo.txt", "*.txt"});
+    const Outcome result = run({"/E", "memo.txt", "*.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     const std::vector<std::string> expected = {
         convertedLine("memo.txt", "memo.txt", toEuc),
@@ -217,7 +213,7 @@ TEST_F(ExpansionEndToEnd, ListedEntriesCarryTheirReadOnlyBitAndNominalSize) {
     chmod((directory / "locked.txt").c_str(), 0444);
     makeFile("empty.txt", "");
     ASSERT_EQ(mkfifo((directory / "pipe.txt").c_str(), 0644), 0);
-    const XelRun result = run({"/E", "*.txt"});
+    const Outcome result = run({"/E", "*.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     const std::vector<std::string> expected = {
         skippedLine("empty.txt", "empty.txt", "File is empty."),
@@ -234,7 +230,7 @@ TEST_F(ExpansionEndToEnd, OnlyTheFirst256MatchesOfAnArgumentAreProcessed) {
         std::snprintf(name, sizeof name, "f%03d.txt", i);
         makeFile(name);
     }
-    const XelRun result = run({"/E", "*.txt"});
+    const Outcome result = run({"/E", "*.txt"});
     EXPECT_EQ(result.exitCode, 0);
     const std::vector<std::string> lines = statusLines(result.console);
     ASSERT_EQ(lines.size(), 256u);

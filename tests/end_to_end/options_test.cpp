@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "support/run_xel.h"
+#include "end_to_end/xel_process.h"
 
 namespace xel {
 namespace {
 
-using testing::runXelBinary;
-using testing::XelInvocation;
-using testing::XelRun;
+using e2e::Invocation;
+using e2e::Outcome;
+using e2e::ScratchDirectory;
 
 const std::string banner = "XEL - Morvel  Version 1.9\nCopyright (C) 2026 The XEL developers\n";
 const std::string usage =
@@ -54,18 +54,15 @@ const std::string detailedHelp =
     "                                    /HELP Show detailed help\n"
     "\n";
 
-XelRun run(std::vector<std::string> parameters, std::optional<std::string> variable = std::nullopt,
-           std::string input = "/dev/null") {
-    XelInvocation invocation;
-    invocation.parameters = std::move(parameters);
-    invocation.xelVariable = std::move(variable);
-    invocation.standardInput = std::move(input);
-    invocation.standardOutput = "/dev/null";
-    return runXelBinary(invocation);
+Outcome run(std::vector<std::string> arguments, std::optional<std::string> variable = std::nullopt) {
+    Invocation how;
+    how.arguments = std::move(arguments);
+    how.xelVariable = std::move(variable);
+    return e2e::runXel(how);
 }
 
 // The help page ends with the memory line, whose figure varies.
-void expectHelpPage(const XelRun& result, const std::string& page) {
+void expectHelpPage(const Outcome& result, const std::string& page) {
     EXPECT_EQ(result.exitCode, 0);
     ASSERT_GE(result.console.size(), page.size());
     EXPECT_EQ(result.console.substr(0, page.size()), page);
@@ -79,13 +76,13 @@ void expectHelpPage(const XelRun& result, const std::string& page) {
 }
 
 TEST(Usage, NoParametersAtTheConsoleShowTheUsageLines) {
-    const XelRun result = run({});
+    const Outcome result = run({});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.console, banner + "\n" + usage);
 }
 
 TEST(Usage, AFileNameOnlyInTheVariableIsNothingToDo) {
-    const XelRun result = run({}, "/E B.TXT");
+    const Outcome result = run({}, "/E B.TXT");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.console, banner + "\n" + usage);
 }
@@ -105,32 +102,26 @@ TEST(Help, QuietOptionsDoNotHideIt) {
 }
 
 TEST(Help, WithFileNamesConvertsNothing) {
-    const std::filesystem::path directory =
-        std::filesystem::temp_directory_path() / ("xel-help-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
-    {
-        std::ofstream(directory / "A.TXT", std::ios::binary) << "\x88\x9f\n";
-    }
-    XelInvocation invocation;
-    invocation.parameters = {"/E", "/H", "A.TXT"};
-    invocation.standardOutput = "/dev/null";
-    invocation.directory = directory;
-    expectHelpPage(runXelBinary(invocation), shortHelp);
-    EXPECT_EQ(testing::readWholeFile(directory / "A.TXT"), "\x88\x9f\n");
-    std::filesystem::remove_all(directory);
+    ScratchDirectory directory;
+    e2e::writeBytes(directory / "A.TXT", "\x88\x9f\n");
+    Invocation how;
+    how.arguments = {"/E", "/H", "A.TXT"};
+    how.directory = directory.path();
+    expectHelpPage(e2e::runXel(how), shortHelp);
+    EXPECT_EQ(e2e::readBytes(directory / "A.TXT"), "\x88\x9f\n");
 }
 
 TEST(Help, WithStandardInputFromAFile) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("xel-help-in-" + std::to_string(getpid()));
-    { std::ofstream(file, std::ios::binary) << "\x88\x9f\n"; }
-    XelInvocation invocation;
-    invocation.parameters = {"/H"};
-    invocation.standardInput = file.string();
-    const XelRun result = runXelBinary(invocation);
+    ScratchDirectory directory;
+    e2e::writeBytes(directory / "in.txt", "\x88\x9f\n");
+    Invocation how;
+    how.arguments = {"/H"};
+    how.input = e2e::Input::file;
+    how.inputFile = directory / "in.txt";
+    how.output = e2e::Output::file;
+    const Outcome result = e2e::runXel(how);
     expectHelpPage(result, shortHelp);
     EXPECT_EQ(result.output, "");
-    std::filesystem::remove(file);
 }
 
 TEST(RejectedOptions, BannerBlankLineAndTheQuotedWord) {
@@ -146,17 +137,17 @@ TEST(RejectedOptions, BannerBlankLineAndTheQuotedWord) {
         {{"/"}, banner + "\nError: Invalid command line option: '/'\n"},
     };
     for (const Case& c : cases) {
-        const XelRun result = run(c.parameters);
+        const Outcome result = run(c.parameters);
         EXPECT_EQ(result.exitCode, 255) << c.parameters.back();
         EXPECT_EQ(result.console, c.console) << c.parameters.back();
     }
 }
 
 TEST(RejectedOptions, FromTheVariable) {
-    const XelRun result = run({"A.TXT"}, "/E /Y");
+    const Outcome result = run({"A.TXT"}, "/E /Y");
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(result.console, banner + "\nError: Invalid command line option: '/Y'\n");
-    const XelRun ignored = run({"/C"}, "/Y");
+    const Outcome ignored = run({"/C"}, "/Y");
     EXPECT_EQ(ignored.exitCode, 0) << "/C first: the variable is not read";
     EXPECT_EQ(ignored.console, banner + "\n" + usage);
 }
@@ -165,7 +156,7 @@ TEST(RejectedOptions, VariableWithOddBytesLongWordsOrOnlySeparators) {
     EXPECT_EQ(run({}, "\t \x01\x1f ").exitCode, 0);
     EXPECT_EQ(run({}, std::string(5000, 'a')).exitCode, 0);
     EXPECT_EQ(run({}, "\xff\xfe \x82\xa0 \x80").exitCode, 0);
-    const XelRun longOption = run({}, "/" + std::string(5000, 'Q'));
+    const Outcome longOption = run({}, "/" + std::string(5000, 'Q'));
     EXPECT_EQ(longOption.exitCode, 255);
     EXPECT_NE(longOption.console.find("'/QQQQ"), std::string::npos);
 }

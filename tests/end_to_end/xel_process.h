@@ -60,6 +60,7 @@ struct Invocation {
     // Sends this signal once, so long after the start.
     int lateSignal = 0;
     std::chrono::milliseconds lateSignalDelay{0};
+    std::vector<int> closedHandles;  // standard handles the run starts without
 };
 
 struct Outcome {
@@ -188,6 +189,7 @@ inline Outcome runXel(const Invocation& how) {
             case Console::terminal: place(slave, 2); break;
         }
         for (int fd = 3; fd < 1024; ++fd) close(fd);
+        for (int fd : how.closedHandles) close(fd);
         if (chdir(directory.c_str()) != 0) _exit(126);
         if (how.user) {
             setgroups(0, nullptr);
