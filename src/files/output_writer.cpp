@@ -1,5 +1,5 @@
 // The last stretch of every output byte: newline conversion into the newline buffer, the write,
-// the short-write rule (a full disk ends the run, a device or a gone reader stops the output) and
+// the short-write rule (a full disk or device ends the run, a gone reader stops the output) and
 // the removal of one trailing ^Z.
 #include "files/output_writer.h"
 
@@ -28,6 +28,7 @@ constexpr std::uint8_t toLfMode = 2;
 // CR LF conversion at most doubles its input, so a piece of this size always fits the buffer.
 constexpr std::uint32_t crLfPieceLimit = 16384;
 constexpr std::uint8_t errorCtrlZTrim = 103;
+constexpr std::uint8_t errorInvalidHandle = 6;
 
 // Writes one newline-converted piece into the newline buffer and returns its length. LF, CR LF
 // and a lone CR each become one newline; a CR at the end of the piece is remembered in crCarry so
@@ -103,19 +104,24 @@ DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint3
     failWith(errorDiskFull);
 }
 
-// Writes a piece that is ready for the output. Returns false after a short write to output that
-// is not a disk file (a device, or a pipe whose reader has gone); a short write to a disk file
-// ends the run.
+// Writes a piece that is ready for the output. Returns false only when the reader of standard
+// output has gone (as under `| head`): the output stops and the run goes on. Every other short
+// write ends the run with "Disk full.", a device such as /dev/full included, since the text it
+// refused is lost.
 bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
+    // Standard output was closed when the run started: its /dev/null stand-in would swallow the
+    // text without a word, where the closed handle would have refused it.
+    if (length > 0 && outputFile == standardOutput && wasMissingAtStart(standardOutput)) {
+        failWith(errorInvalidHandle);
+    }
     std::uint32_t transferred = 0;
     bool readerGone = false;
     const DosError error = writeFully(source, length, transferred, readerGone);
     if (error != noError) failWith(error);
     bytesWritten = static_cast<std::uint16_t>(transferred);
     if (transferred == length) return true;
-    // A pipe counts as a disk file, so a reader that has gone must be told apart from a full disk.
-    if (readerGone || !isDiskFile(outputFile)) return false;
-    if (transferred == 0 && finalWrite) writeByteByByte(source, length);
+    if (readerGone) return false;
+    if (transferred == 0 && finalWrite && isDiskFile(outputFile)) writeByteByByte(source, length);
     failWith(errorDiskFull);
 }
 

@@ -10,7 +10,9 @@ extern std::uint8_t crCarry;            // CR when the last piece converted ende
 extern std::uint16_t bytesWritten;      // transferred by the latest write of writeBlock
 
 // Newline-converts and writes length bytes (0 to 32768); returns the count handed to the last
-// write. A short write to a disk file ends the run with "Disk full." and never returns.
+// write, which bytesWritten undercuts only when the reader of standard output has gone. Any other
+// short write ends the run with "Disk full." and never returns; so does text for a standard
+// output that was closed when the run started, with error 6.
 std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite);
 // The length writeAllOutput will write for a file converted in memory: the output blocks after
 // newline conversion, less a trailing ^Z under /Z. Reserves the room for a rewrite in place.

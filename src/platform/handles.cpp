@@ -11,15 +11,22 @@ namespace xel {
 namespace {
 constexpr std::uint16_t deviceIsConsoleInput = 0x01;
 constexpr std::uint16_t deviceIsNull = 0x04;
+
+bool missingAtStart[standardError + 1] = {};
 }  // namespace
 
 void openMissingStandardHandles() {
     for (Handle handle = standardInput; handle <= standardError; ++handle) {
         if (fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+        missingAtStart[handle] = true;
         // open takes the lowest free number, which is this handle.
         const int opened = open("/dev/null", handle == standardInput ? O_RDONLY : O_WRONLY);
         if (opened != handle && opened >= 0) close(opened);
     }
+}
+
+bool wasMissingAtStart(Handle handle) {
+    return handle >= standardInput && handle <= standardError && missingAtStart[handle];
 }
 
 std::uint16_t deviceInformation(Handle handle) {

@@ -16,6 +16,9 @@ inline constexpr std::uint16_t deviceIsConsoleOutput = 0x02;  // bit 1, with bit
 // Opens /dev/null on any of handles 0, 1 and 2 that the process was started without, so that no
 // file XEL opens later can take a standard handle's number (console text would land in it).
 void openMissingStandardHandles();
+// Whether the process was started without this standard handle: it holds /dev/null only as a
+// placeholder, and text meant for it would be lost without a word.
+bool wasMissingAtStart(Handle handle);
 
 // The device information word of a handle, 0 when the query fails. On the standard handles a
 // character device (terminal, /dev/null) sets bit 7, and a terminal also bit 1; regular files,

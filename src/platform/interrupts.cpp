@@ -12,6 +12,7 @@ namespace {
 volatile std::sig_atomic_t interruptRecorded = 0;
 volatile std::sig_atomic_t checkingOn = 1;
 bool terminationBegun = false;
+bool interruptsHeld = false;
 
 constexpr int interruptExitCode = 255;
 
@@ -29,8 +30,10 @@ void setBreakChecking(bool on) { checkingOn = on ? 1 : 0; }
 bool isInterruptPending() { return interruptRecorded != 0; }
 
 void checkInterrupt() {
-    if (interruptRecorded && !terminationBegun) endRun(interruptExitCode);
+    if (interruptRecorded && !terminationBegun && !interruptsHeld) endRun(interruptExitCode);
 }
+
+void holdInterrupts(bool held) { interruptsHeld = held; }
 
 void beginTermination() { terminationBegun = true; }
 

@@ -9,6 +9,9 @@ void setBreakChecking(bool on);        // on: an interrupt ends the process at o
 bool isInterruptPending();
 // At a safe point: when an interrupt was recorded, end the run with 255 and no message.
 void checkInterrupt();
+// While held, safe points leave a recorded interrupt for later: a line that reports work already
+// done is written whole before the run ends.
+void holdInterrupts(bool held);
 // From the termination step on, interrupts are no longer acted on at safe points.
 void beginTermination();
 // Ignores SIGPIPE so that writes report a reader that has gone; installs the handlers.

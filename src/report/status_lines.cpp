@@ -6,6 +6,7 @@
 #include "driver/run_settings.h"
 #include "files/current_file.h"
 #include "files/pipeline.h"
+#include "platform/interrupts.h"
 #include "report/messages.h"
 
 namespace xel {
@@ -96,12 +97,16 @@ void showCodeSuffix(bool final) {
 }
 
 void printConvertedLine() {
+    // The file is finished: an interrupt that came while it was written waits for this line.
+    holdInterrupts(true);
     printReturn();
     statusLine = messageText(messageConverted);
     appendString(statusLine, currentPath);
     appendString(statusLine, codeSuffix);
     printTextLine(statusLine);
     statusLineDone = true;
+    holdInterrupts(false);
+    checkInterrupt();
 }
 
 void printSkipped(std::uint8_t reasonMessage) {

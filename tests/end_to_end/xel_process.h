@@ -1,7 +1,7 @@
-// Runs the built xel the way a shell would: with given parameters, XEL variable and working
-// directory, standard input from /dev/null, a file, a pipe or a terminal, standard output to
-// /dev/null, a file, a pipe (whose reader may leave early) or a terminal, and standard error
-// to a file, a pipe or the terminal. Captures what it writes and how it ends.
+// Runs the built xel the way a shell would: with given parameters, XEL variable, further
+// environment variables and working directory, standard input from /dev/null, a file, a pipe or
+// a terminal, standard output to /dev/null, /dev/full, a file, a pipe (whose reader may leave
+// early) or a terminal, and standard error to a file, a pipe or the terminal. Captures what it writes and how it ends.
 #pragma once
 #include <fcntl.h>
 #include <grp.h>
@@ -39,12 +39,13 @@ inline const std::string banner =
 inline const std::string runStart = banner + "\n";
 
 enum class Input { devNull, file, pipe, terminal };
-enum class Output { devNull, file, pipe, terminal };
+enum class Output { devNull, devFull, file, pipe, terminal };
 enum class Console { file, pipe, terminal };
 
 struct Invocation {
     std::vector<std::string> arguments;
     std::optional<std::string> xelVariable;  // unset when absent
+    std::vector<std::string> environment;    // NAME=value entries set besides the inherited ones
     fs::path directory = fs::current_path();
     Input input = Input::devNull;
     std::string inputData;  // sent through the pipe or typed at the terminal
@@ -149,10 +150,19 @@ inline Outcome runXel(const Invocation& how) {
     std::vector<std::string> words{XEL_BINARY};
     words.insert(words.end(), how.arguments.begin(), how.arguments.end());
     std::vector<std::string> environment;
+    auto isReplaced = [&how](std::string_view entry) {
+        if (entry.substr(0, 4) == "XEL=") return true;
+        for (const std::string& given : how.environment) {
+            if (entry.substr(0, given.find('=') + 1) == given.substr(0, given.find('=') + 1))
+                return true;
+        }
+        return false;
+    };
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::string_view(*entry).substr(0, 4) != "XEL=") environment.emplace_back(*entry);
+        if (!isReplaced(*entry)) environment.emplace_back(*entry);
     }
     if (how.xelVariable) environment.push_back("XEL=" + *how.xelVariable);
+    environment.insert(environment.end(), how.environment.begin(), how.environment.end());
     std::vector<char*> argv, envp;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -175,6 +185,7 @@ inline Outcome runXel(const Invocation& how) {
         }
         switch (how.output) {
             case Output::devNull: place(open("/dev/null", O_WRONLY), 1); break;
+            case Output::devFull: place(open("/dev/full", O_WRONLY), 1); break;
             case Output::file:
                 place(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1);
                 break;

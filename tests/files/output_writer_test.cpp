@@ -306,7 +306,9 @@ TEST_F(OutputWriterTest, FinalWriteThatMovesNothingIsRetriedByteByByteThenDiskFu
     EXPECT_EQ(readFile(tempHostPath).size(), blockSize);
 }
 
-TEST_F(OutputWriterTest, ShortWriteToDeviceOrGoneReaderReturns) {
+// A reader that has gone stops the output and the run goes on; a device that refuses the text
+// (/dev/full) loses it, which ends the run like a full disk.
+TEST_F(OutputWriterTest, ShortWriteReturnsOnlyWhenTheReaderHasGone) {
     std::signal(SIGPIPE, SIG_IGN);
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
@@ -314,12 +316,17 @@ TEST_F(OutputWriterTest, ShortWriteToDeviceOrGoneReaderReturns) {
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     const Bytes text = bytesOf("some output");
-    for (const int handle : {ends[1], full}) {
-        SCOPED_TRACE(handle == full ? "/dev/full" : "pipe without reader");
-        outputFile = handle;
+    struct Case {
+        const char* name;
+        int handle;
+        int endCode;
+    };
+    for (const Case& c : {Case{"pipe without reader", ends[1], 0}, Case{"/dev/full", full, 101}}) {
+        SCOPED_TRACE(c.name);
+        outputFile = c.handle;
         std::uint16_t handed = 0;
-        EXPECT_EQ(runEndCode([&] { handed = writeBlock(text.data(), 11, true); }), 0);
-        EXPECT_EQ(handed, 11);
+        EXPECT_EQ(runEndCode([&] { handed = writeBlock(text.data(), 11, true); }), c.endCode);
+        EXPECT_EQ(handed, c.endCode == 0 ? 11 : 0);
         EXPECT_EQ(bytesWritten, 0);
     }
     close(ends[1]);
