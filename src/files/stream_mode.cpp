@@ -29,7 +29,10 @@ constexpr std::uint16_t outputBlock = 0;
 std::int64_t standardInputSize() {
     std::int64_t size = 0;
     std::int64_t start = 0;
-    if (seekHandle(standardInput, 0, fromEnd, size) != noError) failWith(errorInternal);
+    // The first move of a piped standard input copies it into a temporary file: a full or
+    // missing temporary directory ends the run with that error ("Disk full.", ...).
+    const DosError firstMove = seekHandle(standardInput, 0, fromEnd, size);
+    if (firstMove != noError) failWith(firstMove);
     if (seekHandle(standardInput, 0, fromStart, start) != noError) failWith(errorInternal);
     return size;
 }

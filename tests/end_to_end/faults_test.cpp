@@ -134,6 +134,15 @@ TEST(DiskFull, StandardOutputOnAFullDiskInFilterMode) {
     EXPECT_TRUE(run.files["a.txt"] == original);
 }
 
+TEST(DiskFull, PipedInputSpooledOntoAFullTemporaryDirectory) {
+    const std::string original = sjisLines(100000);
+    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true,
+                                      "cat a.txt | TMPDIR=. \"$PROGRAM\" /E > /dev/null");
+    SKIP_WITHOUT_SMALL_DISK(run);
+    EXPECT_EQ(run.exitCode, 101);
+    EXPECT_EQ(run.console, "Error: Disk full.\n");
+}
+
 // Whether a process of that user may run the binary (its directories may be private to root).
 bool userMayRunXel(uid_t user) {
     const pid_t child = fork();

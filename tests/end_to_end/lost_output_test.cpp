@@ -1,6 +1,7 @@
 // Converted text that cannot reach its reader is a failure, never a "Converted" line and exit 0:
-// standard output on a device that refuses it (/dev/full) or closed when the run started. And a
-// file that was finished when an interrupt came is reported before the run ends.
+// standard output on a device that refuses it (/dev/full) or closed when the run started, piped
+// input that cannot be kept. And a file that was finished when an interrupt came is reported
+// before the run ends.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -79,6 +80,19 @@ TEST(LostOutput, ClosedOutputWithNothingToWriteIsNoFailure) {
     const Outcome outcome = runXel(how);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.console, runStart + "   Skipped: empty.txt     File is empty.\n");
+}
+
+TEST(LostOutput, PipedInputWithoutATemporaryDirectoryEndsWithTheReason) {
+    Invocation how;
+    how.arguments = {"/E"};
+    how.input = Input::pipe;
+    how.inputData = "\x88\x9f piped\n";
+    how.output = Output::file;
+    how.environment = {"TMPDIR=/nonexistent/xel-spool"};
+    const Outcome outcome = runXel(how);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.console, "Error: File not found.\n");
+    EXPECT_EQ(outcome.output, "");
 }
 
 TEST(Interrupts, FileFinishedBeforeTheInterruptIsActedOnIsReportedConverted) {
