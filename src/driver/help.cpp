@@ -48,9 +48,9 @@ void printHelpPage(std::uint8_t firstMessage) {
 }
 
 void printMemoryLine() {
-    printMessage(37);
+    printMessage(messageAvailableMemory);
     printText(makeShortString(std::to_string(freeMemory())));
-    printMessageLine(38);
+    printMessageLine(messageBytes);
 }
 
 }  // namespace
@@ -66,11 +66,11 @@ void showHelpOrUsage() {
     printBanner();
     printNewLine();
     if (code == codeNothingToDo) {
-        printMessageLine(3);
-        printMessageLine(4);
+        printMessageLine(messageUsage);
+        printMessageLine(messageUsage + 1);
     } else {
-        printMessageLine(3);
-        printMessageLine(5);
+        printMessageLine(messageUsage);
+        printMessageLine(messageOptionsAre);
         printHelpPage(runSettings.helpFirstMessage);
         printNewLine();
         printMemoryLine();

@@ -17,6 +17,7 @@ enum KanjiCode : std::uint8_t {
     codeHelpRequested = 4,
     codeNothingToDo = 5,  // as an input code: automatic detection
     codeUnidentified = 6,
+    codeUtf8 = 7,
 };
 inline constexpr std::uint8_t inputCodeAutomatic = 5;
 
@@ -44,6 +45,7 @@ struct RunSettings {
     std::uint8_t lineWidth = 79;
     std::uint8_t outputToStdout = 0;  // default probed by parseOptions
     std::uint8_t helpFirstMessage = 0;
+    std::uint8_t replaceUnconvertible = 0;  // /R: what has no form in the target is replaced
     std::uint16_t jisKanjiIn = 0;
     std::uint16_t jisKanjiOut = 0;
 };

@@ -24,20 +24,18 @@ bool isBinary = false;
 
 namespace {
 
-constexpr std::uint8_t messageReadOnly = 18;
-constexpr std::uint8_t messageEmpty = 19;
-constexpr std::uint8_t messageNotAFile = 20;
 constexpr std::uint8_t errorInternal = 215;
 
 std::uint8_t verdictMessage(Verdict verdict) {
     switch (verdict) {
-        case noKanjiCode: return 25;
-        case binaryFile: return 21;
-        case alreadySjis: return 22;
-        case alreadyEuc: return 23;
-        case alreadyJis: return 24;
-        case cannotIdentify: return 26;
-        case nothingNeeded: return 27;
+        case noKanjiCode: return messageNoKanjiCode;
+        case binaryFile: return messageBinaryFile;
+        case alreadySjis: return messageAlreadySjis;
+        case alreadyEuc: return messageAlreadyEuc;
+        case alreadyJis: return messageAlreadyJis;
+        case alreadyUtf8: return messageAlreadyUtf8;
+        case cannotIdentify: return messageCannotIdentify;
+        case nothingNeeded: return messageNothingToDo;
         default: failWith(errorInternal);
     }
 }
@@ -47,6 +45,7 @@ Verdict alreadyInCode(std::uint8_t code) {
         case codeSjis: return alreadySjis;
         case codeEuc: return alreadyEuc;
         case codeJis: return alreadyJis;
+        case codeUtf8: return alreadyUtf8;
         default: return cannotIdentify;
     }
 }

@@ -13,6 +13,7 @@ enum Verdict : std::uint8_t {
     alreadyJis = 9,
     cannotIdentify = 10,
     nothingNeeded = 11,
+    alreadyUtf8 = 12,
 };
 
 inline constexpr int standardInputEntry = 0;

@@ -25,6 +25,7 @@ constexpr std::string_view messageTexts[messageCount] = {
     "/S   to Shift-JIS"sv,
     "/E   to EUC"sv,
     "/J   to JIS"sv,
+    "/W   to UTF-8"sv,
     "/7   7 bit mode"sv,
     "/Ix  Input KANJI code"sv,
     "/O   Output to stdout"sv,
@@ -41,15 +42,19 @@ constexpr std::string_view messageTexts[messageCount] = {
     "Shift-JIS code already exists."sv,
     "EUC already exists."sv,
     "JIS code already exists."sv,
+    "UTF-8 code already exists."sv,
     "No KANJI code exists."sv,
     "Cannot identify KANJI code."sv,
     "Nothing to do."sv,
+    "Cannot convert every character."sv,
     "(Shift-JIS"sv,
     "(EUC"sv,
     "(JIS"sv,
+    "(UTF-8"sv,
     " to Shift-JIS)"sv,
     " to EUC)"sv,
     " to JIS)"sv,
+    " to UTF-8)"sv,
     "(Ascii)"sv,
     "(Binary)"sv,
     "(Unknown)"sv,
@@ -62,6 +67,7 @@ constexpr std::string_view messageTexts[messageCount] = {
     "DOS error."sv,
     "Disk full."sv,
     "I/O error."sv,
+    "Character cannot be converted."sv,
     "Disk is write-protected."sv,
     "Drive not ready."sv,
     "Critical error."sv,
@@ -75,11 +81,15 @@ constexpr std::string_view messageTexts[messageCount] = {
     "/IE   Input KANJI code is EUC"sv,
     "/J    to JIS\\"sv,
     "/IJ   Input KANJI code is JIS"sv,
+    "/W    to UTF-8\\"sv,
+    "/IW   Input KANJI code is UTF-8"sv,
     "/BJ   to JIS"sv,
     "/OJ   to Old-JIS\\"sv,
     "/7    7 bit mode"sv,
     "/NJ   to NEC-JIS\\"sv,
     "/P    Preserve file timestamp"sv,
+    "/"sv,
+    "/R    Replace what cannot be converted"sv,
     "/"sv,
     "/T    Use temporary file"sv,
     "/O    Output to stdout\\"sv,
@@ -95,6 +105,41 @@ constexpr std::string_view messageTexts[messageCount] = {
     "/"sv,
     "/HELP Show detailed help"sv,
 };
+
+// The numbers that are used by name still point at their texts when entries are added.
+constexpr bool isEntry(std::uint8_t number, std::string_view text) {
+    return messageTexts[number - 1] == text;
+}
+static_assert(isEntry(messageUsage, "Usage: XEL [options] filenames [options]"));
+static_assert(isEntry(messageOptionsAre, "Options are:"));
+static_assert(isEntry(messageShortHelp, "/S   to Shift-JIS"));
+static_assert(isEntry(messageConverting, "Converting: "));
+static_assert(isEntry(messageConverted, " Converted: "));
+static_assert(isEntry(messageSkipped, "   Skipped: "));
+static_assert(isEntry(messageReadOnly, "File is read only."));
+static_assert(isEntry(messageEmpty, "File is empty."));
+static_assert(isEntry(messageNotAFile, "Is not a file."));
+static_assert(isEntry(messageBinaryFile, "May be binary file."));
+static_assert(isEntry(messageAlreadySjis, "Shift-JIS code already exists."));
+static_assert(isEntry(messageAlreadyEuc, "EUC already exists."));
+static_assert(isEntry(messageAlreadyJis, "JIS code already exists."));
+static_assert(isEntry(messageAlreadyUtf8, "UTF-8 code already exists."));
+static_assert(isEntry(messageNoKanjiCode, "No KANJI code exists."));
+static_assert(isEntry(messageCannotIdentify, "Cannot identify KANJI code."));
+static_assert(isEntry(messageNothingToDo, "Nothing to do."));
+static_assert(isEntry(messageCannotConvert, "Cannot convert every character."));
+static_assert(isEntry(messageInputCodes, "(Shift-JIS") && isEntry(messageInputCodes + 3, "(UTF-8"));
+static_assert(isEntry(messageOutputCodes, " to Shift-JIS)") &&
+              isEntry(messageOutputCodes + 3, " to UTF-8)"));
+static_assert(isEntry(messageAscii, "(Ascii)"));
+static_assert(isEntry(messageBinary, "(Binary)"));
+static_assert(isEntry(messageUnknown, "(Unknown)"));
+static_assert(isEntry(messageAvailableMemory, "Available memory "));
+static_assert(isEntry(messageBytes, " bytes"));
+static_assert(isEntry(messageErrorPrefix, "Error: "));
+static_assert(isEntry(messageFileNotFound, "File not found."));
+static_assert(isEntry(messageInvalidOption, "Invalid command line option: "));
+static_assert(isEntry(messageDetailedHelp, "/S    to Shift-JIS\\"));
 
 constexpr std::size_t packedSize() {
     std::size_t size = 2;

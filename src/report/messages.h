@@ -7,7 +7,39 @@
 
 namespace xel {
 
-inline constexpr std::uint16_t messageCount = 77;
+inline constexpr std::uint16_t messageCount = 87;
+
+// The numbers of the entries that the program fetches one by one. The help pages walk the table
+// from their first entry on; the code texts and the error messages are found from these.
+inline constexpr std::uint8_t messageUsage = 3;            // and the second usage line after it
+inline constexpr std::uint8_t messageOptionsAre = 5;
+inline constexpr std::uint8_t messageShortHelp = 6;        // first entry of the short help
+inline constexpr std::uint8_t messageConverting = 16;
+inline constexpr std::uint8_t messageConverted = 17;
+inline constexpr std::uint8_t messageSkipped = 18;
+inline constexpr std::uint8_t messageReadOnly = 19;
+inline constexpr std::uint8_t messageEmpty = 20;
+inline constexpr std::uint8_t messageNotAFile = 21;
+inline constexpr std::uint8_t messageBinaryFile = 22;
+inline constexpr std::uint8_t messageAlreadySjis = 23;
+inline constexpr std::uint8_t messageAlreadyEuc = 24;
+inline constexpr std::uint8_t messageAlreadyJis = 25;
+inline constexpr std::uint8_t messageAlreadyUtf8 = 26;
+inline constexpr std::uint8_t messageNoKanjiCode = 27;
+inline constexpr std::uint8_t messageCannotIdentify = 28;
+inline constexpr std::uint8_t messageNothingToDo = 29;
+inline constexpr std::uint8_t messageCannotConvert = 30;
+inline constexpr std::uint8_t messageInputCodes = 31;   // "(Shift-JIS", "(EUC", "(JIS", "(UTF-8"
+inline constexpr std::uint8_t messageOutputCodes = 35;  // " to Shift-JIS)" ... " to UTF-8)"
+inline constexpr std::uint8_t messageAscii = 39;
+inline constexpr std::uint8_t messageBinary = 40;
+inline constexpr std::uint8_t messageUnknown = 41;
+inline constexpr std::uint8_t messageAvailableMemory = 42;
+inline constexpr std::uint8_t messageBytes = 43;
+inline constexpr std::uint8_t messageErrorPrefix = 44;
+inline constexpr std::uint8_t messageFileNotFound = 45;  // the error messages follow in order
+inline constexpr std::uint8_t messageInvalidOption = 58;
+inline constexpr std::uint8_t messageDetailedHelp = 59;  // first entry of the detailed help
 
 void rewindMessages();
 ShortString nextMessage(std::uint8_t step);

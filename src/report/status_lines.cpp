@@ -17,18 +17,12 @@ ShortString codeSuffix;
 
 namespace {
 
-constexpr std::uint8_t messageConverting = 15;
-constexpr std::uint8_t messageConverted = 16;
-constexpr std::uint8_t messageSkipped = 17;
-constexpr std::uint8_t messageFirstInputCode = 27;   // + 1, 2, 3: "(Shift-JIS", "(EUC", "(JIS"
-constexpr std::uint8_t messageFirstOutputCode = 30;  // + 1, 2, 3: " to Shift-JIS)" ...
-constexpr std::uint8_t messageAscii = 34;
-constexpr std::uint8_t messageBinary = 35;
-constexpr std::uint8_t messageUnknown = 36;
-
 // The name column is 14 wide from the start of the name; host names can be longer than 8.3, so
 // at least one blank always separates the name from what follows.
 constexpr int nameColumnWidth = 14;
+
+// The code texts come in the order Shift-JIS, EUC, JIS, UTF-8.
+std::uint8_t codeTextPlace(std::uint8_t code) { return code == codeUtf8 ? 3 : code - 1; }
 
 }  // namespace
 
@@ -75,12 +69,12 @@ void showCodeSuffix(bool final) {
         appendString(codeSuffix, messageText(messageUnknown));
     } else {
         appendString(codeSuffix,
-                     messageText(static_cast<std::uint8_t>(messageFirstInputCode + input)));
+                     messageText(static_cast<std::uint8_t>(messageInputCodes + codeTextPlace(input))));
         if (input == output) {
             appendText(codeSuffix, ")");
         } else {
-            appendString(codeSuffix,
-                         messageText(static_cast<std::uint8_t>(messageFirstOutputCode + output)));
+            appendString(codeSuffix, messageText(static_cast<std::uint8_t>(
+                                         messageOutputCodes + codeTextPlace(output))));
         }
     }
 

@@ -9,6 +9,7 @@
 
 #include "driver/run_settings.h"
 #include "platform/environment.h"
+#include "report/messages.h"
 #include "report/run_end.h"
 #include "support/redirect.h"
 
@@ -74,6 +75,10 @@ TEST(Options, EachNameSetsItsField) {
         {"/IS", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 1; }},
         {"/IE", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 2; }},
         {"/IJ", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 3; }},
+        {"/iw", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 7; }},
+        {"/W", [] { return runSettings.outputCode == 7; }},
+        {"-w", [] { return runSettings.outputCode == 7; }},
+        {"/R", [] { return runSettings.replaceUnconvertible == 1; }},
         {"/M", [] { return runSettings.newlineMode == 1; }},
         {"/U", [] { return runSettings.newlineMode == 2; }},
         {"/MA", [] { return runSettings.newlineMode == 3; }},
@@ -114,6 +119,12 @@ TEST(Options, LaterWordsUndoEarlierOnes) {
         {{"/D2", "/D0"}, [] { return runSettings.displayMode == 0; }},
         {{"/NJ", "/J"}, [] { return runSettings.jisKanjiIn == escapeWord('$', 'B'); }},
         {{"/NJ", "/S"}, [] { return runSettings.outputCode == 1; }},
+        {{"/W", "/E"}, [] { return runSettings.outputCode == 2; }},
+        {{"/E", "/W"}, [] { return runSettings.outputCode == 7; }},
+        {{"/IW", "/IA"}, [] { return runSettings.inputCodeForced == 0 && runSettings.inputCode == 5; }},
+        {{"/IW", "/IS"}, [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 1; }},
+        {{"/R", "/R-"}, [] { return runSettings.replaceUnconvertible == 0; }},
+        {{"/W", "/H"}, [] { return runSettings.outputCode == 4; }},
     };
     for (Case& c : cases) {
         c.words.push_back("A.TXT");
@@ -123,7 +134,8 @@ TEST(Options, LaterWordsUndoEarlierOnes) {
 }
 
 TEST(Options, UnknownWordsAreRejectedAsTyped) {
-    for (const char* word : {"/HE", "/D4", "/SZ", "/s-", "/7-", "/", "-", "/X", "/SS", "/h elp"}) {
+    for (const char* word : {"/HE", "/D4", "/SZ", "/s-", "/7-", "/", "-", "/X", "/SS", "/h elp",
+                             "/W-", "/RR", "/IU", "/UTF8", "/I W"}) {
         const Parse result = parse(std::nullopt, {"A.TXT", word});
         EXPECT_EQ(result.endedWith, 255) << word;
         EXPECT_EQ(currentArgument.view(), word);
@@ -140,6 +152,13 @@ TEST(Options, EnvironmentWordsComeFirstAndTheCommandLineWins) {
     parse("/E /Q", {"/S", "A.TXT"});
     EXPECT_EQ(runSettings.outputCode, 1);
     EXPECT_EQ(runSettings.quiet, 1);
+    parse("/W /r /iw", {"A.TXT"});
+    EXPECT_EQ(runSettings.outputCode, 7);
+    EXPECT_EQ(runSettings.replaceUnconvertible, 1);
+    EXPECT_EQ(runSettings.inputCode, 7);
+    parse("/W /R", {"/S", "/R-", "A.TXT"});
+    EXPECT_EQ(runSettings.outputCode, 1);
+    EXPECT_EQ(runSettings.replaceUnconvertible, 0);
     parse("\t/E\x01\x1f/T  ", {"A.TXT"});
     EXPECT_EQ(runSettings.outputCode, 2) << "every byte up to 20h separates words";
     EXPECT_EQ(runSettings.useTempFile, 1);
@@ -165,12 +184,12 @@ TEST(Options, HelpIsRequestedThroughTheOutputCode) {
     EXPECT_EQ(runSettings.outputCode, 1);
     parse(std::nullopt, {"/S", "/H", "A.TXT"});
     EXPECT_EQ(runSettings.outputCode, 4);
-    EXPECT_EQ(runSettings.helpFirstMessage, 6);
+    EXPECT_EQ(runSettings.helpFirstMessage, messageShortHelp);
     parse(std::nullopt, {"/help"});
     EXPECT_EQ(runSettings.outputCode, 4);
-    EXPECT_EQ(runSettings.helpFirstMessage, 53);
+    EXPECT_EQ(runSettings.helpFirstMessage, messageDetailedHelp);
     parse(std::nullopt, {"-?"});
-    EXPECT_EQ(runSettings.helpFirstMessage, 6);
+    EXPECT_EQ(runSettings.helpFirstMessage, messageShortHelp);
 }
 
 TEST(Options, StandardInputFromAFileMeansFilterMode) {

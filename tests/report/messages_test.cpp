@@ -14,10 +14,11 @@ using testing::Redirect;
 
 // The length of every entry, in number order; entry 2 is our own authorship line.
 constexpr int expectedLengths[messageCount] = {
-    25, -1, 40, 51, 12, 17, 11, 11, 15, 21, 21, 21, 25, 19, 12, 12, 12, 18, 14, 14,
-    19, 30, 19, 24, 21, 27, 14, 10, 4,  4,  14, 8,  8,  7,  8,  9,  17, 6,  7,  15,
-    15, 19, 10, 10, 10, 24, 16, 15, 14, 15, 14, 29, 19, 35, 13, 29, 13, 29, 12, 17,
-    16, 17, 29, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24};
+    25, -1, 40, 51, 12, 17, 11, 11, 13, 15, 21, 21, 21, 25, 19, 12, 12, 12, 18, 14,
+    14, 19, 30, 19, 24, 26, 21, 27, 14, 31, 10, 4,  4,  6,  14, 8,  8,  10, 7,  8,
+    9,  17, 6,  7,  15, 15, 19, 10, 10, 10, 30, 24, 16, 15, 14, 15, 14, 29, 19, 35,
+    13, 29, 13, 29, 15, 31, 12, 17, 16, 17, 29, 1,  38, 1,  24, 23, 15, 22, 1,  16,
+    31, 18, 27, 28, 15, 1,  24};
 
 TEST(MessageTable, EveryEntryHasItsLength) {
     for (int number = 1; number <= messageCount; ++number) {
@@ -33,26 +34,35 @@ TEST(MessageTable, EveryEntryHasItsLength) {
 TEST(MessageTable, KnownTexts) {
     EXPECT_EQ(messageText(1).view(), "XEL - Morvel  Version 1.9");
     EXPECT_EQ(messageText(4).view(), "       XEL /H for help, XEL /HELP for detailed help");
-    EXPECT_EQ(messageText(17).view(), "   Skipped: ");
-    EXPECT_EQ(messageText(53).view(), "/S    to Shift-JIS\\");
-    EXPECT_EQ(messageText(64).view(), "/");
-    EXPECT_EQ(messageText(77).view(), "/HELP Show detailed help");
+    EXPECT_EQ(messageText(9).view(), "/W   to UTF-8");
+    EXPECT_EQ(messageText(18).view(), "   Skipped: ");
+    EXPECT_EQ(messageText(26).view(), "UTF-8 code already exists.");
+    EXPECT_EQ(messageText(30).view(), "Cannot convert every character.");
+    EXPECT_EQ(messageText(34).view(), "(UTF-8");
+    EXPECT_EQ(messageText(38).view(), " to UTF-8)");
+    EXPECT_EQ(messageText(51).view(), "Character cannot be converted.");
+    EXPECT_EQ(messageText(59).view(), "/S    to Shift-JIS\\");
+    EXPECT_EQ(messageText(65).view(), "/W    to UTF-8\\");
+    EXPECT_EQ(messageText(66).view(), "/IW   Input KANJI code is UTF-8");
+    EXPECT_EQ(messageText(73).view(), "/R    Replace what cannot be converted");
+    EXPECT_EQ(messageText(74).view(), "/");
+    EXPECT_EQ(messageText(87).view(), "/HELP Show detailed help");
 }
 
 TEST(MessageCursor, StepsOnFromWhereItStands) {
     rewindMessages();
     EXPECT_EQ(nextMessage(6).view(), "/S   to Shift-JIS");
     EXPECT_EQ(nextMessage(1).view(), "/E   to EUC");
-    EXPECT_EQ(nextMessage(2).view(), "/7   7 bit mode");
+    EXPECT_EQ(nextMessage(3).view(), "/7   7 bit mode");
 }
 
 TEST(MessageCursor, PastTheEndGivesEmptyUntilRewound) {
     rewindMessages();
-    EXPECT_EQ(nextMessage(77).view(), "/HELP Show detailed help");
+    EXPECT_EQ(nextMessage(87).view(), "/HELP Show detailed help");
     EXPECT_EQ(nextMessage(1).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0);
     rewindMessages();
-    EXPECT_EQ(nextMessage(78).length, 0);
+    EXPECT_EQ(nextMessage(88).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0) << "a skip past the end leaves the cursor past the end";
     rewindMessages();
     EXPECT_EQ(nextMessage(0).length, 0);
@@ -67,7 +77,7 @@ protected:
 
 TEST_F(ConsoleOutput, LineOfNumberBeyondTableIsALineBreakAlone) {
     Redirect console(2);
-    printMessageLine(78);
+    printMessageLine(88);
     EXPECT_EQ(console.text(), "\n");
 }
 
@@ -75,7 +85,7 @@ TEST_F(ConsoleOutput, QuietSilencesEveryOperation) {
     Redirect console(2);
     runSettings.quiet = 1;
     printMessage(1);
-    printMessageLine(78);
+    printMessageLine(88);
     printNewLine();
     printReturn();
     printText(makeShortString("x"));

@@ -12,6 +12,7 @@
 #include "driver/run_settings.h"
 #include "files/current_file.h"
 #include "files/pipeline.h"
+#include "report/messages.h"
 #include "report/status_lines.h"
 
 namespace xel {
@@ -112,6 +113,13 @@ TEST_F(StatusLinesTest, CodeSuffixNamesTheCodes) {
         {false, 1, 3, false, "(Shift-JIS to JIS)"},
         {false, 3, 3, false, "(JIS)"},
         {false, 1, 1, false, "(Shift-JIS)"},
+        {false, 1, 7, false, "(Shift-JIS to UTF-8)"},
+        {false, 7, 1, false, "(UTF-8 to Shift-JIS)"},
+        {false, 7, 2, false, "(UTF-8 to EUC)"},
+        {false, 7, 3, false, "(UTF-8 to JIS)"},
+        {false, 3, 7, false, "(JIS to UTF-8)"},
+        {false, 7, 7, false, "(UTF-8)"},
+        {true, 7, 1, false, "(Binary)"},
         {false, 6, 2, false, "(Unknown)"},
         {true, 6, 2, false, "(Binary)"},
         {true, 1, 2, false, "(Binary)"},
@@ -173,17 +181,19 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
 
 TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
     runSettings.displayMode = 0;
-    EXPECT_EQ(capturedStderr([] { printSkipped(19); }),
+    EXPECT_EQ(capturedStderr([] { printSkipped(messageEmpty); }),
               "   Skipped: DOC/MEMO.TXT      File is empty.\n");
     setFile("", "a long name.txt");
-    EXPECT_EQ(capturedStderr([] { printSkipped(26); }),
+    EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotIdentify); }),
               "   Skipped: a long name.txt Cannot identify KANJI code.\n");
+    EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotConvert); }),
+              "   Skipped: a long name.txt Cannot convert every character.\n");
     runSettings.quiet = 1;
     EXPECT_EQ(capturedStderr([] {
                   printConvertingLine();
                   showCodeSuffix(true);
                   printConvertedLine();
-                  printSkipped(18);
+                  printSkipped(messageReadOnly);
               }),
               "");
 }
