@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/run_settings.h"
+#include "platform/console.h"
 #include "platform/free_memory.h"
 #include "report/messages.h"
 #include "report/run_end.h"
@@ -53,7 +54,33 @@ void printMemoryLine() {
     printMessageLine(messageBytes);
 }
 
+// The page of /H, /? or /HELP after the banner: a blank line, the first usage line, the
+// entries and the memory line.
+void printHelp(std::uint8_t firstMessage) {
+    printNewLine();
+    printMessageLine(messageUsage);
+    printMessageLine(messageOptionsAre);
+    printHelpPage(firstMessage);
+    printNewLine();
+    printMemoryLine();
+}
+
+constexpr std::uint8_t errorInvalidHandle = 6;
+
 }  // namespace
+
+void answerCommandLineRequest(CommandLineRequest request) {
+    if (request == CommandLineRequest::none) return;
+    runSettings.quiet = 0;
+    runSettings.quieter = 0;
+    if (wasMissingAtStart(standardOutput)) failWith(errorInvalidHandle);  // nowhere to show it
+    directConsoleTo(standardOutput);
+    printBanner();
+    if (request == CommandLineRequest::help) printHelp(messageDetailedHelp);
+    const ConsoleWrites writes = directConsoleTo(standardError);
+    if (writes.error != noError) failWith(writes.error);
+    endRun(0);
+}
 
 void showHelpOrUsage() {
     const std::uint8_t code = runSettings.outputCode;
@@ -64,16 +91,12 @@ void showHelpOrUsage() {
     runSettings.quiet = 0;
     runSettings.quieter = 0;
     printBanner();
-    printNewLine();
     if (code == codeNothingToDo) {
+        printNewLine();
         printMessageLine(messageUsage);
         printMessageLine(messageUsage + 1);
     } else {
-        printMessageLine(messageUsage);
-        printMessageLine(messageOptionsAre);
-        printHelpPage(runSettings.helpFirstMessage);
-        printNewLine();
-        printMemoryLine();
+        printHelp(runSettings.helpFirstMessage);
     }
     endRun(0);
 }

@@ -27,6 +27,7 @@ void runSteps() {
     if (breakStateAtStart) setBreakChecking(false);
     installInterruptHandlers();
     // Console text goes straight to handle 2 and is written through: nothing to open here.
+    answerCommandLineRequest(findCommandLineRequest());
     parseOptions();
     resolveDisplayMode();
     showHelpOrUsage();

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint8_t workingCopyLimit = 79;
 constexpr std::uint8_t invalidOptionCode = 255;
+constexpr std::string_view endOfOptions = "--";
 
 // Words are maximal runs of bytes above 20h; every byte from 01h to 20h separates them.
 constexpr bool isWordByte(unsigned char b) { return b > 0x20; }
@@ -162,7 +163,32 @@ void takeWord(std::string_view word, int commandLinePosition) {
     }
 }
 
+// Takes the command-line parameters in order; after "--" each one is a file name.
+void takeCommandLineWords() {
+    bool onlyFileNames = false;
+    for (int position = 1; position <= commandLineCount(); ++position) {
+        const std::string_view parameter = commandLineParameter(position);
+        if (onlyFileNames) {
+            fileArguments.positions.push_back(position);
+        } else if (parameter == endOfOptions) {
+            onlyFileNames = true;
+        } else {
+            takeWord(parameter, position);
+        }
+    }
+}
+
 }  // namespace
+
+CommandLineRequest findCommandLineRequest() {
+    for (int position = 1; position <= commandLineCount(); ++position) {
+        const std::string_view parameter = commandLineParameter(position);
+        if (parameter == endOfOptions) break;
+        if (parameter == "--help") return CommandLineRequest::help;
+        if (parameter == "--version") return CommandLineRequest::version;
+    }
+    return CommandLineRequest::none;
+}
 
 std::uint16_t countEnvironmentWords() {
     const std::string_view text = environmentText();
@@ -209,9 +235,7 @@ void parseOptions() {
     for (std::uint16_t number = 1; number <= environmentWords; ++number) {
         takeWord(environmentWordText(number), 0);
     }
-    for (int position = 1; position <= commandLineCount(); ++position) {
-        takeWord(commandLineParameter(position), position);
-    }
+    takeCommandLineWords();
 
     if (fileArguments.positions.empty() && isDiskFile(standardInput)) runSettings.inputFromStdin = 1;
     if (runSettings.inputFromStdin) {

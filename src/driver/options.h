@@ -8,6 +8,13 @@ namespace xel {
 
 void parseOptions();
 
+// The words that only the command line knows, each exactly as written here. "--help" and
+// "--version" are answered on standard output before any other word is looked at, so that no
+// other word (nor the XEL variable) can stand in their way; "--" ends the search, and every
+// parameter after it is a file name.
+enum class CommandLineRequest : std::uint8_t { none, help, version };
+CommandLineRequest findCommandLineRequest();
+
 std::uint16_t countEnvironmentWords();
 ShortString environmentWord(std::uint16_t number);  // 1 to countEnvironmentWords()
 

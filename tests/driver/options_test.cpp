@@ -224,6 +224,30 @@ TEST(Options, WordsThatAreFileNames) {
         << "an absolute path, a word led by a Shift-JIS byte and a name with a blank";
 }
 
+TEST(Options, EveryParameterAfterDoubleDashIsAFileName) {
+    const Parse result = parse("--", {"/C", "/E", "--", "-S", "/Q", "--", "--help"});
+    EXPECT_FALSE(result.endedWith) << "the variable is ignored: its -- would be rejected";
+    EXPECT_EQ(fileArguments.positions, (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(runSettings.outputCode, 2);
+    EXPECT_EQ(runSettings.quiet, 0);
+}
+
+TEST(Options, HelpAndVersionOnlyAsExactCommandLineWordsBeforeDoubleDash) {
+    struct Case {
+        std::vector<std::string> parameters;
+        CommandLineRequest request;
+    } cases[] = {
+        {{"/X", "--version"}, CommandLineRequest::version},
+        {{"a.txt", "--help", "--version"}, CommandLineRequest::help},
+        {{"--", "--help"}, CommandLineRequest::none},
+        {{"--HELP", "--Version", "-help", "--help=x"}, CommandLineRequest::none},
+    };
+    for (const Case& c : cases) {
+        parse("--help", c.parameters);
+        EXPECT_EQ(findCommandLineRequest(), c.request) << c.parameters.back();
+    }
+}
+
 TEST(Options, OddVariableValuesDoNoHarm) {
     EXPECT_FALSE(parse("   \t ", {"A.TXT"}).endedWith);
     EXPECT_FALSE(parse("", {"A.TXT"}).endedWith);

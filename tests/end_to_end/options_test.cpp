@@ -65,17 +65,21 @@ Outcome run(std::vector<std::string> arguments, std::optional<std::string> varia
 }
 
 // The help page ends with the memory line, whose figure varies.
-void expectHelpPage(const Outcome& result, const std::string& page) {
-    EXPECT_EQ(result.exitCode, 0);
-    ASSERT_GE(result.console.size(), page.size());
-    EXPECT_EQ(result.console.substr(0, page.size()), page);
-    const std::string memoryLine = result.console.substr(page.size());
+void expectHelpText(const std::string& text, const std::string& page) {
+    ASSERT_GE(text.size(), page.size());
+    EXPECT_EQ(text.substr(0, page.size()), page);
+    const std::string memoryLine = text.substr(page.size());
     EXPECT_EQ(memoryLine.rfind("Available memory ", 0), 0u) << memoryLine;
     EXPECT_EQ(memoryLine.substr(memoryLine.size() - 7), " bytes\n") << memoryLine;
     const std::string figure = memoryLine.substr(17, memoryLine.size() - 17 - 7);
     EXPECT_FALSE(figure.empty());
     EXPECT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
     EXPECT_NE(figure[0], '0');
+}
+
+void expectHelpPage(const Outcome& result, const std::string& page) {
+    EXPECT_EQ(result.exitCode, 0);
+    expectHelpText(result.console, page);
 }
 
 TEST(Usage, NoParametersAtTheConsoleShowTheUsageLines) {
@@ -162,6 +166,114 @@ TEST(RejectedOptions, VariableWithOddBytesLongWordsOrOnlySeparators) {
     const Outcome longOption = run({}, "/" + std::string(5000, 'Q'));
     EXPECT_EQ(longOption.exitCode, 255);
     EXPECT_NE(longOption.console.find("'/QQQQ"), std::string::npos);
+}
+
+// --help and --version answer on standard output, whatever other words (and the variable) say;
+// only the exact words count, only on the command line, and not after "--".
+TEST(CommandLineWords, HelpAndVersionOnStandardOutput) {
+    struct Case {
+        std::vector<std::string> parameters;
+        std::optional<std::string> variable;
+        bool detailedHelpShown;  // else the banner alone
+    } cases[] = {
+        {{"--help"}, std::nullopt, true},
+        {{"--version"}, std::nullopt, false},
+        {{"/QQ", "/X", "A.TXT", "--help"}, std::nullopt, true},
+        {{"--version"}, "/Y /QQ", false},
+        {{"--version", "--help"}, std::nullopt, false},
+        {{"/H", "--help", "--"}, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        Invocation how;
+        how.arguments = c.parameters;
+        how.xelVariable = c.variable;
+        how.output = e2e::Output::pipe;
+        const Outcome result = e2e::runXel(how);
+        SCOPED_TRACE(c.parameters.front() + " ... " + c.parameters.back());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.console, "") << "nothing on standard error";
+        if (c.detailedHelpShown) {
+            expectHelpText(result.output, detailedHelp);
+        } else {
+            EXPECT_EQ(result.output, banner);
+        }
+    }
+}
+
+TEST(CommandLineWords, OtherSpellingsStayWhatTheyWere) {
+    struct Case {
+        std::vector<std::string> parameters;
+        std::optional<std::string> variable;
+        int exitCode;
+        std::string console;
+    } cases[] = {
+        {{"--HELP"}, std::nullopt, 255, banner + "\nError: Invalid command line option: '--HELP'\n"},
+        {{"--Version"}, std::nullopt, 255, banner + "\nError: Invalid command line option: '--Version'\n"},
+        {{"A.TXT"}, "--help", 255, banner + "\nError: Invalid command line option: '--help'\n"},
+        {{"A.TXT"}, "--", 255, banner + "\nError: Invalid command line option: '--'\n"},
+        {{"--", "--help"}, std::nullopt, 2, banner + "\nError: File not found.\n"},
+        {{"--"}, std::nullopt, 0, banner + "\n" + usage},
+    };
+    for (const Case& c : cases) {
+        Invocation how;
+        how.arguments = c.parameters;
+        how.xelVariable = c.variable;
+        how.output = e2e::Output::pipe;
+        const Outcome result = e2e::runXel(how);
+        SCOPED_TRACE(c.parameters.back());
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.console, c.console);
+        EXPECT_EQ(result.output, "");
+    }
+}
+
+// A reader that leaves early is a normal end, as for converted text; a full standard output is
+// "Disk full."; a run started without standard output has nowhere to show the page, which is
+// error 6, as for converted text.
+TEST(CommandLineWords, HelpOnAnUnwillingStandardOutput) {
+    struct Case {
+        const char* what;
+        e2e::Output output;
+        std::size_t readerKeeps;
+        std::vector<int> closedHandles;
+        int exitCode;
+        std::string console;
+    } cases[] = {
+        {"reader leaves", e2e::Output::pipe, 30, {}, 0, ""},
+        {"reader gone", e2e::Output::pipe, 0, {}, 0, ""},
+        {"full", e2e::Output::devFull, static_cast<std::size_t>(-1), {}, 101, "\nError: Disk full.\n"},
+        {"closed", e2e::Output::devNull, static_cast<std::size_t>(-1), {1}, 6, "\nError: DOS error.\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* word : {"--help", "--version"}) {
+            Invocation how;
+            how.arguments = {word};
+            how.output = c.output;
+            how.readerKeeps = c.readerKeeps;
+            how.closedHandles = c.closedHandles;
+            const Outcome result = e2e::runXel(how);
+            SCOPED_TRACE(std::string(c.what) + " " + word);
+            EXPECT_EQ(result.signal, 0);
+            EXPECT_EQ(result.exitCode, c.exitCode);
+            EXPECT_EQ(result.console, c.console);
+        }
+    }
+}
+
+// After "--" a word that looks like an option is a file name: "-S" names a file, "/S" an
+// absolute path (which matches nothing and is passed over), so the target stays EUC.
+TEST(CommandLineWords, DoubleDashMakesTheRestFileNames) {
+    ScratchDirectory directory;
+    const std::string sjis = "\x88\x9f\n", euc = "\xb0\xa1\n";
+    for (const char* name : {"-S", "-e.txt", "plain.txt"}) e2e::writeBytes(directory / name, sjis);
+    Invocation how;
+    how.arguments = {"/E", "--", "-S", "/S", "-e.txt", (directory / "plain.txt").string()};
+    how.directory = directory.path();
+    const Outcome result = e2e::runXel(how);
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+    for (const char* name : {"-S", "-e.txt", "plain.txt"}) {
+        EXPECT_EQ(e2e::readBytes(directory / name), euc) << name;
+    }
 }
 
 }  // namespace
