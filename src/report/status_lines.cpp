@@ -47,9 +47,19 @@ std::uint8_t nameFill() {
     return static_cast<std::uint8_t>(fill < 1 ? 1 : fill);
 }
 
+ShortString shownPath() {
+    ShortString shown = currentPath;
+    if (!isConsoleOutput(standardError)) return shown;
+    for (std::uint8_t i = 0; i < shown.length; ++i) {
+        const auto byte = static_cast<std::uint8_t>(shown.text[i]);
+        if (byte < 0x20 || byte == 0x7F) shown.text[i] = '?';
+    }
+    return shown;
+}
+
 void printConvertingLine() {
     statusLine = messageText(messageConverting);
-    appendString(statusLine, currentPath);
+    appendString(statusLine, shownPath());
     cutString(statusLine, runSettings.lineWidth);
     if (runSettings.displayMode != displayResultsOnly) {
         printText(statusLine);
@@ -95,7 +105,7 @@ void printConvertedLine() {
     holdInterrupts(true);
     printReturn();
     statusLine = messageText(messageConverted);
-    appendString(statusLine, currentPath);
+    appendString(statusLine, shownPath());
     appendString(statusLine, codeSuffix);
     printTextLine(statusLine);
     statusLineDone = true;
@@ -105,7 +115,7 @@ void printConvertedLine() {
 
 void printSkipped(std::uint8_t reasonMessage) {
     statusLine = messageText(messageSkipped);
-    appendString(statusLine, currentPath);
+    appendString(statusLine, shownPath());
     appendString(statusLine, spaces(nameFill()));
     appendString(statusLine, messageText(reasonMessage));
     printTextLine(statusLine);

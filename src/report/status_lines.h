@@ -18,6 +18,11 @@ extern ShortString codeSuffix;
 
 void resolveDisplayMode();
 std::uint8_t nameFill();
+// currentPath as the console shows it. On a terminal its control bytes (00h-1Fh, 7Fh) show as
+// "?", so that a file name cannot retitle or clear the screen; a log keeps every byte. The bytes
+// of double-byte characters are never control bytes, so the length stays and a name keeps its
+// column.
+ShortString shownPath();
 void printConvertingLine();
 void showCodeSuffix(bool final);
 void printConvertedLine();
