@@ -9,8 +9,6 @@
 
 namespace xel {
 
-inline constexpr std::size_t maximumEntriesPerArgument = 256;
-
 struct FileEntry {
     ShortString name;        // the name as it is on disk (cut at 255 bytes for display)
     std::uint8_t attribute = 0;
@@ -18,7 +16,7 @@ struct FileEntry {
     std::string hostPath;    // the path the directory search really found
 };
 
-extern std::vector<FileEntry> entryList;  // the matches of the current argument, at most 256
+extern std::vector<FileEntry> entryList;  // every match of the current argument
 
 extern ShortString searchPattern;     // the current argument, uppercased
 extern ShortString currentDirectory;  // shown directory part of the argument, uppercased

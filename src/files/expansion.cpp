@@ -62,13 +62,13 @@ std::string hostPatternOf(std::string_view argument) {
     return host;
 }
 
-// Lists the matches of one argument into entryList; false when the search found nothing.
+// Lists every match of one argument into entryList; false when the search found nothing.
 bool listMatches(const std::string& hostPattern) {
     entryList.clear();
     std::vector<FoundEntry> found;
-    if (findMatches(hostPattern, found) != noError || found.empty()) return false;
+    if (findMatches(hostPattern, foldedName, found) != noError || found.empty()) return false;
+    entryList.reserve(found.size());
     for (FoundEntry& match : found) {
-        if (entryList.size() == maximumEntriesPerArgument) break;
         if ((match.attribute & hiddenSystemVolumeDirectory) != 0) continue;
         FileEntry entry;
         entry.name = makeShortString(match.name);
@@ -81,6 +81,12 @@ bool listMatches(const std::string& hostPattern) {
 }
 
 }  // namespace
+
+// No name on disk is longer than 255 bytes; a longer pattern is compared as typed.
+std::string foldedName(std::string_view name) {
+    if (name.size() > sizeof(ShortString::text)) return std::string(name);
+    return std::string(upperCaseSjis(makeShortString(name)).view());
+}
 
 PathParts splitPath(const ShortString& path) {
     const std::string_view text = path.view();

@@ -1,10 +1,18 @@
 // File arguments: wildcard expansion over directories, and the Shift-JIS aware path split.
 #pragma once
+#include <string>
+#include <string_view>
+
 #include "report/short_string.h"
 
 namespace xel {
 
 void expandArguments();
+
+// A name as it is compared without regard to case, where nothing matches as typed: uppercased
+// as arguments are, ASCII letters only and never the byte after a Shift-JIS lead byte, so
+// "\x83e" and "\x83E" stay two characters.
+std::string foldedName(std::string_view name);
 
 struct PathParts {
     ShortString directory;  // at most 67 characters, with its final separator

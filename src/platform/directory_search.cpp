@@ -1,12 +1,12 @@
 #include "platform/directory_search.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace xel {
 
@@ -15,30 +15,15 @@ namespace {
 constexpr DosError fileNotFound = 2;
 constexpr DosError pathNotFound = 3;
 
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool sameCharacter(char a, char b, bool ignoreCase) {
-    return ignoreCase ? foldCase(a) == foldCase(b) : a == b;
-}
-
-bool equalNames(std::string_view a, std::string_view b, bool ignoreCase) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!sameCharacter(a[i], b[i], ignoreCase)) return false;
-    }
-    return true;
-}
-
 // "*" any run of bytes, "?" any one byte; the rest byte for byte.
-bool globMatches(std::string_view pattern, std::string_view name, bool ignoreCase) {
+bool globMatches(std::string_view pattern, std::string_view name) {
     std::size_t p = 0, n = 0;
     std::size_t starAt = std::string_view::npos, resumeAt = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             starAt = p++;
             resumeAt = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || sameCharacter(pattern[p], name[n], ignoreCase))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
             ++p;
             ++n;
         } else if (starAt != std::string_view::npos) {
@@ -54,11 +39,11 @@ bool globMatches(std::string_view pattern, std::string_view name, bool ignoreCas
 
 // As DOS matches: a pattern ending in ".*" also takes a name without any extension, so "*.*"
 // matches every name and "MEMO.*" matches MEMO.
-bool nameMatches(std::string_view pattern, std::string_view name, bool ignoreCase) {
-    if (globMatches(pattern, name, ignoreCase)) return true;
+bool nameMatches(std::string_view pattern, std::string_view name) {
+    if (globMatches(pattern, name)) return true;
     if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
         name.find('.') == std::string_view::npos) {
-        return globMatches(pattern.substr(0, pattern.size() - 2), name, ignoreCase);
+        return globMatches(pattern.substr(0, pattern.size() - 2), name);
     }
     return false;
 }
@@ -81,19 +66,20 @@ bool isDirectory(const std::string& path) {
 }
 
 // The directory that a component names: as typed when that is a directory, else the first
-// directory in byte order whose name differs from it only in ASCII case.
-bool resolveComponent(std::string& resolved, std::string_view component) {
+// directory in byte order whose folded name is the component's.
+bool resolveComponent(std::string& resolved, std::string_view component, CaseFold fold) {
     if (component == "." || component == ".." || isDirectory(joinPath(resolved, component))) {
         resolved = joinPath(resolved, component);
         return true;
     }
     DIR* listing = opendir(resolved.empty() ? "." : resolved.c_str());
     if (listing == nullptr) return false;
+    const std::string folded = fold(component);
     std::string best;
     bool found = false;
     while (const dirent* entry = readdir(listing)) {
         const std::string_view name(entry->d_name);
-        if (!equalNames(name, component, true)) continue;
+        if (name.size() != component.size() || fold(name) != folded) continue;
         if (found && name >= best) continue;
         struct stat status {};
         if (fstatat(dirfd(listing), entry->d_name, &status, 0) != 0 || !S_ISDIR(status.st_mode)) {
@@ -107,7 +93,7 @@ bool resolveComponent(std::string& resolved, std::string_view component) {
     return found;
 }
 
-bool resolveDirectory(std::string_view typed, std::string& resolved) {
+bool resolveDirectory(std::string_view typed, CaseFold fold, std::string& resolved) {
     resolved.clear();
     std::size_t start = 0;
     if (!typed.empty() && typed.front() == '/') {
@@ -118,7 +104,7 @@ bool resolveDirectory(std::string_view typed, std::string& resolved) {
         std::size_t end = typed.find('/', start);
         if (end == std::string_view::npos) end = typed.size();
         const std::string_view component = typed.substr(start, end - start);
-        if (!component.empty() && !resolveComponent(resolved, component)) return false;
+        if (!component.empty() && !resolveComponent(resolved, component, fold)) return false;
         start = end + 1;
     }
     return true;
@@ -126,22 +112,71 @@ bool resolveDirectory(std::string_view typed, std::string& resolved) {
 
 struct Candidate {
     std::string name;
-    bool exact;
     struct stat status;
 };
 
-std::uint8_t attributeOf(int directoryHandle, const std::string& name, const struct stat& status) {
+// What is listed of an entry: stat follows a link, so a link to a file lists as that file; a
+// dangling link, a directory or a link to one is not listed.
+bool isListed(int directoryHandle, const char* name, struct stat& status) {
+    return fstatat(directoryHandle, name, &status, 0) == 0 && !S_ISDIR(status.st_mode);
+}
+
+// Lists the directory once. Entries that match the pattern as typed are taken; only while none
+// of those has turned up, entries that match it as folded are gathered too.
+DosError listDirectory(const std::string& directory, std::string_view namePattern, CaseFold fold,
+                       std::vector<Candidate>& candidates) {
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (listing == nullptr) {
+        const int failure = errno;
+        return (failure == ENOENT || failure == ENOTDIR) ? pathNotFound
+                                                         : dosErrorFromErrno(failure);
+    }
+    // Hidden, as DOS hides them from this search: a dot name that a wildcard reached, unless
+    // the pattern itself starts with the dot.
+    const bool dotNamesHidden = hasWildcard(namePattern) && !namePattern.starts_with('.');
+    const std::string foldedPattern = fold(namePattern);
+    bool anyExact = false;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        if (dotNamesHidden && name.front() == '.') continue;
+        const bool exact = nameMatches(namePattern, name);
+        if (!exact && (anyExact || !nameMatches(foldedPattern, fold(name)))) continue;
+        Candidate candidate{std::string(name), {}};
+        if (!isListed(dirfd(listing), entry->d_name, candidate.status)) continue;
+        if (exact && !anyExact) {
+            candidates.clear();  // all of them matched only as folded
+            anyExact = true;
+        }
+        candidates.push_back(std::move(candidate));
+    }
+    closedir(listing);
+    return noError;
+}
+
+std::uint8_t attributeOf(const std::string& hostPath, const struct stat& status) {
     std::uint8_t attribute = attributeArchive;
     if ((status.st_mode & S_IWUSR) == 0 ||
-        faccessat(directoryHandle, name.c_str(), W_OK, AT_EACCESS) != 0) {
+        faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0) {
         attribute |= attributeReadOnly;
     }
     return attribute;
 }
 
+FoundEntry foundEntry(std::string name, std::string hostPath, const struct stat& status) {
+    FoundEntry entry;
+    entry.attribute = attributeOf(hostPath, status);
+    // A FIFO, socket or device gets a nominal size so that it reaches the open, which reports
+    // it as not a file.
+    entry.size = S_ISREG(status.st_mode) ? status.st_size : 1;
+    entry.name = std::move(name);
+    entry.hostPath = std::move(hostPath);
+    return entry;
+}
+
 }  // namespace
 
-DosError findMatches(const std::string& pattern, std::vector<FoundEntry>& found) {
+DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<FoundEntry>& found) {
     found.clear();
     const std::size_t lastSlash = pattern.rfind('/');
     std::string_view typedDirectory;
@@ -151,51 +186,27 @@ DosError findMatches(const std::string& pattern, std::vector<FoundEntry>& found)
         namePattern = std::string_view(pattern).substr(lastSlash + 1);
     }
 
+    // A name without wildcards is looked up as typed, directories and all: only where nothing
+    // of that name can be listed are the directories resolved and the last one read.
+    struct stat status {};
+    if (!hasWildcard(namePattern) && stat(pattern.c_str(), &status) == 0 &&
+        !S_ISDIR(status.st_mode)) {
+        found.push_back(foundEntry(std::string(namePattern), pattern, status));
+        return noError;
+    }
+
     std::string directory;
-    if (!resolveDirectory(typedDirectory, directory)) return pathNotFound;
-    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-    if (listing == nullptr) {
-        const int failure = errno;
-        return (failure == ENOENT || failure == ENOTDIR) ? pathNotFound
-                                                         : dosErrorFromErrno(failure);
-    }
-
-    // Hidden, as DOS hides them from this search: a dot name that a wildcard reached, unless
-    // the pattern itself starts with the dot.
-    const bool dotNamesHidden = hasWildcard(namePattern) && !namePattern.starts_with('.');
+    if (!resolveDirectory(typedDirectory, fold, directory)) return pathNotFound;
     std::vector<Candidate> candidates;
-    bool anyExact = false;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        if (!nameMatches(namePattern, name, true)) continue;
-        if (dotNamesHidden && name.front() == '.') continue;
-        Candidate candidate{std::string(name), nameMatches(namePattern, name, false), {}};
-        // stat follows a link: a link to a file lists as that file; a dangling link or a link
-        // to a directory is not listed.
-        if (fstatat(dirfd(listing), entry->d_name, &candidate.status, 0) != 0) continue;
-        if (S_ISDIR(candidate.status.st_mode)) continue;
-        anyExact = anyExact || candidate.exact;
-        candidates.push_back(std::move(candidate));
-    }
-
-    if (anyExact) {
-        std::erase_if(candidates, [](const Candidate& candidate) { return !candidate.exact; });
-    }
+    const DosError listed = listDirectory(directory, namePattern, fold, candidates);
+    if (listed != noError) return listed;
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.name < b.name; });
     found.reserve(candidates.size());
-    for (const Candidate& candidate : candidates) {
-        FoundEntry entry;
-        entry.name = candidate.name;
-        entry.hostPath = joinPath(directory, candidate.name);
-        entry.attribute = attributeOf(dirfd(listing), candidate.name, candidate.status);
-        // A FIFO, socket or device gets a nominal size so that it reaches the open, which
-        // reports it as not a file.
-        entry.size = S_ISREG(candidate.status.st_mode) ? candidate.status.st_size : 1;
-        found.push_back(std::move(entry));
+    for (Candidate& candidate : candidates) {
+        std::string hostPath = joinPath(directory, candidate.name);
+        found.push_back(foundEntry(std::move(candidate.name), std::move(hostPath), candidate.status));
     }
-    closedir(listing);
     return found.empty() ? fileNotFound : noError;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_services.h"
@@ -23,12 +24,18 @@ struct FoundEntry {
     std::int64_t size = 0;  // a FIFO, socket or device has the nominal size 1
 };
 
+// How a name is folded for the comparison without regard to case: two names match that way
+// when their folded forms are equal. The file layer folds as it uppercases arguments.
+using CaseFold = std::string (*)(std::string_view name);
+
 // Lists what the search pattern (a host path whose last component may hold wildcards) matches
 // with the attribute mask 20h: no directories, no hidden entries (a name beginning with "." is
 // hidden when a wildcard matched it, found when it is named exactly). A directory component or
-// name matches as typed where anything does, else without regard to ASCII case. Read-only (01h)
-// when the owner write bit is clear or the user may not write the file. Returns 2 or 3 (or
-// another DOS error) when nothing matched; then found is empty.
-DosError findMatches(const std::string& pattern, std::vector<FoundEntry>& found);
+// name matches as typed where anything does, else as folded by fold. A name without wildcards
+// is looked up directly; the directory is listed only when nothing of that exact name can be
+// listed, and at most once for a pattern with wildcards. Read-only (01h) when the owner write
+// bit is clear or the user may not write the file. Returns 2 or 3 (or another DOS error) when
+// nothing matched; then found is empty.
+DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<FoundEntry>& found);
 
 }  // namespace xel

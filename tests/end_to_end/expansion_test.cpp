@@ -1,5 +1,6 @@
-// File arguments as a user types them: wildcards, directory parts with "/" or "\", the case
-// rule, hidden files, the 256 matches of one argument, and the run that matches nothing.
+// File arguments as a user types them or a shell expands them: wildcards, directory parts with
+// "/" or "\", the case rule, hidden files, every match of one argument however many, and the
+// run that matches nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,85 @@ TEST_F(ExpansionEndToEnd, WithoutAnExactMatchCaseIsIgnoredForDirectoriesAndNames
     EXPECT_EQ(contentOf("Docs/Memo.Txt"), eucText);
 }
 
+// Names as a shell hands them over, some of them typed in another case than on disk: each is
+// found as typed where it exists so, else in every case it exists in.
+TEST_F(ExpansionEndToEnd, NamesThatExistOnlyInAnotherCaseAreFoundBesideExactOnes) {
+    for (const char* name : {"memo.txt", "Notes.TXT", "Docs/Plan.txt", "a.txt", "A.TXT", "b.txt",
+                             "B.txt"}) {
+        makeFile(name);
+    }
+    const Outcome result =
+        run({"/E", "memo.txt", "notes.txt", "docs/plan.TXT", "a.txt", "b.TXT", "gone.TXT"});
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+    const std::vector<std::string> expected = {
+        convertedLine("memo.txt", "memo.txt", toEuc),
+        convertedLine("Notes.TXT", "Notes.TXT", toEuc),
+        convertedLine("DOCS/Plan.txt", "Plan.txt", toEuc),
+        convertedLine("a.txt", "a.txt", toEuc),
+        convertedLine("B.txt", "B.txt", toEuc),
+        convertedLine("b.txt", "b.txt", toEuc),
+    };
+    EXPECT_EQ(statusLines(result.console), expected);
+    for (const char* name : {"memo.txt", "Notes.TXT", "Docs/Plan.txt", "a.txt", "b.txt", "B.txt"}) {
+        EXPECT_EQ(contentOf(name), eucText) << name;
+    }
+    EXPECT_EQ(contentOf("A.TXT"), sjisText);
+}
+
+// 0x83 0x65 is テ and 0x83 0x45 is ウ. Only the ASCII letters of a name fold, so "\x83" "edir"
+// is the directory "\x83" "eDIR" and never "\x83" "EDIR", and the same holds for file names.
+TEST_F(ExpansionEndToEnd, SecondBytesOfShiftJisCharactersNeverFoldCase) {
+    const std::string te = "\x83" "e", u = "\x83" "E";
+    makeFile(u + "DIR/u.txt");
+    makeFile(te + "DIR/te.txt");
+    makeFile(u + "ONLY/u.txt");
+    makeFile(u + "MEMO.TXT");
+    const Outcome result =
+        run({"/E", te + "dir/*.txt", te + "only/*.txt", te + "memo.txt", u + "memo.txt"});
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+    const std::vector<std::string> expected = {
+        convertedLine(te + "DIR/te.txt", "te.txt", toEuc),
+        convertedLine(u + "MEMO.TXT", u + "MEMO.TXT", toEuc),
+    };
+    EXPECT_EQ(statusLines(result.console), expected);
+    EXPECT_EQ(contentOf(te + "DIR/te.txt"), eucText);
+    EXPECT_EQ(contentOf(u + "DIR/u.txt"), sjisText);
+    EXPECT_EQ(contentOf(u + "ONLY/u.txt"), sjisText);
+    EXPECT_EQ(contentOf(u + "MEMO.TXT"), eucText);
+}
+
+// A name is opened by its name, as any tool would open it: a directory that may be entered but
+// not read still gives up a file named in it, while a wildcard or another case, which need the
+// listing, find nothing there.
+TEST_F(ExpansionEndToEnd, ANamedFileNeedsNoListingOfItsDirectory) {
+    constexpr uid_t nobody = 65534;
+    chmod(directory.c_str(), 0755);
+    makeFile("closed/memo.txt");
+    e2e::Invocation how;
+    how.directory = directory;
+    if (geteuid() == 0) {
+        how.user = nobody;  // root could read the directory all the same
+        chown((directory / "closed/memo.txt").c_str(), nobody, nobody);
+    }
+    chmod((directory / "closed").c_str(), 0711);
+    const struct {
+        const char* argument;
+        int exitCode;
+    } table[] = {
+        {"closed/*.txt", 2},
+        {"closed/MEMO.TXT", 2},
+        {"closed/memo.txt", 0},
+    };
+    for (const auto& row : table) {
+        how.arguments = {"/E", row.argument};
+        const Outcome result = e2e::runXel(how);
+        if (result.exitCode == 127) GTEST_SKIP() << "user " << nobody << " may not run xel";
+        EXPECT_EQ(result.exitCode, row.exitCode) << row.argument << "\n" << result.console;
+    }
+    chmod((directory / "closed").c_str(), 0755);
+    EXPECT_EQ(contentOf("closed/memo.txt"), eucText);
+}
+
 TEST_F(ExpansionEndToEnd, HiddenFilesAreFoundOnlyWhenNamed) {
     makeFile(".secret.txt");
     makeFile("open.txt");
@@ -173,7 +253,8 @@ TEST_F(ExpansionEndToEnd, AbsolutePathIsAFileName) {
 TEST_F(ExpansionEndToEnd, NothingMatchedIsFileNotFound) {
     makeFile("memo.txt");
     fs::create_directories(directory / "folder.txt");
-    for (const char* argument : {"*.doc", "missing/*.txt", "folder.txt", "memo.txt/x"}) {
+    for (const char* argument :
+         {"*.doc", "missing/*.txt", "folder.txt", "memo.txt/x", "gone.txt", "missing/memo.txt"}) {
         const Outcome result = run({"/E", argument});
         EXPECT_EQ(result.exitCode, 2) << argument;
         const std::vector<std::string> lines = linesOf(result.console);
@@ -189,10 +270,15 @@ TEST_F(ExpansionEndToEnd, NothingMatchedIsFileNotFound) {
 
 TEST_F(ExpansionEndToEnd, AnArgumentThatMatchesNothingBesideOneThatMatchesIsPassedOver) {
     makeFile("memo.txt");
-    const Outcome result = run({"/E", "*.doc", "memo.txt", "missing/*"});
+    makeFile("a.txt");
+    const Outcome result = run({"/E", "*.doc", "memo.txt", "gone.txt", "missing/*",
+                                "missing/memo.txt", "a.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(statusLines(result.console),
-              std::vector<std::string>{convertedLine("memo.txt", "memo.txt", toEuc)});
+    const std::vector<std::string> expected = {
+        convertedLine("memo.txt", "memo.txt", toEuc),
+        convertedLine("a.txt", "a.txt", toEuc),
+    };
+    EXPECT_EQ(statusLines(result.console), expected);
     EXPECT_EQ(result.console.find("Error"), std::string::npos);
 }
 
@@ -224,7 +310,9 @@ TEST_F(ExpansionEndToEnd, ListedEntriesCarryTheirReadOnlyBitAndNominalSize) {
     EXPECT_EQ(contentOf("locked.txt"), sjisText);
 }
 
-TEST_F(ExpansionEndToEnd, OnlyTheFirst256MatchesOfAnArgumentAreProcessed) {
+// A DOS directory search stopped at 256 matches; here a file left out without a word would be a
+// failure reported as success, so all 300 are converted.
+TEST_F(ExpansionEndToEnd, EveryMatchOfAWildcardIsProcessedBeyond256) {
     for (int i = 0; i < 300; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "f%03d.txt", i);
@@ -233,12 +321,13 @@ TEST_F(ExpansionEndToEnd, OnlyTheFirst256MatchesOfAnArgumentAreProcessed) {
     const Outcome result = run({"/E", "*.txt"});
     EXPECT_EQ(result.exitCode, 0);
     const std::vector<std::string> lines = statusLines(result.console);
-    ASSERT_EQ(lines.size(), 256u);
+    ASSERT_EQ(lines.size(), 300u);
     EXPECT_EQ(lines.front(), convertedLine("f000.txt", "f000.txt", toEuc));
-    EXPECT_EQ(lines.back(), convertedLine("f255.txt", "f255.txt", toEuc));
+    EXPECT_EQ(lines[256], convertedLine("f256.txt", "f256.txt", toEuc));
+    EXPECT_EQ(lines.back(), convertedLine("f299.txt", "f299.txt", toEuc));
     EXPECT_EQ(contentOf("f255.txt"), eucText);
-    EXPECT_EQ(contentOf("f256.txt"), sjisText);
-    EXPECT_EQ(contentOf("f299.txt"), sjisText);
+    EXPECT_EQ(contentOf("f256.txt"), eucText);
+    EXPECT_EQ(contentOf("f299.txt"), eucText);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // read-only entries, and what is not an ordinary file.
 #include "platform/directory_search.h"
 
+#include "files/expansion.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +31,7 @@ protected:
 
     Names namesFound(const std::string& pattern) const {
         std::vector<FoundEntry> found;
-        findMatches(inside(pattern), found);
+        findMatches(inside(pattern), foldedName, found);
         Names names;
         for (const FoundEntry& entry : found) names.push_back(entry.name);
         return names;
@@ -98,7 +100,7 @@ TEST_F(DirectorySearchTest, DirectoryComponentsMatchAsTypedElseTheFirstInByteOrd
     makeFile("sub");  // a file of the exact name is no directory
 
     std::vector<FoundEntry> found;
-    ASSERT_EQ(findMatches(inside("DOCS/OLD/*.txt"), found), noError);
+    ASSERT_EQ(findMatches(inside("DOCS/OLD/*.txt"), foldedName, found), noError);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].hostPath, (directory / "Docs/old/a.txt").string());
 
@@ -106,12 +108,43 @@ TEST_F(DirectorySearchTest, DirectoryComponentsMatchAsTypedElseTheFirstInByteOrd
     EXPECT_EQ(namesFound("sUb/*"), Names{"from-sUb.txt"});
 }
 
+// 0x83 0x65 is テ and 0x83 0x45 is ウ: the second byte of a double-byte character is no letter,
+// so folding never turns one into the other.
+TEST_F(DirectorySearchTest, FoldingLeavesTheSecondByteOfADoubleByteCharacter) {
+    makeDirectory("\x83" "EDIR");
+    makeFile("\x83" "EDIR/in-u.txt");
+    makeDirectory("\x83" "eDIR");
+    makeFile("\x83" "eDIR/in-te.txt");
+    makeDirectory("only\x83" "E");
+    makeFile("only\x83" "E/x.txt");
+    makeFile("\x83" "EMEMO.TXT");
+    makeFile("\x83" "eMEMO.TXT");
+    makeFile("\x83" "Eonly.txt");
+    const struct {
+        const char* pattern;
+        Names expected;
+    } table[] = {
+        {"\x83" "edir/*", {"in-te.txt"}},
+        {"\x83" "Edir/*", {"in-u.txt"}},
+        {"ONLY\x83" "E/*", {"x.txt"}},
+        {"ONLY\x83" "e/*", {}},
+        {"\x83" "ememo.txt", {"\x83" "eMEMO.TXT"}},
+        {"\x83" "Ememo.txt", {"\x83" "EMEMO.TXT"}},
+        {"\x83" "e*.txt", {"\x83" "eMEMO.TXT"}},
+        {"\x83" "eONLY.TXT", {}},
+        {"\x83" "e*ONLY.TXT", {}},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(namesFound(row.pattern), row.expected) << row.pattern;
+    }
+}
+
 TEST_F(DirectorySearchTest, HostPathKeepsAPatternWithoutDirectoryRelative) {
     makeFile("a.txt");
     const fs::path saved = fs::current_path();
     fs::current_path(directory);
     std::vector<FoundEntry> found;
-    const DosError result = findMatches("*.txt", found);
+    const DosError result = findMatches("*.txt", foldedName, found);
     fs::current_path(saved);
     ASSERT_EQ(result, noError);
     ASSERT_EQ(found.size(), 1u);
@@ -132,7 +165,7 @@ TEST_F(DirectorySearchTest, AttributeAndSizeOfEachEntry) {
     fs::create_directory_symlink("folder", directory / "folder.txt");
 
     std::vector<FoundEntry> found;
-    ASSERT_EQ(findMatches(inside("*.txt"), found), noError);
+    ASSERT_EQ(findMatches(inside("*.txt"), foldedName, found), noError);
     const struct {
         const char* name;
         std::uint8_t attribute;
@@ -154,11 +187,11 @@ TEST_F(DirectorySearchTest, NothingMatchedIsFileNotFoundAndAMissingDirectoryPath
     makeFile("a.txt");
     makeDirectory("only-a-directory");
     std::vector<FoundEntry> found{FoundEntry{}};
-    EXPECT_EQ(findMatches(inside("*.doc"), found), 2);
+    EXPECT_EQ(findMatches(inside("*.doc"), foldedName, found), 2);
     EXPECT_TRUE(found.empty());
-    EXPECT_EQ(findMatches(inside("only-a-directory"), found), 2);
-    EXPECT_EQ(findMatches(inside("missing/*.txt"), found), 3);
-    EXPECT_EQ(findMatches(inside("a.txt/*.txt"), found), 3);
+    EXPECT_EQ(findMatches(inside("only-a-directory"), foldedName, found), 2);
+    EXPECT_EQ(findMatches(inside("missing/*.txt"), foldedName, found), 3);
+    EXPECT_EQ(findMatches(inside("a.txt/*.txt"), foldedName, found), 3);
     EXPECT_TRUE(found.empty());
 }
 
