@@ -9,6 +9,10 @@
 // that, the shape of the carry after every call, and that every call gives the result and leaves
 // the carry of the plain rules in tests/properties/reference_detection.h.
 //
+// The UTF-8 test is fed the same pieces and held to a plain model: it decides at the first piece
+// that completes a multi-byte character or holds a byte that cannot be UTF-8, and finds text
+// only when that piece holds no such byte.
+//
 // Input: a settings byte (bit 0: output to standard output), two seed bytes for the cuts, text.
 #include <algorithm>
 #include <vector>
@@ -70,7 +74,74 @@ std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts
     return 0;
 }
 
+// Where a strict UTF-8 reading of the text first completes a multi-byte character and where it
+// first meets a byte that cannot stand there (text.size() when it does not): decoded code point
+// by code point, judged by the code point's value.
+struct Utf8Events {
+    std::size_t firstCompleted;
+    std::size_t firstInvalid;
+};
+
+Utf8Events plainUtf8Events(const Bytes& text) {
+    Utf8Events events{text.size(), text.size()};
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::uint8_t lead = text[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || lead > 0xF4) {
+            events.firstInvalid = i;
+            return events;
+        }
+        const std::uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
+        std::uint32_t point = 0;
+        for (std::size_t k = 0; k < length; ++k) {
+            if (i + k == text.size()) return events;  // cut by the end: valid so far
+            const std::uint8_t next = text[i + k];
+            point = k == 0 ? (lead & (0x7F >> length)) : (point << 6) | (next & 0x3F);
+            // Valid so far when some ending of the sequence gives a code point in range.
+            const std::uint32_t rest = static_cast<std::uint32_t>(length - 1 - k) * 6;
+            const std::uint32_t smallest = point << rest;
+            const std::uint32_t largest = smallest | ((1u << rest) - 1);
+            const bool inRange = largest >= lowest[length] && smallest <= 0x10FFFF &&
+                                 !(smallest >= 0xD800 && largest <= 0xDFFF);
+            if ((k > 0 && (next & 0xC0) != 0x80) || !inRange) {
+                events.firstInvalid = i + k;
+                return events;
+            }
+        }
+        if (events.firstCompleted == text.size()) events.firstCompleted = i + length - 1;
+        i += length;
+    }
+    return events;
+}
+
+void checkUtf8Split(const Bytes& text, const std::vector<std::size_t>& cuts) {
+    const Utf8Events events = plainUtf8Events(text);
+    const std::size_t decisive = std::min(events.firstCompleted, events.firstInvalid);
+    Utf8Finding expected = utf8Undecided;
+    clearDetectionCarry();
+    Utf8Finding got = utf8Undecided;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= cuts.size() && got == utf8Undecided; ++i) {
+        const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
+        if (expected == utf8Undecided && decisive < end) {
+            expected = events.firstInvalid < end ? notUtf8 : utf8Text;
+        }
+        const Bytes piece(text.begin() + static_cast<std::ptrdiff_t>(start),
+                          text.begin() + static_cast<std::ptrdiff_t>(end));
+        got = testUtf8Text(piece.data(), static_cast<std::uint32_t>(piece.size()));
+        start = end;
+    }
+    FUZZ_CHECK(got == expected, "UTF-8 test over %zu pieces gave %u, expected %u", cuts.size() + 1,
+               got, expected);
+}
+
 void checkSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
+    checkUtf8Split(text, cuts);
     const std::uint8_t expected = predictSplit(text, cuts);
     const std::uint8_t got = detectSplit(text, cuts);
     FUZZ_CHECK(got == expected, "%zu bytes in %zu pieces gave %u, expected %u (first cut %zu)",
@@ -89,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes exact(text);
     const std::uint8_t whole = detectFresh(exact.data(), exact.size());
     FUZZ_CHECK(isResult(whole), "result %u", whole);
-    (void)isUtf8Text(exact.data(), static_cast<std::uint32_t>(exact.size()));
+    checkUtf8Split(exact, {});
 
     clearDetectionCarry();
     detectionCarry.pendingState = 3;

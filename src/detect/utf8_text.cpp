@@ -8,56 +8,65 @@ namespace xel {
 
 namespace {
 constexpr std::uint64_t highBitOfEveryByte = 0x8080808080808080ULL;
-}
+constexpr std::uint8_t anyContinuationLow = 0x80;
+constexpr std::uint8_t anyContinuationHigh = 0xBF;
+}  // namespace
 
-// Strict validation: no overlong forms, no surrogates (U+D800-U+DFFF), nothing above U+10FFFF.
-// The range of the second byte narrows after E0, ED, F0 and F4; later bytes are 80-BF.
-// A sequence cut by the end of the buffer is accepted when its bytes so far are a valid start.
-bool isUtf8Text(const std::uint8_t* buffer, std::uint32_t count) {
-    bool sawMultiByte = false;
+// The range of the byte after the lead narrows after E0 (overlong below U+0800), ED
+// (surrogates), F0 (overlong below U+10000) and F4 (above U+10FFFF); every later byte is 80-BF.
+Utf8Finding testUtf8Text(const std::uint8_t* buffer, std::uint32_t count) {
+    DetectionCarry& carry = detectionCarry;
+    std::uint8_t needed = carry.utf8BytesNeeded;
+    std::uint8_t low = carry.utf8NextLow;
+    std::uint8_t high = carry.utf8NextHigh;
+    bool completed = false;
     std::uint32_t i = 0;
-    while (i < count) {
-        // Fast path: eight ASCII bytes at a time.
+    for (;;) {
+        for (; needed != 0; --needed, ++i) {
+            if (i == count) {  // cut by the end of the buffer: taken up by the next one
+                carry.utf8BytesNeeded = needed;
+                carry.utf8NextLow = low;
+                carry.utf8NextHigh = high;
+                return completed ? utf8Text : utf8Undecided;
+            }
+            const std::uint8_t next = buffer[i];
+            if (next < low || next > high) return notUtf8;
+            low = anyContinuationLow;
+            high = anyContinuationHigh;
+            if (needed == 1) completed = true;
+        }
+
+        // Runs of ASCII, eight bytes at a time.
         while (count - i >= 8) {
             std::uint64_t word;
             std::memcpy(&word, buffer + i, sizeof word);
             if (word & highBitOfEveryByte) break;
             i += 8;
         }
+        while (i < count && buffer[i] < 0x80) ++i;
         if (i == count) break;
 
-        const std::uint8_t lead = buffer[i];
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::uint32_t length;
-        std::uint8_t low = 0x80;
-        std::uint8_t high = 0xBF;
+        const std::uint8_t lead = buffer[i++];
         if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
+            needed = 1;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
-            if (lead == 0xED) high = 0x9F;  // surrogates
+            needed = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;   // overlong below U+10000
-            if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+            needed = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
         } else {
-            return false;  // a continuation byte, C0, C1 or F5-FF
+            return notUtf8;  // a continuation byte, C0, C1 or F5-FF
         }
-        for (std::uint32_t k = 1; k < length; ++k) {
-            if (i + k == count) return sawMultiByte;  // cut by the end of the buffer
-            const std::uint8_t next = buffer[i + k];
-            if (next < low || next > high) return false;
-            low = 0x80;
-            high = 0xBF;
-        }
-        sawMultiByte = true;
-        i += length;
     }
-    return sawMultiByte;
+    carry.utf8BytesNeeded = 0;
+    carry.utf8NextLow = anyContinuationLow;
+    carry.utf8NextHigh = anyContinuationHigh;
+    return completed ? utf8Text : utf8Undecided;
 }
+
+bool isUtf8SequenceCut() { return detectionCarry.utf8BytesNeeded != 0; }
 
 }  // namespace xel

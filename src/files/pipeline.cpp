@@ -68,6 +68,8 @@ Verdict analyseFile() {
     clearDetectionCarry();
     isBinary = false;
     if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
+    Utf8Finding utf8 = utf8Undecided;
+    std::uint8_t kanjiCode = codeUndetermined;
     bool suffixShown = false;
 
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
@@ -90,11 +92,16 @@ Verdict analyseFile() {
         }
 
         if (settings.inputCode == codeUndetermined) {
-            // UTF-8 text would be taken for Shift-JIS or EUC and garbled: it counts as a code
-            // that cannot be identified.
-            settings.inputCode = firstBlock && isUtf8Text(block, count)
-                                     ? std::uint8_t{codeUnidentified}
-                                     : detectKanjiCode(block, count);
+            // The UTF-8 test goes first over the blocks of the chunk: what detectKanjiCode finds
+            // meanwhile counts only once the test has given up on UTF-8, or the chunk has ended
+            // without a decision (a UTF-8 text read as Shift-JIS or EUC would be garbled).
+            if (utf8 == utf8Undecided) utf8 = testUtf8Text(block, count);
+            if (kanjiCode == codeUndetermined) kanjiCode = detectKanjiCode(block, count);
+            if (utf8 == utf8Text) {
+                settings.inputCode = codeUtf8;
+            } else if (utf8 == notUtf8 || i == plan.lastIndex) {
+                settings.inputCode = kanjiCode;
+            }
         }
 
         if (settings.inputCode != codeUndetermined && !suffixShown) {

@@ -55,6 +55,8 @@ void runStreamMode() {
     plan.fitsInMemory = true;
     clearDetectionCarry();
     if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
+    Utf8Finding utf8 = utf8Undecided;
+    std::uint8_t kanjiCode = codeUndetermined;
     newlineConversion = settings.newlineMode;
     openOutput();
 
@@ -69,10 +71,16 @@ void runStreamMode() {
         plan.lastBlockSize = static_cast<std::uint16_t>(count);
         if (count == 0) break;
         if (settings.inputCode == codeUndetermined) {
+            // The UTF-8 test comes first for each piece. What detectKanjiCode finds in a piece
+            // that ends inside a UTF-8 sequence waits for the next piece, which completes it.
             const std::uint8_t* piece = blockPool.blocks[pieceBlock];
-            // UTF-8 text would be garbled as Shift-JIS or EUC: it cannot be identified.
-            settings.inputCode = isUtf8Text(piece, count) ? std::uint8_t{codeUnidentified}
-                                                          : detectKanjiCode(piece, count);
+            if (utf8 == utf8Undecided) utf8 = testUtf8Text(piece, count);
+            if (kanjiCode == codeUndetermined) kanjiCode = detectKanjiCode(piece, count);
+            if (utf8 == utf8Text) {
+                settings.inputCode = codeUtf8;
+            } else if (utf8 == notUtf8 || !isUtf8SequenceCut()) {
+                settings.inputCode = kanjiCode;
+            }
         }
         dispatchConversion();
         if (plan.outputStopped) break;

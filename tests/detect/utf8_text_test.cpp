@@ -12,79 +12,88 @@ namespace {
 using namespace xel;
 using namespace xel::test;
 
-// On a copy of exactly the buffer's size, so that a read past its end is caught by the address
-// sanitizer.
-bool isUtf8(const Bytes& buffer) {
-    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[buffer.size() + 1]);
-    if (!buffer.empty()) std::memcpy(exact.get(), buffer.data(), buffer.size());
-    return isUtf8Text(exact.get(), static_cast<std::uint32_t>(buffer.size()));
+// One buffer after the other from a clear carry, each on a copy of exactly its size, so that a
+// read past its end is caught by the address sanitizer. Stops at the first decision, as the
+// callers do, and returns every finding.
+std::vector<Utf8Finding> testInOrder(const std::vector<Bytes>& buffers) {
+    clearDetectionCarry();
+    std::vector<Utf8Finding> findings;
+    for (const Bytes& buffer : buffers) {
+        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[buffer.size() + 1]);
+        if (!buffer.empty()) std::memcpy(exact.get(), buffer.data(), buffer.size());
+        findings.push_back(testUtf8Text(exact.get(), static_cast<std::uint32_t>(buffer.size())));
+        if (findings.back() != utf8Undecided) break;
+    }
+    return findings;
 }
+
+Utf8Finding testOne(const Bytes& buffer) { return testInOrder({buffer}).back(); }
 
 struct Utf8Case {
     const char* name;
     Bytes bytes;
-    bool expected;
+    Utf8Finding expected;
 };
 
 TEST(Utf8Text, ValidTextWithAMultiByteCharacter) {
     const Bytes nichi = {0xE6, 0x97, 0xA5};  // 日
     const std::vector<Utf8Case> cases = {
-        {"Japanese sentence", utf8Sentence, true},
-        {"Japanese after ASCII", join({text("Subject: "), utf8Sentence, text("\r\n")}), true},
-        {"two-byte character", text("caf\xC3\xA9"), true},
-        {"four-byte character", {0xF0, 0x9F, 0x98, 0x80}, true},
-        {"lowest two-byte", {0xC2, 0x80}, true},
-        {"lowest three-byte", {0xE0, 0xA0, 0x80}, true},
-        {"last before the surrogates", {0xED, 0x9F, 0xBF}, true},
-        {"first after the surrogates", {0xEE, 0x80, 0x80}, true},
-        {"lowest four-byte", {0xF0, 0x90, 0x80, 0x80}, true},
-        {"U+10FFFF", {0xF4, 0x8F, 0xBF, 0xBF}, true},
-        {"controls are valid", join({{0x00, 0x1B, 0x0C}, nichi}), true},
-        {"cut after the lead", join({utf8Sentence, {0xE8}}), true},
-        {"cut after two of three", join({utf8Sentence, {0xE8, 0xAA}}), true},
-        {"cut after three of four", join({nichi, {0xF0, 0x9F, 0x98}}), true},
-        {"cut after a narrowed second byte", join({nichi, {0xF4, 0x8F}}), true},
+        {"Japanese sentence", utf8Sentence, utf8Text},
+        {"Japanese after ASCII", join({text("Subject: "), utf8Sentence, text("\r\n")}), utf8Text},
+        {"two-byte character", text("caf\xC3\xA9"), utf8Text},
+        {"four-byte character", {0xF0, 0x9F, 0x98, 0x80}, utf8Text},
+        {"lowest two-byte", {0xC2, 0x80}, utf8Text},
+        {"lowest three-byte", {0xE0, 0xA0, 0x80}, utf8Text},
+        {"last before the surrogates", {0xED, 0x9F, 0xBF}, utf8Text},
+        {"first after the surrogates", {0xEE, 0x80, 0x80}, utf8Text},
+        {"lowest four-byte", {0xF0, 0x90, 0x80, 0x80}, utf8Text},
+        {"U+10FFFF", {0xF4, 0x8F, 0xBF, 0xBF}, utf8Text},
+        {"controls are valid", join({{0x00, 0x1B, 0x0C}, nichi}), utf8Text},
+        {"cut after the lead", join({utf8Sentence, {0xE8}}), utf8Text},
+        {"cut after two of three", join({utf8Sentence, {0xE8, 0xAA}}), utf8Text},
+        {"cut after three of four", join({nichi, {0xF0, 0x9F, 0x98}}), utf8Text},
+        {"cut after a narrowed second byte", join({nichi, {0xF4, 0x8F}}), utf8Text},
     };
-    for (const Utf8Case& c : cases) EXPECT_EQ(isUtf8(c.bytes), c.expected) << c.name;
+    for (const Utf8Case& c : cases) EXPECT_EQ(testOne(c.bytes), c.expected) << c.name;
 }
 
 TEST(Utf8Text, NoCompleteMultiByteCharacter) {
     const std::vector<Utf8Case> cases = {
-        {"empty", {}, false},
-        {"pure ASCII", text("Plain text, nothing more.\r\n"), false},
-        {"JIS is ASCII", jisSentence, false},
-        {"only a cut sequence", join({text("abcdefghij"), {0xE6, 0x97}}), false},
-        {"only a cut lead", {0xE6}, false},
+        {"empty", {}, utf8Undecided},
+        {"pure ASCII", text("Plain text, nothing more.\r\n"), utf8Undecided},
+        {"JIS is ASCII", jisSentence, utf8Undecided},
+        {"only a cut sequence", join({text("abcdefghij"), {0xE6, 0x97}}), utf8Undecided},
+        {"only a cut lead", {0xE6}, utf8Undecided},
     };
-    for (const Utf8Case& c : cases) EXPECT_EQ(isUtf8(c.bytes), c.expected) << c.name;
+    for (const Utf8Case& c : cases) EXPECT_EQ(testOne(c.bytes), c.expected) << c.name;
 }
 
 TEST(Utf8Text, InvalidSequences) {
     const Bytes nichi = {0xE6, 0x97, 0xA5};
     const std::vector<Utf8Case> cases = {
-        {"Shift-JIS sentence", sjisSentence, false},
-        {"EUC sentence", eucSentence, false},
-        {"EUC kana pairs", {0xA4, 0xA2, 0xA4, 0xA4, 0xA4, 0xA6}, false},
-        {"Shift-JIS after UTF-8", join({utf8Sentence, sjisSentence}), false},
-        {"stray continuation", join({nichi, {0x80}}), false},
-        {"overlong C0", join({nichi, {0xC0, 0x80}}), false},
-        {"overlong C1", join({nichi, {0xC1, 0xBF}}), false},
-        {"overlong three-byte", join({nichi, {0xE0, 0x9F, 0xBF}}), false},
-        {"overlong four-byte", join({nichi, {0xF0, 0x8F, 0xBF, 0xBF}}), false},
-        {"surrogate, low end", join({nichi, {0xED, 0xA0, 0x80}}), false},
-        {"surrogate, high end", join({nichi, {0xED, 0xBF, 0xBF}}), false},
-        {"above U+10FFFF", join({nichi, {0xF4, 0x90, 0x80, 0x80}}), false},
-        {"F5 lead", join({nichi, {0xF5, 0x80, 0x80, 0x80}}), false},
-        {"FE", join({nichi, {0xFE}}), false},
-        {"FF", join({nichi, {0xFF}}), false},
-        {"sequence broken by ASCII", join({{0xE6, 0x97, 0x41}, nichi}), false},
-        {"lead where a continuation belongs", join({{0xE6, 0xE6, 0x97, 0xA5}}), false},
-        {"cut overlong", join({nichi, {0xE0, 0x80}}), false},
-        {"cut surrogate", join({nichi, {0xED, 0xA0}}), false},
-        {"cut above U+10FFFF", join({nichi, {0xF4, 0x90}}), false},
-        {"cut C0", join({nichi, {0xC0}}), false},
+        {"Shift-JIS sentence", sjisSentence, notUtf8},
+        {"EUC sentence", eucSentence, notUtf8},
+        {"EUC kana pairs", {0xA4, 0xA2, 0xA4, 0xA4, 0xA4, 0xA6}, notUtf8},
+        {"Shift-JIS after UTF-8", join({utf8Sentence, sjisSentence}), notUtf8},
+        {"stray continuation", join({nichi, {0x80}}), notUtf8},
+        {"overlong C0", join({nichi, {0xC0, 0x80}}), notUtf8},
+        {"overlong C1", join({nichi, {0xC1, 0xBF}}), notUtf8},
+        {"overlong three-byte", join({nichi, {0xE0, 0x9F, 0xBF}}), notUtf8},
+        {"overlong four-byte", join({nichi, {0xF0, 0x8F, 0xBF, 0xBF}}), notUtf8},
+        {"surrogate, low end", join({nichi, {0xED, 0xA0, 0x80}}), notUtf8},
+        {"surrogate, high end", join({nichi, {0xED, 0xBF, 0xBF}}), notUtf8},
+        {"above U+10FFFF", join({nichi, {0xF4, 0x90, 0x80, 0x80}}), notUtf8},
+        {"F5 lead", join({nichi, {0xF5, 0x80, 0x80, 0x80}}), notUtf8},
+        {"FE", join({nichi, {0xFE}}), notUtf8},
+        {"FF", join({nichi, {0xFF}}), notUtf8},
+        {"sequence broken by ASCII", join({{0xE6, 0x97, 0x41}, nichi}), notUtf8},
+        {"lead where a continuation belongs", join({{0xE6, 0xE6, 0x97, 0xA5}}), notUtf8},
+        {"cut overlong", join({nichi, {0xE0, 0x80}}), notUtf8},
+        {"cut surrogate", join({nichi, {0xED, 0xA0}}), notUtf8},
+        {"cut above U+10FFFF", join({nichi, {0xF4, 0x90}}), notUtf8},
+        {"cut C0", join({nichi, {0xC0}}), notUtf8},
     };
-    for (const Utf8Case& c : cases) EXPECT_EQ(isUtf8(c.bytes), c.expected) << c.name;
+    for (const Utf8Case& c : cases) EXPECT_EQ(testOne(c.bytes), c.expected) << c.name;
 }
 
 // The eight-byte fast path must not skip over anything, wherever a character or a bad byte falls.
@@ -92,12 +101,12 @@ TEST(Utf8Text, EveryOffsetWithinAsciiText) {
     for (std::size_t offset = 0; offset <= 40; ++offset) {
         for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 20u}) {
             const Bytes good = join({Bytes(offset, 'a'), {0xC3, 0xA9}, Bytes(after, 'b')});
-            EXPECT_TRUE(isUtf8(good)) << offset << " " << after;
+            EXPECT_EQ(testOne(good), utf8Text) << offset << " " << after;
             const Bytes bad = join({Bytes(offset, 'a'), {0xC3, 0xA9}, Bytes(after, 'b'), {0xFF},
                                     Bytes(after, 'c')});
-            EXPECT_FALSE(isUtf8(bad)) << offset << " " << after;
+            EXPECT_EQ(testOne(bad), notUtf8) << offset << " " << after;
             const Bytes badFirst = join({Bytes(offset, 'a'), {0x80}, Bytes(after, 'b'), {0xC3, 0xA9}});
-            EXPECT_FALSE(isUtf8(badFirst)) << offset << " " << after;
+            EXPECT_EQ(testOne(badFirst), notUtf8) << offset << " " << after;
         }
     }
 }
@@ -106,8 +115,61 @@ TEST(Utf8Text, EveryCutOfAValidText) {
     // Any prefix of valid text is accepted as soon as it holds one whole character.
     for (std::size_t length = 0; length <= utf8Sentence.size(); ++length) {
         const Bytes prefix(utf8Sentence.begin(), utf8Sentence.begin() + length);
-        EXPECT_EQ(isUtf8(prefix), length >= 3) << length;
+        EXPECT_EQ(testOne(prefix), length >= 3 ? utf8Text : utf8Undecided) << length;
     }
+}
+
+// The buffers of a chunk in order: a sequence cut by one buffer's end continues in the next, and
+// the test decides at the first buffer that completes a character or holds a bad byte.
+TEST(Utf8Text, AcrossBuffers) {
+    const Bytes nichi = {0xE6, 0x97, 0xA5};  // 日
+    struct Case {
+        const char* name;
+        std::vector<Bytes> buffers;
+        std::vector<Utf8Finding> findings;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII, then a character", {text("log line\n"), join({text("x "), nichi})},
+         {utf8Undecided, utf8Text}},
+        {"ASCII throughout", {text("a"), text("b"), text("c")},
+         {utf8Undecided, utf8Undecided, utf8Undecided}},
+        {"cut after the lead", {join({text("abc"), {0xE6}}), {0x97, 0xA5, 'd'}},
+         {utf8Undecided, utf8Text}},
+        {"cut after two bytes", {{0xE6, 0x97}, {0xA5}}, {utf8Undecided, utf8Text}},
+        {"four bytes over three buffers", {{0xF0}, {0x9F, 0x98}, {0x80}},
+         {utf8Undecided, utf8Undecided, utf8Text}},
+        {"a narrowed second byte after a cut", {{0xE0}, {0x9F, 0xBF}}, {utf8Undecided, notUtf8}},
+        {"a surrogate after a cut", {{0xED}, {0xA0, 0x80}}, {utf8Undecided, notUtf8}},
+        {"above U+10FFFF after a cut", {{0xF4}, {0x90, 0x80, 0x80}}, {utf8Undecided, notUtf8}},
+        {"ASCII where the cut sequence goes on", {{0xE6, 0x97}, text("A")},
+         {utf8Undecided, notUtf8}},
+        {"a bad byte in the deciding buffer", {text("ok"), join({nichi, {0xFF}})},
+         {utf8Undecided, notUtf8}},
+        {"a bad byte only in a later buffer", {nichi, {0xFF}}, {utf8Text}},
+        {"an empty buffer keeps the cut", {{0xE6}, {}, {0x97, 0xA5}},
+         {utf8Undecided, utf8Undecided, utf8Text}},
+        {"Shift-JIS after ASCII", {text("Subject: "), sjisSentence}, {utf8Undecided, notUtf8}},
+        {"a cut character completed, then a cut again", {{0xE6, 0x97}, {0xA5, 0xE6}},
+         {utf8Undecided, utf8Text}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(testInOrder(c.buffers), c.findings) << c.name;
+}
+
+TEST(Utf8Text, TellsWhetherASequenceIsCut) {
+    struct Case {
+        Bytes bytes;
+        bool cut;
+    } cases[] = {
+        {text("abc"), false}, {{0xC3}, true}, {{0xE6, 0x97}, true}, {{0xE6, 0x97, 0xA5}, false},
+        {{0xF0, 0x9F, 0x98}, true}, {{0xC3, 0xA9, 0xE6}, true},
+    };
+    for (const Case& c : cases) {
+        testInOrder({c.bytes});
+        EXPECT_EQ(isUtf8SequenceCut(), c.cut) << c.bytes.size();
+    }
+    testInOrder({{0xE6}});
+    clearDetectionCarry();
+    EXPECT_FALSE(isUtf8SequenceCut()) << "a new file starts with no cut sequence";
 }
 
 }  // namespace
