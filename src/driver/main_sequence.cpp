@@ -7,6 +7,7 @@
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/dry_run.h"
 #include "files/expansion.h"
 #include "files/pipeline.h"
 #include "files/stream_mode.h"
@@ -34,6 +35,8 @@ void runSteps() {
     allocateBlockPool();
     if (runSettings.inputFromStdin && isDiskFile(standardInput)) {
         processFile(standardInputEntry);
+    } else if (runSettings.inputFromStdin && runSettings.dryRun) {
+        reportStandardInputStream();  // nothing is read from a terminal
     } else if (runSettings.inputFromStdin) {
         runStreamMode();
     } else {

@@ -16,6 +16,8 @@ namespace {
 constexpr std::uint8_t workingCopyLimit = 79;
 constexpr std::uint8_t invalidOptionCode = 255;
 constexpr std::string_view endOfOptions = "--";
+// outputToStdout until the words are taken: neither /O nor /O- has been met.
+constexpr std::uint8_t outputNotChosen = 2;
 
 // Words are maximal runs of bytes above 20h; every byte from 01h to 20h separates them.
 constexpr bool isWordByte(unsigned char b) { return b > 0x20; }
@@ -93,6 +95,7 @@ constexpr OptionAction optionTable[] = {
     {"D1", [] { runSettings.displayMode = 1; }},
     {"D2", [] { runSettings.displayMode = 2; }},
     {"D3", [] { runSettings.displayMode = 3; }},
+    {"G", [] { runSettings.dryRun = 1; }},
     {"H", [] { requestHelp(messageShortHelp); }},
     {"?", [] { requestHelp(messageShortHelp); }},
     {"HELP", [] { requestHelp(messageDetailedHelp); }},
@@ -178,6 +181,17 @@ void takeCommandLineWords() {
     }
 }
 
+// Standard output redirected to a file or a pipe means output to standard output, unless /O or
+// /O- said otherwise. A dry run (/G) reports on standard output what a run in place would do, so
+// there the redirection does not count (an explicit /O still does), and its report lines take
+// the place of the status lines.
+void settleOutputForDryRun() {
+    if (runSettings.outputToStdout == outputNotChosen) {
+        runSettings.outputToStdout = !runSettings.dryRun && isDiskFile(standardOutput) ? 1 : 0;
+    }
+    if (runSettings.dryRun) runSettings.quiet = 1;
+}
+
 }  // namespace
 
 CommandLineRequest findCommandLineRequest() {
@@ -229,13 +243,14 @@ void parseOptions() {
     std::uint16_t environmentWords = countEnvironmentWords();
     if (commandLineCount() >= 1 && isSwitchC(commandLineParameter(1))) environmentWords = 0;
 
-    runSettings.outputToStdout = isDiskFile(standardOutput) ? 1 : 0;
+    runSettings.outputToStdout = outputNotChosen;  // probed once the words are taken
     fileArguments.positions.clear();
 
     for (std::uint16_t number = 1; number <= environmentWords; ++number) {
         takeWord(environmentWordText(number), 0);
     }
     takeCommandLineWords();
+    settleOutputForDryRun();
 
     if (fileArguments.positions.empty() && isDiskFile(standardInput)) runSettings.inputFromStdin = 1;
     if (runSettings.inputFromStdin) {

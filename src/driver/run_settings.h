@@ -38,6 +38,7 @@ struct RunSettings {
     std::uint8_t useTempFile = 0;
     std::uint8_t sevenBit = 0;
     std::uint8_t removeCtrlZ = 0;
+    std::uint8_t dryRun = 0;  // /G: analyse and report each file, write nothing
     std::uint8_t quiet = 0;
     std::uint8_t quieter = 0;
     std::uint8_t preserveTimestamp = 0;

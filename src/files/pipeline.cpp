@@ -4,6 +4,7 @@
 #include "files/pipeline.h"
 
 #include "convert/dispatch.h"
+#include "files/dry_run.h"
 #include "detect/kanji_detection.h"
 #include "detect/quick_tests.h"
 #include "driver/run_settings.h"
@@ -25,6 +26,16 @@ bool isBinary = false;
 namespace {
 
 constexpr std::uint8_t errorInternal = 215;
+
+// A file left alone before anything of it was read: its Skipped line, or in a dry run its line
+// of the report.
+void skipUnread(int entry, std::uint8_t reason) {
+    if (runSettings.dryRun) {
+        reportUnreadFile(entry, reason);
+    } else {
+        printSkipped(reason);
+    }
+}
 
 std::uint8_t verdictMessage(Verdict verdict) {
     switch (verdict) {
@@ -158,27 +169,30 @@ void processFile(int entry) {
     statusLineDone = true;
 
     if ((attribute & attributeReadOnly) != 0 && !runSettings.outputToStdout) {
-        printSkipped(messageReadOnly);
+        skipUnread(entry, messageReadOnly);
         return;
     }
     if (plan.sizeLeft == 0) {
-        printSkipped(messageEmpty);
+        skipUnread(entry, messageEmpty);
         return;
     }
     if (!openInput()) {
-        printSkipped(messageNotAFile);
+        skipUnread(entry, messageNotAFile);
         return;
     }
     if (plan.sizeLeft == 0) {  // emptied since it was listed
         closeInput();
-        printSkipped(messageEmpty);
+        skipUnread(entry, messageEmpty);
         return;
     }
 
     printConvertingLine();
     planFile();
     const Verdict verdict = analyseFile();
-    if (verdict == convert) {
+    if (runSettings.dryRun) {
+        closeInput();  // the analysis of a file larger than memory leaves it open
+        reportAnalysedFile(entry, verdict == convert ? dryRunConverts : verdictMessage(verdict));
+    } else if (verdict == convert) {
         if (plan.streaming) openOutput();
         dispatchConversion();
         if (plan.outputStopped) {

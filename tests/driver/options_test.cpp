@@ -211,6 +211,35 @@ TEST(Options, StandardInputFromAFileMeansFilterMode) {
     EXPECT_EQ(runSettings.quieter, 1);
 }
 
+// A dry run reports what a run in place would do: standard output on a file does not make it a
+// run to standard output, /O does; and its report takes the place of the status lines.
+TEST(Options, DryRunIsInPlaceUnlessOutputIsAskedFor) {
+    struct Case {
+        std::vector<std::string> words;
+        std::uint8_t outputToStdout, quiet;
+    } cases[] = {
+        {{"A.TXT"}, 1, 0},
+        {{"/G", "A.TXT"}, 0, 1},
+        {{"/Q-", "/G", "/Q-", "A.TXT"}, 0, 1},
+        {{"/G", "/O", "A.TXT"}, 1, 1},
+        {{"/O", "/O-", "A.TXT"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        char* argv[8] = {const_cast<char*>("xel")};
+        for (std::size_t i = 0; i < c.words.size(); ++i) argv[i + 1] = const_cast<char*>(c.words[i].c_str());
+        recordCommandLine(static_cast<int>(c.words.size() + 1), argv);
+        runSettings = RunSettings{};
+        unsetenv("XEL");
+        {
+            Redirect input(0, "/dev/null", O_RDONLY);
+            Redirect output(1);  // a temporary file: a disk file
+            parseOptions();
+        }
+        EXPECT_EQ(runSettings.outputToStdout, c.outputToStdout) << c.words[0];
+        EXPECT_EQ(runSettings.quiet, c.quiet) << c.words[0];
+    }
+}
+
 TEST(Options, InputOptionWithAFileName) {
     parse(std::nullopt, {"/I", "A.TXT"});
     EXPECT_EQ(runSettings.inputFromStdin, 1);

@@ -1,0 +1,128 @@
+// The dry run's report: one line per file on standard output, written as soon as the file's
+// verdict is known. Its reader leaving (as under "| head") ends the run normally; any other
+// refusal ends it with the error, as for converted text.
+#include "files/dry_run.h"
+
+#include "detect/quick_tests.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/current_file.h"
+#include "files/pipeline.h"
+#include "platform/file_services.h"
+#include "platform/handles.h"
+#include "report/messages.h"
+#include "report/run_end.h"
+
+namespace xel {
+
+namespace {
+
+constexpr std::string_view notLookedAt = "-";
+constexpr std::string_view standardInputPath = "-";
+constexpr std::string_view convertAction = "convert";
+constexpr std::uint8_t errorInvalidHandle = 6;
+
+struct CodeName {
+    std::uint8_t code;
+    std::string_view name;
+};
+
+// Every input code the analysis can leave, by name; "Binary" comes from the binary test.
+constexpr CodeName codeNames[] = {
+    {codeUndetermined, "Ascii"}, {codeSjis, "Shift-JIS"},    {codeEuc, "EUC"},
+    {codeJis, "JIS"},            {codeUnidentified, "Unknown"}, {codeUtf8, "UTF-8"},
+};
+
+constexpr std::string_view newlineNames[] = {"none", "CR LF", "LF", "CR"};
+
+void appendEscaped(std::string& line, std::string_view path) {
+    constexpr char hexDigits[] = "0123456789abcdef";
+    for (const char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\\') {
+            line += "\\\\";
+        } else if (b == '\t') {
+            line += "\\t";
+        } else if (b == '\n') {
+            line += "\\n";
+        } else if (b == '\r') {
+            line += "\\r";
+        } else if (b < 0x20 || b == 0x7F) {
+            line += "\\x";
+            line += hexDigits[b >> 4];
+            line += hexDigits[b & 0x0F];
+        } else {
+            line += c;
+        }
+    }
+}
+
+std::string_view pathOf(int entry) {
+    if (entry == standardInputEntry) return standardInputPath;
+    return entryList[static_cast<std::size_t>(entry - 1)].hostPath;
+}
+
+void writeLine(const std::string& line) {
+    if (wasMissingAtStart(standardOutput)) failWith(errorInvalidHandle);
+    std::uint32_t done = 0;
+    while (done < line.size()) {
+        std::uint32_t moved = 0;
+        bool readerGone = false;
+        const DosError error = writeHandle(standardOutput, line.data() + done,
+                                           static_cast<std::uint32_t>(line.size() - done), moved,
+                                           readerGone);
+        if (error != noError) failWith(error);
+        if (readerGone) endRun(0);
+        if (moved == 0) failWith(errorDiskFull);
+        done += moved;
+    }
+}
+
+void report(int entry, std::string_view code, std::string_view newline, std::uint8_t reason) {
+    const ShortString reasonText = messageText(reason);
+    const std::string_view action = reason == dryRunConverts ? convertAction : reasonText.view();
+    writeLine(dryRunLine(pathOf(entry), code, newline, action));
+}
+
+}  // namespace
+
+std::string_view dryRunCodeName(std::uint8_t inputCode, bool isBinary) {
+    if (isBinary) return "Binary";
+    for (const CodeName& known : codeNames) {
+        if (known.code == inputCode) return known.name;
+    }
+    return "Unknown";
+}
+
+std::string_view dryRunNewlineName(int kind) {
+    return kind >= 0 && kind <= 3 ? newlineNames[kind] : notLookedAt;
+}
+
+std::string dryRunLine(std::string_view path, std::string_view code, std::string_view newline,
+                       std::string_view action) {
+    std::string line;
+    appendEscaped(line, path);
+    for (const std::string_view field : {code, newline, action}) {
+        line += '\t';
+        line += field;
+    }
+    line += '\n';
+    return line;
+}
+
+void reportAnalysedFile(int entry, std::uint8_t reason) {
+    const std::uint8_t* firstBlock = blockPool.blocks[filePlan.inputIndex];
+    const int newline = detectNewline(firstBlock, filePlan.firstBlockSize);
+    report(entry, dryRunCodeName(runSettings.inputCode, isBinary), dryRunNewlineName(newline),
+           reason);
+}
+
+void reportUnreadFile(int entry, std::uint8_t reason) {
+    report(entry, notLookedAt, notLookedAt, reason);
+}
+
+void reportStandardInputStream() {
+    report(standardInputEntry, notLookedAt, notLookedAt, dryRunConverts);
+}
+
+}  // namespace xel

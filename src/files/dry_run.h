@@ -1,0 +1,39 @@
+// The dry run (/G): every file goes through the expansion and the analysis of a real run with
+// the same options, and instead of being converted gets one line on standard output for
+// scripts, four fields separated by tabs:
+//
+//     path    code    newline    action
+//
+// path: the path as found (standard input is "-"); code: the input code found (Shift-JIS, EUC,
+// JIS, UTF-8, Ascii when none was found, Binary, Unknown when it cannot be identified), or "-"
+// when the file was left alone before it was read; newline: the first newline of the first
+// block (CR LF, LF, CR, none), or "-"; action: "convert", or the reason of the Skipped line.
+// Nothing is written to any file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace xel {
+
+inline constexpr std::uint8_t dryRunConverts = 0;  // the reason of a file that would be converted
+
+// The line of the current file (entry as for processFile), after its analysis: reason is the
+// message of its skip reason, or dryRunConverts.
+void reportAnalysedFile(int entry, std::uint8_t reason);
+// The line of a file left alone with reason before anything of it was read.
+void reportUnreadFile(int entry, std::uint8_t reason);
+// The line of standard input at a terminal, which a real run would convert as it is typed; a
+// dry run reads nothing from it.
+void reportStandardInputStream();
+
+// The name of an input code in the line; isBinary wins over the code.
+std::string_view dryRunCodeName(std::uint8_t inputCode, bool isBinary);
+// The name of a newline kind (0 none, 1 CR LF, 2 LF, 3 CR).
+std::string_view dryRunNewlineName(int kind);
+// One line: the path with backslash, tab, line breaks and other control bytes escaped, and the
+// three other fields, each after a tab.
+std::string dryRunLine(std::string_view path, std::string_view code, std::string_view newline,
+                       std::string_view action);
+
+}  // namespace xel

@@ -1,0 +1,253 @@
+// The dry run (/G): the verdicts of a real run in place, one line per file on standard output,
+// and nothing written anywhere.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "end_to_end/xel_process.h"
+
+namespace xel {
+namespace {
+
+using e2e::Invocation;
+using e2e::Outcome;
+using e2e::ScratchDirectory;
+namespace fs = std::filesystem;
+
+constexpr std::size_t capacity = 18 * 32768;
+
+struct Sample {
+    const char* name;
+    std::string bytes;
+    const char* code;     // the code field of its line under /E
+    const char* newline;  // the newline field
+};
+
+// One file of each kind a run meets; the read-only one and the FIFO are made by the maker.
+std::vector<Sample> samples() {
+    std::string large;
+    while (large.size() < capacity + 5000) large += "\x88\x9f\x82\xa0 line\n";  // streams
+    return {
+        {"sjis.txt", "\x88\x9f\r\n", "Shift-JIS", "CR LF"},
+        {"euc.txt", "\xb0\xa1\n", "EUC", "LF"},
+        {"jis.txt", "\x1b$B0!\x1b(J\n", "JIS", "LF"},
+        {"mac.txt", "\xb0\xa1\r", "EUC", "CR"},
+        {"ascii.txt", "plain text\n", "Ascii", "LF"},
+        {"oneline.txt", "\x88\x9f", "Shift-JIS", "none"},
+        {"utf8.txt", "\xe4\xba\x9c\xe3\x81\x82\n", nullptr, "LF"},  // Unknown, or UTF-8 once detected
+        {"binary.dat", std::string("\x00\x01\x02\x03\x04 data\n", 11), "Binary", "LF"},
+        {"empty.txt", "", "-", "-"},
+        {"readonly.txt", "\x88\x9f\n", "-", "-"},
+        {"large.txt", large, "Shift-JIS", "LF"},
+        {"fifo", "", "-", "-"},
+    };
+}
+
+void makeMixedDirectory(const fs::path& directory) {
+    for (const Sample& sample : samples()) {
+        const fs::path path = directory / sample.name;
+        if (std::string(sample.name) == "fifo") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else {
+            e2e::writeBytes(path, sample.bytes);
+        }
+    }
+    ASSERT_EQ(chmod((directory / "readonly.txt").c_str(), 0444), 0);
+}
+
+// Everything a write could change, access time aside.
+struct Snapshot {
+    std::map<std::string, std::string> files;  // name -> inode, size, mode, times, contents
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshotOf(const fs::path& directory) {
+    Snapshot snapshot;
+    for (const auto& item : fs::directory_iterator(directory)) {
+        struct stat status {};
+        lstat(item.path().c_str(), &status);
+        std::ostringstream facts;
+        facts << status.st_ino << ' ' << status.st_size << ' ' << status.st_mode << ' '
+              << status.st_nlink << ' ' << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec
+              << ' ' << status.st_ctim.tv_sec << '.' << status.st_ctim.tv_nsec;
+        if (S_ISREG(status.st_mode)) facts << ' ' << e2e::readBytes(item.path());
+        snapshot.files[item.path().filename().string()] = facts.str();
+    }
+    return snapshot;
+}
+
+struct Line {
+    std::string code, newline, action;
+};
+
+// The report: path -> fields; every line must have exactly four fields.
+std::map<std::string, Line> reportOf(const std::string& output, std::size_t& lineCount) {
+    std::map<std::string, Line> report;
+    std::istringstream lines(output);
+    std::string line;
+    lineCount = 0;
+    while (std::getline(lines, line)) {
+        ++lineCount;
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            fields.push_back(line.substr(start, tab - start));
+        fields.push_back(line.substr(start));
+        EXPECT_EQ(fields.size(), 4u) << line;
+        if (fields.size() == 4) report[fields[0]] = {fields[1], fields[2], fields[3]};
+    }
+    return report;
+}
+
+// A real run's result lines (results only, standard error to a file): name -> "convert" or the
+// reason.
+std::map<std::string, std::string> verdictsOf(const std::string& console) {
+    std::map<std::string, std::string> verdicts;
+    std::istringstream lines(console);
+    std::string line;
+    const std::string converted = " Converted: ", skipped = "   Skipped: ";
+    while (std::getline(lines, line)) {
+        const bool isConverted = line.rfind(converted, 0) == 0;
+        if (!isConverted && line.rfind(skipped, 0) != 0) continue;
+        const std::string rest = line.substr(converted.size());
+        const std::size_t blank = rest.find(' ');
+        const std::string name = rest.substr(0, blank);
+        const std::size_t reason = rest.find_first_not_of(' ', blank);
+        verdicts[name] = isConverted ? "convert" : rest.substr(reason);
+    }
+    return verdicts;
+}
+
+Outcome runIn(const fs::path& directory, std::vector<std::string> arguments, e2e::Output output) {
+    Invocation how;
+    how.arguments = std::move(arguments);
+    how.directory = directory;
+    how.output = output;
+    return e2e::runXel(how);
+}
+
+TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"/E"}, {"/S", "/M"}, {"/J", "/U", "/L"}, {"/IS", "/S"}, {"/BJ", "/T", "/P", "/Z"}, {"/O"},
+    };
+    for (const auto& options : optionSets) {
+        SCOPED_TRACE(options.front() + " ... " + options.back());
+        ScratchDirectory dry, real;
+        makeMixedDirectory(dry.path());
+        makeMixedDirectory(real.path());
+        const Snapshot before = snapshotOf(dry.path());
+
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.begin(), "/G");
+        arguments.push_back("*");
+        // Standard output on a file, which would mean output to standard output for a real run.
+        const Outcome dryRun = runIn(dry.path(), arguments, e2e::Output::file);
+        arguments.erase(arguments.begin());
+        const Outcome realRun = runIn(real.path(), arguments, e2e::Output::devNull);
+
+        EXPECT_EQ(dryRun.exitCode, realRun.exitCode);
+        EXPECT_EQ(dryRun.exitCode, 0) << dryRun.console;
+        EXPECT_EQ(dryRun.console, e2e::banner) << "the report takes the place of the status lines";
+        EXPECT_TRUE(snapshotOf(dry.path()) == before) << "a file was written, touched or added";
+        EXPECT_FALSE(fs::exists(dry / "XEL.$$$"));
+
+        std::size_t lineCount = 0;
+        const auto report = reportOf(dryRun.output, lineCount);
+        EXPECT_EQ(lineCount, samples().size()) << dryRun.output;
+        std::map<std::string, std::string> reported;
+        for (const auto& [path, line] : report) reported[path] = line.action;
+        const auto verdicts = verdictsOf(realRun.console);
+        EXPECT_EQ(verdicts.size(), samples().size()) << realRun.console;
+        EXPECT_EQ(reported, verdicts);
+        if (options.front() == "/E") {
+            for (const Sample& sample : samples()) {
+                const auto found = report.find(sample.name);
+                ASSERT_NE(found, report.end()) << sample.name;
+                if (sample.code != nullptr) {
+                    EXPECT_EQ(found->second.code, sample.code) << sample.name;
+                } else {
+                    EXPECT_TRUE(found->second.code == "Unknown" || found->second.code == "UTF-8")
+                        << found->second.code;
+                }
+                EXPECT_EQ(found->second.newline, sample.newline) << sample.name;
+            }
+        }
+    }
+}
+
+TEST(DryRun, ExitCodesAsForARealRun) {
+    ScratchDirectory directory;
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"/E", "missing*.txt"}, {"/E", "/X", "a.txt"}}) {
+        std::vector<std::string> dryArguments = arguments;
+        dryArguments.insert(dryArguments.begin(), "/G");
+        const Outcome dryRun = runIn(directory.path(), dryArguments, e2e::Output::pipe);
+        const Outcome realRun = runIn(directory.path(), arguments, e2e::Output::devNull);
+        EXPECT_NE(dryRun.exitCode, 0);
+        EXPECT_EQ(dryRun.exitCode, realRun.exitCode) << arguments.back();
+        EXPECT_EQ(dryRun.console, realRun.console) << arguments.back();
+        EXPECT_EQ(dryRun.output, "");
+    }
+}
+
+// Standard input redirected is analysed as a real run would (to standard output, so always
+// converted); at a terminal nothing is read from it.
+TEST(DryRun, StandardInput) {
+    ScratchDirectory directory;
+    e2e::writeBytes(directory / "in.txt", "\xb0\xa1\r\n");
+    Invocation how;
+    how.arguments = {"/G", "/E"};
+    how.output = e2e::Output::pipe;
+    how.input = e2e::Input::file;
+    how.inputFile = directory / "in.txt";
+    EXPECT_EQ(e2e::runXel(how).output, "-\tEUC\tCR LF\tconvert\n");
+    how.input = e2e::Input::pipe;
+    how.inputData = "\x88\x9f\n";
+    EXPECT_EQ(e2e::runXel(how).output, "-\tShift-JIS\tLF\tconvert\n");
+    how.input = e2e::Input::terminal;
+    how.arguments = {"/G", "/I"};
+    const Outcome typed = e2e::runXel(how);
+    EXPECT_EQ(typed.exitCode, 0);
+    EXPECT_EQ(typed.output, "-\t-\t-\tconvert\n");
+}
+
+// The reader leaving is a normal end; a full standard output is "Disk full.".
+TEST(DryRun, ReportOnAnUnwillingStandardOutput) {
+    ScratchDirectory directory;
+    for (int i = 0; i < 50; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        e2e::writeBytes(directory / name, "\x88\x9f\n");
+    }
+    Invocation how;
+    how.arguments = {"/G", "/E", "*"};
+    how.directory = directory.path();
+    how.output = e2e::Output::pipe;
+    how.readerKeeps = 10;
+    const Outcome gone = e2e::runXel(how);
+    EXPECT_EQ(gone.exitCode, 0);
+    EXPECT_EQ(gone.signal, 0);
+    how.output = e2e::Output::devFull;
+    const Outcome full = e2e::runXel(how);
+    EXPECT_EQ(full.exitCode, 101);
+    EXPECT_EQ(full.console, e2e::banner + "\nError: Disk full.\n");
+}
+
+TEST(DryRun, OddNamesAreEscaped) {
+    ScratchDirectory directory;
+    e2e::writeBytes(directory / "tab\there\\.txt", "\x88\x9f\n");
+    e2e::writeBytes(directory / "line\nbreak\x1b.txt", "text");
+    const Outcome result = runIn(directory.path(), {"/G", "/E", "*"}, e2e::Output::pipe);
+    EXPECT_EQ(result.output,
+              "line\\nbreak\\x1b.txt\tAscii\tnone\tNo KANJI code exists.\n"
+              "tab\\there\\\\.txt\tShift-JIS\tLF\tconvert\n");
+}
+
+}  // namespace
+}  // namespace xel
