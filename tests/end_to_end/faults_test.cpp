@@ -291,6 +291,38 @@ TEST(Interrupts, EndTheRunBetweenFilesWithNothingHalfWritten) {
     }
 }
 
+// Under /Q nothing reaches the console after the banner, so no console output acts on the
+// interrupt: the end of a converted file and the start of the next one must, before b.txt is
+// touched.
+TEST(Interrupts, QuietRunStillEndsBeforeTheNextFile) {
+    ScratchDirectory directory;
+    const std::string first = sjisLines(60 * capacity);
+    const std::string second = "\x88\x9f second\n";
+    writeBytes(directory / "a.txt", first);
+    writeBytes(directory / "b.txt", second);
+    Invocation how;
+    how.arguments = {"/E", "/Q", "a.txt", "b.txt"};
+    how.directory = directory.path();
+    how.console = Console::pipe;
+    bool sent = false;
+    how.watchConsole = [&](pid_t child, const std::string& text) {
+        // The banner is the last thing shown before a.txt starts.
+        if (!sent && text.find(banner) != std::string::npos) {
+            kill(child, SIGINT);
+            sent = true;
+        }
+    };
+    const Outcome outcome = runXel(how);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(outcome.exitCode, 255);
+    EXPECT_EQ(outcome.console, banner);
+    const std::string afterFirst = readBytes(directory / "a.txt");
+    EXPECT_TRUE(afterFirst == first || afterFirst == iconvOf(first, "SHIFT_JIS", "EUC-JP"))
+        << "a.txt is neither untouched nor wholly converted";
+    EXPECT_EQ(readBytes(directory / "b.txt"), second);
+    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+}
+
 TEST(Interrupts, WaitingForTheTerminalEndsAtOnce) {
     Invocation how;
     how.arguments = {"/E", "/I"};

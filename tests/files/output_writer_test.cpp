@@ -22,6 +22,7 @@
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "report/run_end.h"
+#include "support/redirect.h"
 
 namespace xel {
 namespace {
@@ -267,6 +268,33 @@ TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
         writeAllOutput();
         EXPECT_EQ(readFile(tempHostPath).size(), endsInCtrlZ ? blockSize - 1 : blockSize);
     }
+}
+
+// Standard output may be a file that goes on beyond what the run writes (opened without
+// truncation, as "1<>file" opens it): its last byte is not ours, so a ^Z there stays, and so
+// does the ^Z of the output, which cannot be cut without what follows it.
+TEST_F(OutputWriterTest, StreamingCtrlZTrimLeavesBytesThatFollowTheOutput) {
+    const std::string target = directory + "/existing.bin";
+    Bytes existing(blockSize + 100, 'x');
+    existing.back() = 0x1A;
+    writeFile(target, existing);
+    Bytes expected;
+    {
+        testing::Redirect toFile(standardOutput, target.c_str(), O_RDWR);
+        runSettings.removeCtrlZ = 1;
+        runSettings.outputToStdout = 1;
+        filePlan.streaming = true;
+        openOutput();
+        std::memset(blockPool.blocks[0], 'a', blockSize);
+        blockPool.blocks[0][blockSize - 1] = 0x1A;
+        writeBlock(blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
+        filePlan.outputIndex = 0;
+        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
+        expected.assign(blockPool.blocks[0], blockPool.blocks[0] + blockSize);
+        writeAllOutput();
+    }
+    expected.insert(expected.end(), existing.begin() + blockSize, existing.end());
+    EXPECT_TRUE(readFile(target) == expected);
 }
 
 class FileSizeLimit {

@@ -1,10 +1,14 @@
 // The per-file pipeline with small pools that a real run never gets: two-block mode, in which a
 // file's output overtakes its input after one block, and three blocks, whose capacity is one
-// block. Every layout must give the same converted file.
+// block. Every layout must give the same converted file. Also what a file meets before anything
+// is read: an interrupt that waits, and a file that is no longer what its entry says.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +20,10 @@
 #include "files/block_pool.h"
 #include "files/current_file.h"
 #include "files/pipeline.h"
+#include "platform/interrupts.h"
+#include "report/run_end.h"
 #include "report/status_lines.h"
+#include "support/redirect.h"
 
 namespace xel {
 namespace {
@@ -65,13 +72,15 @@ protected:
         fs::remove_all(directory);
     }
 
-    void convert(const std::string& content) {
+    // Converts a.txt holding content, through an entry that was listed with listedSize bytes
+    // (the content's size unless given).
+    void convert(const std::string& content, std::int64_t listedSize = -1) {
         const fs::path path = directory / "a.txt";
         std::ofstream(path, std::ios::binary) << content;
         FileEntry entry;
         entry.name = makeShortString("a.txt");
         entry.attribute = 0x20;
-        entry.size = static_cast<std::int64_t>(content.size());
+        entry.size = listedSize >= 0 ? listedSize : static_cast<std::int64_t>(content.size());
         entry.hostPath = path.string();
         entryList.assign(1, entry);
         currentDirectory = ShortString{};
@@ -122,6 +131,48 @@ TEST_F(SmallPoolPipelineTest, NewlinesAndCtrlZInTwoBlockStreaming) {
     sjis += '\x1a';
     convert(sjis);
     EXPECT_TRUE(readFile(directory / "a.txt") == euc);
+}
+
+// Under /Q no console output acts on an interrupt: the start of the file must, or the file would
+// be converted before the end of its Converted line ends the run. In a child process, since the
+// interrupt stays recorded.
+TEST_F(SmallPoolPipelineTest, InterruptBeforeAFileEndsTheRunWithTheFileUntouched) {
+    allocateBlockPoolFrom(22 * 32768 + 1024);
+    const Sample sample = sampleOfSize(1000, 5);
+    const pid_t child = fork();
+    if (child == 0) {
+        installInterruptHandlers();
+        setBreakChecking(false);
+        raise(SIGINT);
+        try {
+            convert(sample.sjis);
+        } catch (const RunEnd& end) {
+            _exit(end.exitCode);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_TRUE(readFile(directory / "a.txt") == sample.sjis);
+}
+
+// All entries of an argument are listed before the first is opened; one emptied in between is
+// still "File is empty." when it is opened, and nothing is written.
+TEST_F(SmallPoolPipelineTest, FileEmptiedSinceItWasListedIsSkippedAsEmpty) {
+    allocateBlockPoolFrom(22 * 32768 + 1024);
+    runSettings.quiet = 0;
+    std::string console;
+    {
+        testing::Redirect toFile(2);
+        convert("", 100);
+        console = toFile.text();
+    }
+    EXPECT_EQ(console, "   Skipped: a.txt         File is empty.\n");
+    EXPECT_EQ(fs::file_size(directory / "a.txt"), 0u);
+    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    EXPECT_TRUE(statusLineDone);
 }
 
 }  // namespace
