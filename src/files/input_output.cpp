@@ -84,6 +84,8 @@ bool openInput() {
     return true;
 }
 
+const FileIdentity& inputFileIdentity() { return inputIdentity; }
+
 void readBlock(std::uint16_t index, std::uint32_t count) {
     std::uint8_t* block = blockPool.blocks[index];
     std::uint32_t total = 0;

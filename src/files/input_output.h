@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/file_services.h"
 #include "platform/handles.h"
 
 namespace xel {
@@ -12,6 +13,8 @@ extern Handle outputFile;
 
 // Opens the current input for reading; false when it is not a disk file.
 bool openInput();
+// Which file the input is (device and inode among the rest), once openInput has returned true.
+const FileIdentity& inputFileIdentity();
 // Reads exactly count bytes (1 to 32768) of the input into block index; ends the run otherwise.
 void readBlock(std::uint16_t index, std::uint32_t count);
 void closeInput();

@@ -9,11 +9,13 @@
 #include "detect/quick_tests.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "files/stream_mode.h"
 #include "platform/directory_search.h"
+#include "platform/file_services.h"
 #include "platform/interrupts.h"
 #include "report/messages.h"
 #include "report/run_end.h"
@@ -69,6 +71,19 @@ std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32
     if (isBinary || mode == 0) return 0;
     const int found = detectNewline(firstBlock, count);
     return found == 0 || found == mode ? 0 : mode;
+}
+
+// Notes the file that now holds the converted text under the input's name: the input itself
+// after a rewrite in place, the temporary file that took its name otherwise.
+void recordConvertedFile() {
+    Handle handle = -1;
+    FileIdentity now;
+    if (openForReading(currentHostPath, handle) == noError) {
+        const bool known = identifyHandle(handle, now) == noError;
+        closeHandle(handle);
+        if (known) return recordConverted(now);
+    }
+    recordConverted(inputFileIdentity());
 }
 
 }  // namespace
@@ -185,6 +200,12 @@ void processFile(int entry) {
         skipUnread(entry, messageEmpty);
         return;
     }
+    // Reached again under another name: it holds the target code now.
+    if (!runSettings.outputToStdout && isConvertedAlready(inputFileIdentity())) {
+        closeInput();
+        printSkipped(verdictMessage(alreadyInCode(runSettings.outputCode)));
+        return;
+    }
 
     printConvertingLine();
     planFile();
@@ -204,6 +225,7 @@ void processFile(int entry) {
         if (!runSettings.outputToStdout && (plan.streaming || runSettings.useTempFile)) {
             replaceInput();
         }
+        if (!runSettings.outputToStdout) recordConvertedFile();
         printConvertedLine();
     } else {
         const std::uint8_t reason = verdictMessage(verdict);

@@ -178,6 +178,8 @@ DosError openForReading(const std::string& path, Handle& handle) {
 DosError identifyHandle(Handle handle, FileIdentity& identity) {
     struct stat status {};
     if (fstat(handle, &status) != 0) return dosErrorFromErrno(errno);
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
     identity.mode = status.st_mode & 07777;
     identity.owner = status.st_uid;
     identity.group = status.st_gid;

@@ -18,8 +18,11 @@ inline constexpr DosError errorDiskFull = 101;
 
 DosError dosErrorFromErrno(int errorNumber);
 
-// What a file is: permission bits, owner and group, and whether it is a regular file.
+// What a file is: which file (device and inode), its permission bits, owner and group, and
+// whether it is a regular file.
 struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::uint32_t mode = 0;  // permission bits
     std::uint32_t owner = 0;
     std::uint32_t group = 0;

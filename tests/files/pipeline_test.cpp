@@ -18,6 +18,7 @@
 
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/pipeline.h"
 #include "platform/interrupts.h"
@@ -84,6 +85,7 @@ protected:
         entry.hostPath = path.string();
         entryList.assign(1, entry);
         currentDirectory = ShortString{};
+        forgetConvertedFiles();  // each call is a run of its own, on a file of the same inode
         processFile(1);
     }
 

@@ -1,0 +1,14 @@
+// The files this run has converted, by device and inode. A file that several names reach (a
+// symbolic or hard link, a name given twice) is converted once: converting it again, with a
+// forced input code, would garble the text it already holds.
+#pragma once
+#include "platform/file_services.h"
+
+namespace xel {
+
+bool isConvertedAlready(const FileIdentity& file);
+void recordConverted(const FileIdentity& file);
+// Starts afresh, for a process that plays several runs in turn (the unit tests).
+void forgetConvertedFiles();
+
+}  // namespace xel
