@@ -1,7 +1,9 @@
 // The files of one conversion. The input is opened read-only; the output is standard output, the
 // temporary file "XEL.$$$" beside the input (which then replaces it in one rename), or the input
 // itself, rewritten in place only once its whole converted text is ready and room for it is
-// reserved, so a full disk never leaves it half-written.
+// reserved, so a full disk never leaves it half-written. Where the file system cannot promise
+// that room, the file goes through the temporary file after all. The temporary file stays open,
+// and so locked against other XEL processes in the directory, until it has replaced the input.
 #include "files/input_output.h"
 
 #include <string_view>
@@ -28,15 +30,28 @@ constexpr Handle noHandle = -1;
 enum class OutputKind { none, standardOutput, temporaryFile, inPlace };
 
 Handle inputFile = noHandle;
+// Once read, the input stays open here until its file is done: while it is open its inode cannot
+// pass to another file, so device and inode tell for sure whether a name still holds the file
+// that was read. The temporary file takes its attributes from it.
+Handle readInput = noHandle;
 FileIdentity inputIdentity;
 FileTimestamp savedTimestamp;
 OutputKind outputKind = OutputKind::none;
+// The temporary file of the current file, from its creation until it has replaced the input.
+Handle temporaryFile = noHandle;
 
 void check(DosError error) {
     if (error != noError) failWith(error);
 }
 
 bool isStandardInputMode() { return currentHostPath.empty(); }
+
+void releaseInput() {
+    if (readInput == noHandle) return;
+    const Handle handle = readInput;
+    readInput = noHandle;
+    check(closeHandle(handle));
+}
 
 // The temporary file lives beside the file really converted (a link's target, not the link).
 void placeTemporaryFile() {
@@ -62,11 +77,12 @@ bool inputIsTemporaryFile() {
 }  // namespace
 
 bool openInput() {
+    releaseInput();  // of a file that was left alone
     if (isStandardInputMode()) {
         inputFile = standardInput;
         return true;
     }
-    resolveLinks(currentHostPath);
+    check(resolveLinks(currentHostPath));
     placeTemporaryFile();
 
     Handle handle = noHandle;
@@ -75,6 +91,7 @@ bool openInput() {
     check(identifyHandle(handle, inputIdentity));
     if (!isDiskFile(handle) || !inputIdentity.isRegular) {
         closeInput();
+        releaseInput();
         return false;
     }
     // The size the directory listing saw may be stale (a link to a file converted just before,
@@ -101,41 +118,85 @@ void closeInput() {
     if (inputFile == noHandle) return;
     const Handle handle = inputFile;
     inputFile = noHandle;
-    if (handle != standardInput) check(closeHandle(handle));
+    if (handle != standardInput) readInput = handle;  // no more reads; closed with its file
 }
 
+namespace {
+
+void openTemporaryOutput() {
+    if (inputIsTemporaryFile()) failWith(errorAccessDenied);
+    Handle handle = noHandle;
+    check(createTemporaryFile(tempHostPath, handle));
+    temporaryFile = handle;
+    outputFile = handle;
+    outputKind = OutputKind::temporaryFile;
+}
+
+}  // namespace
+
 void openOutput() {
+    if (temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
     if (runSettings.outputToStdout) {
         outputFile = standardOutput;
         outputKind = OutputKind::standardOutput;
         return;
     }
-    Handle handle = noHandle;
     if (filePlan.streaming || runSettings.useTempFile) {
-        if (inputIsTemporaryFile()) failWith(errorAccessDenied);
-        check(createTemporaryFile(tempHostPath, inputIdentity, handle));
-        outputKind = OutputKind::temporaryFile;
-    } else {
-        // The whole converted text is in memory: reserve exactly its length before anything of
-        // the original is overwritten.
-        check(openForRewrite(currentHostPath, finalOutputLength(), handle));
-        outputKind = OutputKind::inPlace;
+        openTemporaryOutput();
+        return;
+    }
+    // The whole converted text is in memory: reserve exactly its length before anything of the
+    // original is overwritten.
+    Handle handle = noHandle;
+    bool spacePromised = true;
+    check(openForRewrite(currentHostPath, inputIdentity, finalOutputLength(), handle,
+                         spacePromised));
+    if (!spacePromised) {
+        openTemporaryOutput();
+        return;
     }
     outputFile = handle;
+    outputKind = OutputKind::inPlace;
 }
 
 void closeOutput() {
     const OutputKind kind = outputKind;
     if (kind == OutputKind::none) return;
     outputKind = OutputKind::none;
-    if (kind == OutputKind::standardOutput) return;  // never closed
+    if (kind == OutputKind::standardOutput) {  // never closed
+        releaseInput();
+        return;
+    }
     if (kind == OutputKind::inPlace) check(truncateAtPosition(outputFile));
     if (runSettings.preserveTimestamp) check(writeTimestamp(outputFile, savedTimestamp));
     const Handle handle = outputFile;
     outputFile = noHandle;
+    // The temporary file stays open: closing it would release its lock, and a waiting process
+    // would take the finished file before it has replaced the input.
+    if (kind == OutputKind::temporaryFile) return;
     check(closeHandle(handle));
+    releaseInput();
 }
 
-void replaceInput() { check(replaceFile(tempHostPath, currentHostPath)); }
+void replaceInput() {
+    if (temporaryFile == noHandle) return;  // rewritten in place, or written to standard output
+    check(prepareReplacement(temporaryFile, readInput, currentHostPath));
+    check(replaceFile(tempHostPath, currentHostPath));
+    const Handle handle = temporaryFile;
+    temporaryFile = noHandle;
+    check(closeHandle(handle));  // releases the lock
+    releaseInput();
+}
+
+void discardTemporaryFile() {
+    if (temporaryFile == noHandle) return;
+    if (outputKind == OutputKind::temporaryFile) {
+        outputKind = OutputKind::none;
+        outputFile = noHandle;
+    }
+    const Handle handle = temporaryFile;
+    temporaryFile = noHandle;
+    removeTemporaryFile(handle, tempHostPath);
+}
 
 }  // namespace xel

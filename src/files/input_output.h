@@ -20,8 +20,14 @@ void readBlock(std::uint16_t index, std::uint32_t count);
 void closeInput();
 // Creates the output: standard output, the temporary file, or the input's own path.
 void openOutput();
+// Ends the writing of the output. The temporary file stays open (and locked) for replaceInput.
 void closeOutput();
-// Puts the temporary file in the input's place.
+// Puts the temporary file in the input's place, when the output went through it: with the
+// input's owner, group, permissions, ACLs and extended attributes, and on the disk before it
+// counts as done. Does nothing for a file rewritten in place or written to standard output.
 void replaceInput();
+// Removes the temporary file of the current file and closes it, when one is open; the input stays
+// as it was. For a conversion that is given up.
+void discardTemporaryFile();
 
 }  // namespace xel

@@ -222,9 +222,7 @@ void processFile(int entry) {
         } else {
             writeAllOutput();
         }
-        if (!runSettings.outputToStdout && (plan.streaming || runSettings.useTempFile)) {
-            replaceInput();
-        }
+        replaceInput();  // when the output went through the temporary file
         if (!runSettings.outputToStdout) recordConvertedFile();
         printConvertedLine();
     } else {

@@ -1,14 +1,24 @@
 #include "platform/file_services.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <climits>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
+#ifdef __linux__
+#include <linux/falloc.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include "platform/interrupts.h"
 
@@ -47,6 +57,186 @@ bool isSymbolicLink(const std::string& path) {
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool isFile(const struct stat& status, const FileIdentity& identity) {
+    return static_cast<std::uint64_t>(status.st_dev) == identity.device &&
+           static_cast<std::uint64_t>(status.st_ino) == identity.inode;
+}
+
+// An open with O_NOFOLLOW that failed: a symbolic link in the place of the file is refused with
+// 5, whatever errno the refusal gives (ELOOP on Linux and macOS, EMLINK on FreeBSD).
+DosError refusedOpen(int failure, const std::string& path) {
+    if (failure == ELOOP || failure == EMLINK || isSymbolicLink(path)) return 5;
+    if (failure == ENOSPC || failure == EDQUOT) return errorDiskFull;
+    return dosErrorFromErrno(failure);
+}
+
+// Takes an exclusive flock, waiting while another process holds any lock on the file. The wait
+// is a safe point: it polls, so that an interrupt is acted on within a few milliseconds however
+// it falls, where a blocking flock could sleep through one that came just before the call.
+// False with errno set when the lock is refused; a file system without locks counts as locked.
+bool lockExclusively(int fd) {
+    long pause = 1000000;  // nanoseconds, doubled up to 16 ms
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == ENOLCK || errno == EOPNOTSUPP) return true;
+        if (errno != EINTR && !isWouldBlock(errno)) return false;
+        checkInterrupt();
+        const timespec wait{0, pause};
+        nanosleep(&wait, nullptr);  // cut short by a signal
+        checkInterrupt();
+        pause = std::min(pause * 2, 16000000L);
+    }
+}
+
+// Reads the value of one extended attribute into value; false with errno set.
+bool readAttribute(int fd, const char* name, std::vector<char>& value) {
+    for (;;) {
+        const ssize_t size = fgetxattr(fd, name, nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;  // grown in between: ask again
+    }
+}
+
+// The names of a file's extended attributes, each ended by a zero byte; false with errno set.
+bool listAttributes(int fd, std::vector<char>& names) {
+    for (;;) {
+        const ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0) return false;
+        names.resize(static_cast<std::size_t>(size));
+        if (size == 0) return true;
+        const ssize_t got = flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
+bool isListed(const std::vector<char>& names, const char* name) {
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        if (std::strcmp(names.data() + at, name) == 0) return true;
+    }
+    return false;
+}
+
+bool attributesUnsupported(int errorNumber) {
+    return errorNumber == ENOTSUP || errorNumber == EOPNOTSUPP || errorNumber == ENOSYS;
+}
+
+// Gives to the extended attributes of from, POSIX ACLs among them, and only those: an ACL that
+// to inherited from its directory's default ACL would otherwise open a private file to others.
+// An attribute that to already holds with the same value (a security label given by the
+// system) is left as it is. False when anything cannot be reproduced.
+bool copyExtendedAttributes(int from, int to) {
+    std::vector<char> names, present, value, existing;
+    if (!listAttributes(from, names)) {
+        if (!attributesUnsupported(errno)) return false;
+        names.clear();
+    }
+    if (!listAttributes(to, present)) {
+        if (!attributesUnsupported(errno)) return false;
+        return names.empty();
+    }
+    for (std::size_t at = 0; at < present.size(); at += std::strlen(present.data() + at) + 1) {
+        const char* name = present.data() + at;
+        if (!isListed(names, name) && fremovexattr(to, name) != 0) return false;
+    }
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        if (!readAttribute(from, name, value)) {
+            if (errno == ENODATA) continue;  // removed in between
+            return false;
+        }
+        if (isListed(present, name) && readAttribute(to, name, existing) && existing == value)
+            continue;
+        if (fsetxattr(to, name, value.data(), value.size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+bool hasFileSizeLimitBelow(std::int64_t length) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    return static_cast<std::uint64_t>(length) > static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+#ifdef __linux__
+// File systems that write every overwritten block anew, so that no reservation can promise the
+// room for an overwrite in place.
+bool isCopyOnWrite(int fd) {
+    struct statfs fileSystem {};
+    if (fstatfs(fd, &fileSystem) != 0) return false;
+    constexpr unsigned long zfsMagic = 0x2FC12FC1;
+    constexpr unsigned long bcachefsMagic = 0xCA451A4E;
+    constexpr unsigned long nilfsMagic = 0x3434;
+    const unsigned long type = static_cast<unsigned long>(fileSystem.f_type);
+    return type == BTRFS_SUPER_MAGIC || type == zfsMagic || type == bcachefsMagic ||
+           type == nilfsMagic;
+}
+#endif
+
+enum class Promise { reserved, cannot, diskFull, failed };
+
+// Reserves length bytes over the file's range before any of it is overwritten. Blocks shared
+// with another file (a reflink copy) are unshared as well: overwriting them would need new room.
+Promise reserveForOverwrite(int fd, std::int64_t length, std::int64_t size) {
+#ifdef __linux__
+    if (isCopyOnWrite(fd)) return Promise::cannot;
+    int result;
+    do {
+        result = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        if (isDiskFullErrno(errno)) return Promise::diskFull;
+        if (errno == EOPNOTSUPP || errno == ENOSYS) return Promise::cannot;
+        return Promise::failed;
+    }
+    const std::int64_t overwritten = std::min(length, size);
+    if (overwritten > 0) {
+        do {
+            result = fallocate(fd, FALLOC_FL_UNSHARE_RANGE | FALLOC_FL_KEEP_SIZE, 0, overwritten);
+        } while (result != 0 && errno == EINTR);
+        // Refused where a file system shares no blocks between files.
+        if (result != 0 && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
+            return isDiskFullErrno(errno) ? Promise::diskFull : Promise::failed;
+        }
+    }
+    return Promise::reserved;
+#else
+    (void)fd;
+    (void)length;
+    (void)size;
+    return Promise::cannot;
+#endif
+}
+
+// Makes a rename in directory reach the disk. A directory that may not be read cannot be opened
+// to be flushed: then everything is.
+DosError flushDirectory(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != EACCES) return dosErrorFromErrno(errno);
+        sync();
+        return noError;
+    }
+    int result;
+    do {
+        result = fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    const int failure = errno;
+    close(fd);
+    // Some file systems have nothing to flush for a directory and say so.
+    if (result != 0 && failure != EINVAL && failure != EROFS) return dosErrorFromErrno(failure);
+    return noError;
 }
 
 // Writes all of length bytes; false with errno set when a write is refused.
@@ -167,8 +357,12 @@ DosError dosErrorFromErrno(int errorNumber) {
 
 DosError openForReading(const std::string& path, Handle& handle) {
     // Non-blocking, so that opening a FIFO or a device by name cannot hang the run.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return dosErrorFromErrno(errno);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int failure = errno;
+        return failure == ELOOP || failure == EMLINK ? refusedOpen(failure, path)
+                                                     : dosErrorFromErrno(failure);
+    }
     struct stat status {};
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) clearNonBlocking(fd);
     handle = fd;
@@ -188,104 +382,140 @@ DosError identifyHandle(Handle handle, FileIdentity& identity) {
     return noError;
 }
 
-DosError createTemporaryFile(const std::string& path, const FileIdentity& like, Handle& handle) {
+DosError createTemporaryFile(const std::string& path, Handle& handle) {
     for (;;) {
-        // Whatever stands at the name and is not a regular file is never opened, let alone
-        // written: a device could act on the open itself.
-        struct stat before {};
-        if (lstat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return 5;
-
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
-                                              O_NOCTTY,
-                            like.mode & 0777);
-        if (fd < 0) {
-            const int failure = errno;
-            // Refusing a link gives ELOOP on Linux and macOS, EMLINK on FreeBSD.
-            if (failure == ELOOP || failure == EMLINK || isSymbolicLink(path)) return 5;
-            if (failure == ENOSPC || failure == EDQUOT) return errorDiskFull;
-            return dosErrorFromErrno(failure);
+        checkInterrupt();
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      0600);
+        const bool created = fd >= 0;
+        if (!created) {
+            if (errno != EEXIST) return refusedOpen(errno, path);
+            // Something stands at the name. Whatever is not a regular file is never opened, let
+            // alone written: a device could act on the open itself.
+            struct stat found {};
+            if (lstat(path.c_str(), &found) != 0) {
+                if (errno == ENOENT) continue;  // gone again
+                return dosErrorFromErrno(errno);
+            }
+            if (!S_ISREG(found.st_mode)) return 5;
+            // A leftover of ours has one name; a second one makes it some other file as well.
+            if (found.st_nlink > 1) return 5;
+            // Opened only to be locked: a shared lock needs no more than read access.
+            fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                if (errno == ENOENT) continue;
+                return refusedOpen(errno, path);
+            }
         }
         struct stat opened {};
         if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             close(fd);
             return 5;
         }
-        clearNonBlocking(fd);
 
-        // A second XEL in the same directory waits here until the first has closed its file.
-        int locked;
-        do {
-            locked = flock(fd, LOCK_EX);
-        } while (locked != 0 && errno == EINTR);
-        if (locked != 0 && errno != ENOLCK && errno != EOPNOTSUPP) {
+        // A second XEL in the same directory waits here until the first has renamed its file.
+        if (!lockExclusively(fd)) {
             const int failure = errno;
             close(fd);
             return dosErrorFromErrno(failure);
         }
 
-        // While we waited, the holder may have renamed its file over its input: then the name
-        // is free again or belongs to another file, and this one must not be touched.
+        // While we waited, the holder may have renamed its file over its input, or removed it as
+        // a leftover: then the name is free again or belongs to another file.
         struct stat atName {};
-        if (lstat(path.c_str(), &atName) != 0 || !S_ISREG(atName.st_mode) ||
-            !sameFile(atName, opened)) {
+        if (lstat(path.c_str(), &atName) != 0 || !sameFile(atName, opened)) {
             close(fd);
             continue;
         }
-        // A leftover of ours has one name. A second link makes it some other file as well,
-        // which truncating would destroy.
+        if (created) {
+            handle = fd;
+            return noError;
+        }
+        // A file that nobody holds is a leftover of an earlier run. It may have been planted and
+        // still be open in another process, so it is never reused: its name goes, and the next
+        // round creates the file anew.
         if (atName.st_nlink > 1) {
             close(fd);
             return 5;
         }
-
-        int result;
-        do {
-            result = ftruncate(fd, 0);
-        } while (result != 0 && errno == EINTR);
-        // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
-        if (result == 0 && geteuid() == 0) result = fchown(fd, like.owner, like.group);
-        if (result == 0) result = fchmod(fd, like.mode & 07777);
-        if (result != 0) {
-            const int failure = errno;
-            close(fd);
-            return dosErrorFromErrno(failure);
-        }
-        handle = fd;
-        return noError;
+        const int removed = unlink(path.c_str());
+        const int failure = errno;
+        close(fd);
+        if (removed != 0 && failure != ENOENT) return dosErrorFromErrno(failure);
     }
 }
 
-DosError openForRewrite(const std::string& path, std::int64_t length, Handle& handle) {
-    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return dosErrorFromErrno(errno);
+DosError prepareReplacement(Handle temporary, Handle input, const std::string& inputPath) {
+    struct stat status {}, atName {};
+    if (fstat(input, &status) != 0) return dosErrorFromErrno(errno);
+    if (lstat(inputPath.c_str(), &atName) != 0) return refusedOpen(errno, inputPath);
+    if (!S_ISREG(atName.st_mode) || !sameFile(atName, status)) return 5;
+    struct stat own {};
+    bool reproduced = fstat(temporary, &own) == 0;
+    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits and any
+    // file capabilities. Only root may give a file away; anyone may give it a group of theirs.
+    if (reproduced && (own.st_uid != status.st_uid || own.st_gid != status.st_gid)) {
+        const uid_t owner = geteuid() == 0 ? status.st_uid : static_cast<uid_t>(-1);
+        if (geteuid() == 0 || own.st_gid != status.st_gid) {
+            reproduced = fchown(temporary, owner, status.st_gid) == 0;
+        }
+    }
+    reproduced = reproduced && copyExtendedAttributes(input, temporary);
+    // The permission bits last: they also set the mask of an ACL copied above, as the input's.
+    reproduced = reproduced && fchmod(temporary, status.st_mode & 07777) == 0;
+    reproduced = reproduced && fstat(temporary, &own) == 0 &&
+                 (own.st_mode & 07777) == (status.st_mode & 07777) && own.st_gid == status.st_gid &&
+                 (geteuid() != 0 || own.st_uid == status.st_uid);
+    if (!reproduced) return 5;
+
+    int flushed;
+    do {
+        flushed = fsync(temporary);
+    } while (flushed != 0 && errno == EINTR);
+    if (flushed != 0 && errno != EINVAL) {
+        return isDiskFullErrno(errno) ? errorDiskFull : dosErrorFromErrno(errno);
+    }
+    return noError;
+}
+
+void removeTemporaryFile(Handle handle, const std::string& path) {
+    struct stat opened {}, atName {};
+    if (fstat(handle, &opened) == 0 && lstat(path.c_str(), &atName) == 0 &&
+        sameFile(opened, atName)) {
+        unlink(path.c_str());
+    }
+    close(handle);
+}
+
+DosError openForRewrite(const std::string& path, const FileIdentity& input, std::int64_t length,
+                        Handle& handle, bool& spacePromised) {
+    spacePromised = true;
+    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return refusedOpen(errno, path);
+    // The file written must be the file that was read: the name may have been given to another
+    // file since.
     struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !isFile(status, input)) {
         close(fd);
         return 5;
     }
     clearNonBlocking(fd);
-#ifdef __linux__
     if (length > 0) {
-        int reserved;
-        do {
-            reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
-        } while (reserved != 0 && errno == EINTR);
-        if (reserved != 0) {
+        if (hasFileSizeLimitBelow(length)) {
+            close(fd);
+            return errorDiskFull;
+        }
+        const Promise promise = reserveForOverwrite(fd, length, status.st_size);
+        if (promise != Promise::reserved) {
             const int failure = errno;
-            if (isDiskFullErrno(failure)) {
-                close(fd);
-                return errorDiskFull;
+            close(fd);
+            if (promise == Promise::cannot) {
+                spacePromised = false;
+                return noError;
             }
-            if (failure != EOPNOTSUPP && failure != ENOSYS) {
-                close(fd);
-                return dosErrorFromErrno(failure);
-            }
-            // The file system cannot reserve: the writes will tell.
+            return promise == Promise::diskFull ? errorDiskFull : dosErrorFromErrno(failure);
         }
     }
-#else
-    (void)length;
-#endif
     handle = fd;
     return noError;
 }
@@ -391,19 +621,43 @@ DosError writeTimestamp(Handle handle, const FileTimestamp& timestamp) {
 }
 
 DosError replaceFile(const std::string& from, const std::string& to) {
-    return rename(from.c_str(), to.c_str()) == 0 ? noError : dosErrorFromErrno(errno);
+    if (rename(from.c_str(), to.c_str()) != 0) return dosErrorFromErrno(errno);
+    const std::size_t slash = to.rfind('/');
+    if (slash == std::string::npos) return flushDirectory(".");
+    return flushDirectory(slash == 0 ? std::string("/") : to.substr(0, slash));
 }
 
 DosError eraseFile(const std::string& path) {
     return unlink(path.c_str()) == 0 ? noError : dosErrorFromErrno(errno);
 }
 
-void resolveLinks(std::string& path) {
-    if (!isSymbolicLink(path)) return;
-    char resolved[PATH_MAX];
-    // A dangling link, or a target too long to name: the open will say what is wrong.
-    if (realpath(path.c_str(), resolved) == nullptr) return;
-    path.assign(resolved);  // reuses the string's room: nothing allocated per file
+DosError resolveLinks(std::string& path) {
+    constexpr int mostLinksInARow = 40;  // as the kernel's own limit
+    std::string target;
+    for (int links = 0; links < mostLinksInARow; ++links) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return noError;
+        // The size lstat gives may be 0 (some file systems) or stale: grow until it fits.
+        std::size_t room = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 256;
+        for (;;) {
+            target.resize(room);
+            const ssize_t got = readlink(path.c_str(), target.data(), room);
+            if (got < 0) return dosErrorFromErrno(errno);
+            if (static_cast<std::size_t>(got) < room) {
+                target.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            room *= 2;
+        }
+        const std::size_t slash = path.rfind('/');
+        if (target.empty()) return 2;
+        if (target.front() == '/' || slash == std::string::npos) {
+            path = target;
+        } else {
+            path.replace(slash + 1, std::string::npos, target);
+        }
+    }
+    return 3;
 }
 
 }  // namespace xel

@@ -35,22 +35,40 @@ struct FileTimestamp {
     std::timespec modified{};
 };
 
-// open(O_RDONLY | O_NONBLOCK): a FIFO, socket or device opens without blocking; the caller asks
-// deviceInformation and closes it again when it is not a regular file.
+// open(O_RDONLY | O_NONBLOCK | O_NOFOLLOW): a FIFO, socket or device opens without blocking; the
+// caller asks deviceInformation and closes it again when it is not a regular file. The path is
+// one that resolveLinks has resolved, so a symbolic link at it now is refused with 5.
 DosError openForReading(const std::string& path, Handle& handle);
 DosError identifyHandle(Handle handle, FileIdentity& identity);
 
-// The temporary file: created in place of path with O_NOFOLLOW (a symbolic link there is
-// refused with 5), taken under an exclusive flock and checked to be still the file at that
-// name, truncated, and given the permission bits (and, as root, the owner and group) of like.
-DosError createTemporaryFile(const std::string& path, const FileIdentity& like, Handle& handle);
+// The temporary file at path, always a new file: created exclusively, never through a link, with
+// mode 0600 and under an exclusive flock, which is held until the handle is closed. Another
+// process's file at the name is waited for (a safe point: an interrupt ends the run there); a
+// leftover that nobody holds is removed under the lock. What is not a regular file of one name
+// (a symbolic link, a device, another file's second name) is refused with 5.
+DosError createTemporaryFile(const std::string& path, Handle& handle);
 
-// Rewriting a file in place: opens path for reading and writing without truncating it and
-// reserves length bytes over its range (fallocate, FALLOC_FL_KEEP_SIZE), before anything is
-// cut. A refused reservation (ENOSPC, EDQUOT) gives errorDiskFull with the file untouched; a file
-// system that cannot reserve (EOPNOTSUPP) goes ahead. The caller writes from the start and then
-// cuts the file with truncateAtPosition.
-DosError openForRewrite(const std::string& path, std::int64_t length, Handle& handle);
+// Readies a written temporary file to take the place of the input, open on input, whose name
+// inputPath must still hold it: gives the temporary file the input's owner (when running as
+// root), group, extended attributes (POSIX ACLs among them) and permission bits, then flushes
+// its data to the disk. 5 when the name now holds another file or any of these cannot be
+// reproduced.
+DosError prepareReplacement(Handle temporary, Handle input, const std::string& inputPath);
+
+// Removes the temporary file at path when it is still the file open on handle, and closes it.
+void removeTemporaryFile(Handle handle, const std::string& path);
+
+// Rewriting a file in place: opens path for reading and writing without truncating it or
+// following a link, checks that it is still the file that was read (input, still open, so that
+// its inode cannot have passed to another file; otherwise 5), and
+// reserves length bytes over its range (fallocate, FALLOC_FL_KEEP_SIZE, with shared extents
+// unshared), before anything is cut. A length beyond the file-size limit (RLIMIT_FSIZE) or a
+// refused reservation gives errorDiskFull with the file untouched. Where the file system cannot
+// promise the space for an overwrite (no fallocate, or copy on write), nothing is opened and
+// spacePromised is false: the file must go through the temporary file. Otherwise the caller
+// writes from the start and then cuts the file with truncateAtPosition.
+DosError openForRewrite(const std::string& path, const FileIdentity& input, std::int64_t length,
+                        Handle& handle, bool& spacePromised);
 
 // read and write of up to count bytes; transferred is what really moved. ENOSPC, EDQUOT and
 // EFBIG on a write are a short write, not an error. EPIPE is a short write too, and sets
@@ -72,13 +90,17 @@ DosError readTimestamp(Handle handle, FileTimestamp& timestamp);
 // Sets the last-written time; the access time is left alone.
 DosError writeTimestamp(Handle handle, const FileTimestamp& timestamp);
 
-// One atomic rename of from over to.
+// One atomic rename of from over to, then a flush of the directory, so that the rename has
+// reached the disk when this returns.
 DosError replaceFile(const std::string& from, const std::string& to);
 // Erases a file (used for nothing in a normal run; kept for the DOS erase service).
 DosError eraseFile(const std::string& path);
 
-// Replaces path by the file it names, following symbolic links (realpath), when it names a link.
-// A file named through a link is converted as its target, and the link stays a link.
-void resolveLinks(std::string& path);
+// Replaces path by the file it names when it names a symbolic link, link after link; a relative
+// target is taken from the link's own directory, so no absolute path is ever built and a working
+// directory of any depth serves. A file named through a link is converted as its target, and the
+// link stays a link. 3 after too many links in a row; a link that dangles is left for the open
+// to report.
+DosError resolveLinks(std::string& path);
 
 }  // namespace xel

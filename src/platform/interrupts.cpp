@@ -46,6 +46,9 @@ void installInterruptHandlers() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);  // a reader that has gone shows as EPIPE on the write
+    // A write past the file-size limit (ulimit -f) is then a short write, "Disk full.", instead
+    // of a kill in the middle of a file.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace xel

@@ -14,7 +14,8 @@ void checkInterrupt();
 void holdInterrupts(bool held);
 // From the termination step on, interrupts are no longer acted on at safe points.
 void beginTermination();
-// Ignores SIGPIPE so that writes report a reader that has gone; installs the handlers.
+// Ignores SIGPIPE so that writes report a reader that has gone, and SIGXFSZ so that a write
+// past the file-size limit is a short write; installs the handlers.
 void installInterruptHandlers();
 
 }  // namespace xel

@@ -1,6 +1,7 @@
-// The file services on a scratch directory: error codes, the temporary file and its lock, the
-// in-place rewrite reservation, short writes, interrupted reads and the spooling of a piped
-// standard input.
+// The file services on a scratch directory: error codes, the temporary file (always new, locked,
+// private until it takes the input's owner, group, permissions and attributes), the in-place
+// rewrite (the file read, its reservation), link resolution, short writes, interrupted reads and
+// the spooling of a piped standard input.
 #include "platform/file_services.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,7 @@
 #include <thread>
 
 #include "platform/interrupts.h"
+#include "report/run_end.h"
 #include "support/scratch_directory.h"
 
 namespace xel {
@@ -58,6 +61,41 @@ protected:
         EXPECT_EQ(identifyHandle(handle, identity), noError);
         closeHandle(handle);
         return identity;
+    }
+
+    // A read-only handle on a file, as the input of a conversion is held.
+    int held(const std::string& name) const {
+        const int fd = open(path(name).c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0) << name;
+        return fd;
+    }
+
+    // An extended attribute's value, or "(none)".
+    std::string attributeOf(const std::string& name, const char* attribute) const {
+        char value[4096];
+        const ssize_t size = getxattr(path(name).c_str(), attribute, value, sizeof value);
+        return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
+    }
+
+    // The extended attribute that holds a POSIX ACL: version 2, then tag, permissions and id
+    // of each entry, little-endian, in the order the kernel keeps them.
+    struct AclEntry {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    };
+    static std::string aclOf(std::initializer_list<AclEntry> entries) {
+        std::string value;
+        auto put = [&value](std::uint32_t number, int bytes) {
+            for (int i = 0; i < bytes; ++i) value += static_cast<char>((number >> (8 * i)) & 0xff);
+        };
+        put(2, 4);
+        for (const AclEntry& entry : entries) {
+            put(entry.tag, 2);
+            put(entry.permissions, 2);
+            put(entry.id, 4);
+        }
+        return value;
     }
 
     testing::ScratchDirectory scratch;
@@ -136,73 +174,85 @@ TEST_F(FileServicesTest, OpenForReadingDoesNotBlockOnAFifoWithoutWriter) {
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(FileServicesTest, TemporaryFileTakesThePermissionsOfTheInputWhateverTheUmask) {
+TEST_F(FileServicesTest, TemporaryFileIsPrivateUntilItTakesTheInputsPermissions) {
     writeFile("input.txt", "text", 0606);
-    const mode_t savedMask = umask(077);
+    const mode_t savedMask = umask(0);
     Handle handle = -1;
-    const DosError result = createTemporaryFile(path("XEL.$$$"), identityOf("input.txt"), handle);
-    umask(savedMask);
+    const DosError result = createTemporaryFile(path("XEL.$$$"), handle);
     ASSERT_EQ(result, noError);
+    EXPECT_EQ(statusOf(path("XEL.$$$")).st_mode & 07777, 0600u);
+    umask(077);
+    const int input = held("input.txt");
+    EXPECT_EQ(prepareReplacement(handle, input, path("input.txt")), noError);
+    close(input);
+    umask(savedMask);
     EXPECT_EQ(statusOf(path("XEL.$$$")).st_mode & 07777, 0606u);
     closeHandle(handle);
 }
 
 TEST_F(FileServicesTest, TemporaryFileRefusesASymbolicLinkInItsPlace) {
-    writeFile("input.txt", "text");
     writeFile("victim.txt", "precious");
-    const FileIdentity like = identityOf("input.txt");
-
     ASSERT_EQ(symlink(path("victim.txt").c_str(), path("XEL.$$$").c_str()), 0);
     Handle handle = -1;
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), like, handle), 5);
+    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
     EXPECT_EQ(readFile("victim.txt"), "precious");
 
     // A dangling link is not followed to create its target either.
     ASSERT_EQ(unlink(path("XEL.$$$").c_str()), 0);
     ASSERT_EQ(symlink(path("created-through-link").c_str(), path("XEL.$$$").c_str()), 0);
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), like, handle), 5);
+    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
     EXPECT_FALSE(fs::exists(path("created-through-link")));
     EXPECT_TRUE(S_ISLNK(statusOf(path("XEL.$$$")).st_mode));
 }
 
 TEST_F(FileServicesTest, TemporaryFileRefusesWhatIsNotARegularFile) {
-    writeFile("input.txt", "text");
-    const FileIdentity like = identityOf("input.txt");
     Handle handle = -1;
     ASSERT_EQ(mkfifo(path("XEL.$$$").c_str(), 0644), 0);
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), like, handle), 5);
+    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
     ASSERT_EQ(unlink(path("XEL.$$$").c_str()), 0);
     ASSERT_EQ(mkdir(path("XEL.$$$").c_str(), 0755), 0);
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), like, handle), 5);
+    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
 }
 
-TEST_F(FileServicesTest, TemporaryFileReusesALeftoverOfAnEarlierRun) {
-    writeFile("input.txt", "text", 0640);
-    writeFile("XEL.$$$", "left over from a run that failed", 0600);
-    const ino_t leftover = statusOf(path("XEL.$$$")).st_ino;
+// A leftover may have been planted and kept open by someone else: what is written must never be
+// visible through that handle.
+TEST_F(FileServicesTest, TemporaryFileNeverReusesALeftoverButCreatesItAnew) {
+    writeFile("XEL.$$$", "left over from a run that failed", 0666);
+    const int planted = open(path("XEL.$$$").c_str(), O_RDWR);
+    ASSERT_GE(planted, 0);
     Handle handle = -1;
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), identityOf("input.txt"), handle), noError);
+    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
     const struct stat status = statusOf(path("XEL.$$$"));
-    EXPECT_EQ(status.st_ino, leftover);
+    struct stat held {};
+    fstat(planted, &held);
+    EXPECT_NE(status.st_ino, held.st_ino);
+    EXPECT_EQ(held.st_nlink, 0u);
     EXPECT_EQ(status.st_size, 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    std::uint32_t written = 0;
+    bool readerGone = false;
+    ASSERT_EQ(writeHandle(handle, "secret", 6, written, readerGone), noError);
+    char seen[64];
+    EXPECT_EQ(pread(planted, seen, sizeof seen, 0), 32);
+    EXPECT_EQ(std::string(seen, 4), "left");
+    close(planted);
     closeHandle(handle);
 }
 
-TEST_F(FileServicesTest, TemporaryFileNeverTruncatesAFileThatHasAnotherName) {
-    writeFile("input.txt", "text");
+TEST_F(FileServicesTest, TemporaryFileNeverTouchesAFileThatHasAnotherName) {
     writeFile("elsewhere.txt", "precious");
     ASSERT_EQ(link(path("elsewhere.txt").c_str(), path("XEL.$$$").c_str()), 0);
     Handle handle = -1;
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), identityOf("input.txt"), handle), 5);
+    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
     EXPECT_EQ(readFile("elsewhere.txt"), "precious");
+    EXPECT_EQ(statusOf(path("XEL.$$$")).st_nlink, 2u);
 }
 
 TEST_F(FileServicesTest, SecondProcessWaitsForTheTemporaryFileAndThenTakesAFreshOne) {
     writeFile("input.txt", "original");
-    const FileIdentity like = identityOf("input.txt");
+    const int input = held("input.txt");
     Handle first = -1;
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), like, first), noError);
+    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), first), noError);
     const ino_t firstInode = statusOf(path("XEL.$$$")).st_ino;
 
     const pid_t child = fork();
@@ -210,7 +260,7 @@ TEST_F(FileServicesTest, SecondProcessWaitsForTheTemporaryFileAndThenTakesAFresh
         alarm(10);
         close(first);  // the lock belongs to the parent's open file, not to an inherited copy
         Handle second = -1;
-        if (createTemporaryFile(path("XEL.$$$"), like, second) != noError) _exit(1);
+        if (createTemporaryFile(path("XEL.$$$"), second) != noError) _exit(1);
         struct stat status {};
         fstat(second, &status);
         if (status.st_ino == firstInode) _exit(2);  // took the file now named input.txt
@@ -224,7 +274,11 @@ TEST_F(FileServicesTest, SecondProcessWaitsForTheTemporaryFileAndThenTakesAFresh
     std::uint32_t written = 0;
     bool readerGone = false;
     ASSERT_EQ(writeHandle(first, "converted", 9, written, readerGone), noError);
+    ASSERT_EQ(prepareReplacement(first, input, path("input.txt")), noError);
     ASSERT_EQ(replaceFile(path("XEL.$$$"), path("input.txt")), noError);
+    close(input);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the lock went before the handle";
     ASSERT_EQ(closeHandle(first), noError);
 
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -233,11 +287,116 @@ TEST_F(FileServicesTest, SecondProcessWaitsForTheTemporaryFileAndThenTakesAFresh
     EXPECT_EQ(readFile("input.txt"), "converted");
 }
 
+TEST_F(FileServicesTest, WaitForTheTemporaryFileIsASafePoint) {
+    writeFile("XEL.$$$", "held by someone else");
+    const int held = open(path("XEL.$$$").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);  // read access is enough for a shared lock
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(10);
+            close(held);
+            installInterruptHandlers();
+            setBreakChecking(false);
+            Handle handle = -1;
+            try {
+                createTemporaryFile(path("XEL.$$$"), handle);
+            } catch (const RunEnd& end) {
+                _exit(end.exitCode == 255 && !end.isError ? 0 : 1);
+            }
+            _exit(2);  // the wait ended without the interrupt
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    close(held);
+    EXPECT_EQ(readFile("XEL.$$$"), "held by someone else");
+}
+
+TEST_F(FileServicesTest, ReplacementTakesTheInputsGroupExtendedAttributesAndAclOnly) {
+    writeFile("input.txt", "text", 0640);
+    const gid_t group = 4321;
+    ASSERT_EQ(chown(path("input.txt").c_str(), 1234, group), 0) << "needs root";
+    const std::string note = "kept through the conversion";
+    if (setxattr(path("input.txt").c_str(), "user.note", note.data(), note.size(), 0) != 0)
+        GTEST_SKIP() << "no extended attributes on this file system";
+    // Owner rw-, user 12345 denied, owning group r--, mask r--, others ---.
+    const std::string denying = aclOf({{0x01, 6, ~0u}, {0x02, 0, 12345}, {0x04, 4, ~0u},
+                                       {0x10, 4, ~0u}, {0x20, 0, ~0u}});
+    ASSERT_EQ(setxattr(path("input.txt").c_str(), "system.posix_acl_access", denying.data(),
+                       denying.size(), 0),
+              0);
+    // The directory's default ACL would give user 23456 the new file.
+    const std::string inherited = aclOf({{0x01, 7, ~0u}, {0x02, 7, 23456}, {0x04, 5, ~0u},
+                                         {0x10, 7, ~0u}, {0x20, 5, ~0u}});
+    ASSERT_EQ(setxattr(directory.c_str(), "system.posix_acl_default", inherited.data(),
+                       inherited.size(), 0),
+              0);
+
+    const int input = held("input.txt");
+    Handle handle = -1;
+    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
+    ASSERT_EQ(prepareReplacement(handle, input, path("input.txt")), noError);
+    const struct stat status = statusOf(path("XEL.$$$"));
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(attributeOf("XEL.$$$", "user.note"), note);
+    EXPECT_EQ(attributeOf("XEL.$$$", "system.posix_acl_access"), denying);
+    closeHandle(handle);
+
+    // Without an ACL of its own, the input's file leaves nothing inherited either.
+    ASSERT_EQ(removexattr(path("input.txt").c_str(), "system.posix_acl_access"), 0);
+    ASSERT_EQ(unlink(path("XEL.$$$").c_str()), 0);
+    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
+    ASSERT_EQ(prepareReplacement(handle, input, path("input.txt")), noError);
+    EXPECT_EQ(attributeOf("XEL.$$$", "system.posix_acl_access"), "(none)");
+    closeHandle(handle);
+    close(input);
+}
+
+TEST_F(FileServicesTest, ReplacementRefusesAnInputNameThatNowHoldsAnotherFile) {
+    writeFile("input.txt", "text");
+    writeFile("other.txt", "another file");
+    const int input = held("input.txt");
+    Handle handle = -1;
+    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
+    ASSERT_EQ(rename(path("other.txt").c_str(), path("input.txt").c_str()), 0);
+    EXPECT_EQ(prepareReplacement(handle, input, path("input.txt")), 5);
+    ASSERT_EQ(unlink(path("input.txt").c_str()), 0);
+    ASSERT_EQ(symlink("XEL.$$$", path("input.txt").c_str()), 0);
+    EXPECT_EQ(prepareReplacement(handle, input, path("input.txt")), 5);
+    closeHandle(handle);
+    close(input);
+}
+
+TEST_F(FileServicesTest, DiscardedTemporaryFileLeavesNoName) {
+    Handle handle = -1;
+    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
+    removeTemporaryFile(handle, path("XEL.$$$"));
+    EXPECT_FALSE(fs::exists(path("XEL.$$$")));
+
+    // A file put at the name by someone else is not ours to remove.
+    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
+    ASSERT_EQ(unlink(path("XEL.$$$").c_str()), 0);
+    writeFile("XEL.$$$", "not ours");
+    removeTemporaryFile(handle, path("XEL.$$$"));
+    EXPECT_EQ(readFile("XEL.$$$"), "not ours");
+}
+
 TEST_F(FileServicesTest, RewriteKeepsTheFileAsItIsUntilItIsCut) {
     writeFile("memo.txt", "original text", 0604);
     const ino_t inode = statusOf(path("memo.txt")).st_ino;
     Handle handle = -1;
-    ASSERT_EQ(openForRewrite(path("memo.txt"), 100000, handle), noError);
+    bool promised = false;
+    ASSERT_EQ(openForRewrite(path("memo.txt"), identityOf("memo.txt"), 100000, handle, promised),
+              noError);
+    if (!promised) GTEST_SKIP() << "this file system cannot promise room for an overwrite";
     EXPECT_EQ(readFile("memo.txt"), "original text");
     EXPECT_EQ(statusOf(path("memo.txt")).st_size, 13);
 
@@ -256,21 +415,67 @@ TEST_F(FileServicesTest, RewriteKeepsTheFileAsItIsUntilItIsCut) {
 TEST_F(FileServicesTest, RewriteThatCannotBeReservedIsDiskFullWithTheFileUntouched) {
     writeFile("memo.txt", "original text");
     Handle handle = -1;
+    bool promised = false;
     // Far beyond what any file system can hold: the reservation is refused (EFBIG or ENOSPC).
-    const DosError result = openForRewrite(path("memo.txt"), std::int64_t{1} << 62, handle);
+    const DosError result = openForRewrite(path("memo.txt"), identityOf("memo.txt"),
+                                           std::int64_t{1} << 62, handle, promised);
     if (result == noError) {
-        closeHandle(handle);
+        if (promised) closeHandle(handle);
         GTEST_SKIP() << "this file system does not reserve space";
     }
     EXPECT_EQ(result, errorDiskFull);
     EXPECT_EQ(readFile("memo.txt"), "original text");
 }
 
+TEST_F(FileServicesTest, RewriteBeyondTheFileSizeLimitIsDiskFullWithTheFileUntouched) {
+    writeFile("memo.txt", std::string(5000, 'o'));
+    const FileIdentity memo = identityOf("memo.txt");
+    const int status = inChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Handle handle = -1;
+        bool promised = false;
+        if (openForRewrite(path("memo.txt"), memo, 4097, handle, promised) != errorDiskFull)
+            return 1;
+        if (openForRewrite(path("memo.txt"), memo, 4096, handle, promised) != noError) return 2;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile("memo.txt"), std::string(5000, 'o'));
+}
+
+// The name may be given to another file between the read and the rewrite: a symbolic link to a
+// file the attacker may not write, or a file of their own.
+TEST_F(FileServicesTest, RewriteWritesOnlyTheFileThatWasRead) {
+    writeFile("victim.txt", "precious");
+    for (const bool throughLink : {true, false}) {
+        SCOPED_TRACE(throughLink ? "symbolic link" : "another file");
+        writeFile("memo.txt", "original");
+        const int input = held("memo.txt");  // so its inode cannot pass to the planted file
+        const FileIdentity read = identityOf("memo.txt");
+        ASSERT_EQ(unlink(path("memo.txt").c_str()), 0);
+        if (throughLink) {
+            ASSERT_EQ(symlink(path("victim.txt").c_str(), path("memo.txt").c_str()), 0);
+        } else {
+            writeFile("memo.txt", "planted");
+        }
+        Handle handle = -1;
+        bool promised = false;
+        EXPECT_EQ(openForRewrite(path("memo.txt"), read, 8, handle, promised), 5);
+        EXPECT_EQ(readFile("victim.txt"), "precious");
+        EXPECT_EQ(readFile("memo.txt"), throughLink ? "precious" : "planted");
+        unlink(path("memo.txt").c_str());
+        close(input);
+    }
+}
+
 TEST_F(FileServicesTest, RewriteRefusesWhatIsNotARegularFile) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
     Handle handle = -1;
-    EXPECT_EQ(openForRewrite(path("fifo"), 10, handle), 5);
-    EXPECT_EQ(openForRewrite(path("missing"), 10, handle), 2);
+    bool promised = false;
+    EXPECT_EQ(openForRewrite(path("fifo"), FileIdentity{}, 10, handle, promised), 5);
+    EXPECT_EQ(openForRewrite(path("missing"), FileIdentity{}, 10, handle, promised), 2);
 }
 
 TEST_F(FileServicesTest, WriteIsOneCallAndAFullFileIsAShortWriteNotAnError) {
@@ -391,16 +596,40 @@ TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
     EXPECT_EQ(eraseFile(path("to")), 2);
 
     writeFile("target.txt", "x");
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
     ASSERT_EQ(symlink("target.txt", path("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink("../link.txt", path("sub/chain.txt").c_str()), 0);
+    ASSERT_EQ(symlink(path("target.txt").c_str(), path("absolute.txt").c_str()), 0);
     ASSERT_EQ(symlink("nowhere.txt", path("dangling.txt").c_str()), 0);
-    const auto resolved = [](std::string name) {
-        resolveLinks(name);
-        return name;
+    ASSERT_EQ(symlink("loop.txt", path("loop.txt").c_str()), 0);
+    const struct {
+        std::string name;
+        std::string resolved;
+        DosError result;
+    } table[] = {
+        {path("link.txt"), path("target.txt"), noError},
+        {path("sub/chain.txt"), path("sub/../target.txt"), noError},
+        {path("absolute.txt"), path("target.txt"), noError},
+        {path("target.txt"), path("target.txt"), noError},
+        {"relative/name.txt", "relative/name.txt", noError},
+        {path("dangling.txt"), path("nowhere.txt"), noError},  // the open reports it
+        {path("loop.txt"), path("loop.txt"), 3},
     };
-    EXPECT_EQ(resolved(path("link.txt")), fs::canonical(path("target.txt")).string());
-    EXPECT_EQ(resolved(path("target.txt")), path("target.txt"));
-    EXPECT_EQ(resolved("relative/name.txt"), "relative/name.txt");
-    EXPECT_EQ(resolved(path("dangling.txt")), path("dangling.txt"));
+    for (const auto& row : table) {
+        std::string name = row.name;
+        EXPECT_EQ(resolveLinks(name), row.result) << row.name;
+        if (row.result == noError) {
+            EXPECT_EQ(name, row.resolved);
+        }
+    }
+    // Relative to the working directory the path stays relative, however deep it is.
+    const int saved = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(chdir(directory.c_str()), 0);
+    std::string name = "sub/chain.txt";
+    EXPECT_EQ(resolveLinks(name), noError);
+    EXPECT_EQ(name, "sub/../target.txt");
+    ASSERT_EQ(fchdir(saved), 0);
+    close(saved);
 }
 
 // The child's standard input is a pipe that the parent fills with text and closes.
