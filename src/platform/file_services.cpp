@@ -384,7 +384,6 @@ DosError identifyHandle(Handle handle, FileIdentity& identity) {
 
 DosError createTemporaryFile(const std::string& path, Handle& handle) {
     for (;;) {
-        checkInterrupt();
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                       0600);
         const bool created = fd >= 0;
