@@ -48,6 +48,14 @@ check "/D0 /D1 /D2 /D3"               xel /D
 check "/bj"                           xel /b
 check "-7"                            xel -7
 check "/O /O- /OJ"                    xel /E /O
+check "/g"                            xel /g
+check "--help --version"              xel --
+check "--version"                     xel --v
+check ""                              xel --V
+cword=1 check "--help --version"      xel -- /E
+# After "--" every word is a file name.
+check ""                              xel /E -- /E
+check ""                              xel -- --h
 cword=2 check "/O /O- /OJ"            xel /E /O memo.txt   # the word at the cursor, not the last
 # Nothing offered: bash completes a file name instead.
 check ""                              xel /X
@@ -55,13 +63,12 @@ check ""                              xel /usr
 check ""                              xel /tmp/me
 check ""                              xel memo.txt
 check ""                              xel ""
-check ""                              xel --
 # A wildcard typed in the word is not expanded against the file system.
 check ""                              xel '/*'
 
 # "/" and "-" offer every option word once, "/?" left out.
 all=$(offers xel / | wc -l)
-verify '$all -eq 38' "xel /<TAB> offers $all words, expected 38"
+verify '$all -eq 39' "xel /<TAB> offers $all words, expected 39"
 dashes=$(offers xel - | sed 's/^-/\//' | tr '\n' ' ')
 slashes=$(offers xel / | tr '\n' ' ')
 verify '$dashes == "$slashes"' "- and / offer different words: [$dashes] [$slashes]"

@@ -32,14 +32,32 @@ check_help() {
     verify '$(grep -cx "Options are:" <<<"$help") -eq 1' "$xel /H shows no \"Options are:\" line: $help"
 }
 
+# The copyright file is in Debian's machine-readable format: its header, a Files paragraph for
+# the whole source under the Expat (MIT) licence, and that licence's text, which is LICENSE's.
+check_copyright() {
+    local file=$1 text expected
+    verify '$(head -n1 "$file") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"' \
+        "$file does not start with the Format line"
+    verify '$(grep -c -x -e "Files: \*" -e "Copyright: 2026 The XEL developers" -e "License: Expat" "$file") -ge 4' \
+        "$file has no Files paragraph for * under Expat by The XEL developers"
+    # The stand-alone licence paragraph: the continuation lines after the last "License: Expat".
+    text=$(awk '/^License: Expat$/ { body = ""; taking = 1; next }
+                taking && /^ / { line = substr($0, 2); body = body (line == "." ? "" : line) "\n"; next }
+                { taking = 0 } END { printf "%s", body }' "$file")
+    expected=$(sed '1,/^Copyright/d' "$source_dir/LICENSE" | sed '1{/^$/d}')
+    verify '-n $text && $text == "$expected"' "the Expat text of $file is not that of LICENSE"
+}
+
 echo "== configure, build and install into a temporary prefix"
 cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DXEL_TESTS=OFF >/dev/null
 cmake --build "$work/build" -j "$(nproc)" >/dev/null
 cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
 
-for installed in bin/xel share/man/man1/xel.1 share/bash-completion/completions/xel share/doc/xel/README.md; do
+for installed in bin/xel share/man/man1/xel.1 share/bash-completion/completions/xel share/doc/xel/README.md \
+    share/doc/xel/copyright; do
     verify '-f $work/prefix/$installed' "cmake --install left no $installed"
 done
+check_copyright "$work/prefix/share/doc/xel/copyright"
 verify '-x $work/prefix/bin/xel' "the installed xel is not executable"
 check_man_page "$work/prefix/share/man/man1/xel.1"
 check_help "$work/prefix/bin/xel"
@@ -93,9 +111,11 @@ verify '-n $(dpkg-deb -f "$deb" Maintainer)' "package has no maintainer"
 verify '$(dpkg-deb -f "$deb" Description) == *Shift-JIS*' "package has no description"
 
 dpkg -x "$deb" "$work/root"
-for packaged in usr/bin/xel usr/share/man/man1/xel.1 usr/share/bash-completion/completions/xel; do
+for packaged in usr/bin/xel usr/share/man/man1/xel.1 usr/share/bash-completion/completions/xel \
+    usr/share/doc/xel/copyright; do
     verify '-f $work/root/$packaged' "the package holds no /$packaged"
 done
+check_copyright "$work/root/usr/share/doc/xel/copyright"
 check_man_page "$work/root/usr/share/man/man1/xel.1"
 check_help "$work/root/usr/bin/xel"
 
