@@ -20,7 +20,10 @@ bool isConvertedAlready(const FileIdentity& file) {
     return convertedFiles.count(keyOf(file)) != 0;
 }
 
-void recordConverted(const FileIdentity& file) { convertedFiles.insert(keyOf(file)); }
+void recordConverted(Handle handle) {
+    FileIdentity file;
+    if (identifyHandle(handle, file) == noError) convertedFiles.insert(keyOf(file));
+}
 
 void forgetConvertedFiles() { convertedFiles.clear(); }
 

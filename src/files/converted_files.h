@@ -7,7 +7,10 @@
 namespace xel {
 
 bool isConvertedAlready(const FileIdentity& file);
-void recordConverted(const FileIdentity& file);
+// Notes the file open on handle as converted: the file that the converted text is written to,
+// which holds it under the input's name once the file is done (the input itself, or the
+// temporary file that replaces it).
+void recordConverted(Handle handle);
 // Starts afresh, for a process that plays several runs in turn (the unit tests).
 void forgetConvertedFiles();
 

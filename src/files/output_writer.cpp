@@ -8,6 +8,7 @@
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/converted_files.h"
 #include "files/input_output.h"
 #include "platform/file_services.h"
 #include "report/run_end.h"
@@ -234,6 +235,7 @@ void writeAllOutput() {
         const std::uint16_t handed = writeBlock(blockPool.blocks[i], count, true);
         if (bytesWritten != handed) break;
     }
+    if (!runSettings.outputToStdout) recordConverted(outputFile);
     closeOutput();
 }
 

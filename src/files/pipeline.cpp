@@ -15,7 +15,6 @@
 #include "files/output_writer.h"
 #include "files/stream_mode.h"
 #include "platform/directory_search.h"
-#include "platform/file_services.h"
 #include "platform/interrupts.h"
 #include "report/messages.h"
 #include "report/run_end.h"
@@ -71,19 +70,6 @@ std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32
     if (isBinary || mode == 0) return 0;
     const int found = detectNewline(firstBlock, count);
     return found == 0 || found == mode ? 0 : mode;
-}
-
-// Notes the file that now holds the converted text under the input's name: the input itself
-// after a rewrite in place, the temporary file that took its name otherwise.
-void recordConvertedFile() {
-    Handle handle = -1;
-    FileIdentity now;
-    if (openForReading(currentHostPath, handle) == noError) {
-        const bool known = identifyHandle(handle, now) == noError;
-        closeHandle(handle);
-        if (known) return recordConverted(now);
-    }
-    recordConverted(inputFileIdentity());
 }
 
 }  // namespace
@@ -203,7 +189,7 @@ void processFile(int entry) {
     // Reached again under another name: it holds the target code now.
     if (!runSettings.outputToStdout && isConvertedAlready(inputFileIdentity())) {
         closeInput();
-        printSkipped(verdictMessage(alreadyInCode(runSettings.outputCode)));
+        skipUnread(entry, verdictMessage(alreadyInCode(runSettings.outputCode)));
         return;
     }
 
@@ -223,7 +209,6 @@ void processFile(int entry) {
             writeAllOutput();
         }
         replaceInput();  // when the output went through the temporary file
-        if (!runSettings.outputToStdout) recordConvertedFile();
         printConvertedLine();
     } else {
         const std::uint8_t reason = verdictMessage(verdict);

@@ -49,7 +49,7 @@ std::uint8_t nameFill() {
 
 ShortString shownPath() {
     ShortString shown = currentPath;
-    if (!isConsoleOutput(standardError)) return shown;
+    if (runSettings.quiet || !isConsoleOutput(standardError)) return shown;  // nothing shown
     for (std::uint8_t i = 0; i < shown.length; ++i) {
         const auto byte = static_cast<std::uint8_t>(shown.text[i]);
         if (byte < 0x20 || byte == 0x7F) shown.text[i] = '?';
