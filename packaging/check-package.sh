@@ -46,6 +46,15 @@ check_copyright() {
                 { taking = 0 } END { printf "%s", body }' "$file")
     expected=$(sed '1,/^Copyright/d' "$source_dir/LICENSE" | sed '1{/^$/d}')
     verify '-n $text && $text == "$expected"' "the Expat text of $file is not that of LICENSE"
+    # Paragraphs of "Field: value" lines and continuation lines that start with a blank.
+    local malformed
+    malformed=$(grep -n -v -E '^$|^[A-Za-z-]+: |^ [^ ]|^  +[^ ]' "$file" | head -3)
+    verify '-z $malformed' "$file has lines that are neither fields nor continuations: $malformed"
+    # The third-party data the tree ships, each under its own licence.
+    if [[ -f $source_dir/data/whatwg/LICENSE ]]; then
+        verify '$(grep -c -x -e "Files: data/whatwg/\*" -e "License: CC-BY-4.0" -e "License: BSD-3-clause" "$file") -ge 5' \
+            "$file does not list data/whatwg under CC-BY-4.0 and BSD-3-clause with both texts"
+    fi
 }
 
 echo "== configure, build and install into a temporary prefix"

@@ -19,18 +19,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md
 set(XEL_PACKAGE_MAINTAINER "XEL developers <xel@example.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 
-# The copyright file in Debian's machine-readable format, with the licence text taken from
-# LICENSE: the text after its copyright line, each line indented by one blank and each empty
-# line written as " .".
-file(READ ${CMAKE_SOURCE_DIR}/LICENSE XEL_LICENSE)
-string(REGEX REPLACE "^.*Copyright[^\n]*\n\n" "" XEL_EXPAT_TEXT "${XEL_LICENSE}")
-string(REGEX REPLACE "\n+$" "" XEL_EXPAT_TEXT "${XEL_EXPAT_TEXT}")
-string(REPLACE "\n\n" "\n.\n" XEL_EXPAT_TEXT "${XEL_EXPAT_TEXT}")
-string(REPLACE "\n" "\n " XEL_EXPAT_TEXT " ${XEL_EXPAT_TEXT}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
-install(FILES ${CMAKE_BINARY_DIR}/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+include(${CMAKE_CURRENT_LIST_DIR}/copyright.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME xel)
