@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Whole-program benchmark: a file of at least 200 MB of EUC text, made from the mecab-ipadic and
-# SKK dictionaries, converted to Shift-JIS by xel in place and to standard output, by iconv, and
-# copied by cat. Prints the time of each run, the ratios and xel's peak memory.
+# SKK dictionaries, and the same text in Shift-JIS, UTF-8 and JIS (made by iconv before any
+# timing). xel converts each pair of codes to standard output, next to iconv converting the same
+# bytes and plain copies (cat, dd) of the same input, all in one run; then it converts in place.
+# Prints the time of each run, the ratios, whether xel and iconv wrote the same bytes, and xel's
+# peak memory.
 #
 #   bench/whole_program.sh [path/to/xel] [size in MB, default 200]
 #
-# Targets: xel at least 3 times as fast as iconv, within 2 times of cat, peak memory under 4 MiB.
-# One run each, so the figures move with the load of the machine.
+# Targets: Shift-JIS to UTF-8 and UTF-8 to Shift-JIS at least 5 times as fast as iconv, the other
+# pairs in the same range, and peak memory under 4 MiB. One run each, so the figures move with
+# the load of the machine.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,7 +26,7 @@ if [ ! -x /usr/bin/time ] || ! ls /usr/share/mecab/dic/ipadic/*.csv >/dev/null 2
     [ ! -f /usr/share/skk/SKK-JISYO.L ]; then
     if [ "$(id -u)" = 0 ]; then
         export DEBIAN_FRONTEND=noninteractive
-        apt-get install -y -q mecab-ipadic skkdic time >/dev/null
+        apt-get install -y -q mecab-ipadic skkdic time </dev/null >/dev/null
     else
         echo "needs: apt-get install -y -q mecab-ipadic skkdic time" >&2
         exit 1
@@ -31,13 +35,18 @@ fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/xel-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-input="$work/dictionaries.euc"
-: >"$input"
+euc="$work/dictionaries.euc"
+: >"$euc"
 target=$((megabytes * 1000 * 1000))
-while [ "$(stat -c %s "$input")" -lt "$target" ]; do
-    cat /usr/share/mecab/dic/ipadic/*.csv /usr/share/skk/SKK-JISYO.L >>"$input"
+while [ "$(stat -c %s "$euc")" -lt "$target" ]; do
+    cat /usr/share/mecab/dic/ipadic/*.csv /usr/share/skk/SKK-JISYO.L >>"$euc"
 done
-size=$(stat -c %s "$input")
+sjis="$work/dictionaries.sjis"
+utf8="$work/dictionaries.utf8"
+jis="$work/dictionaries.jis"
+iconv -f EUC-JP -t CP932 "$euc" >"$sjis"
+iconv -f EUC-JP -t UTF-8 "$euc" >"$utf8"
+iconv -f UTF-8 -t ISO-2022-JP "$utf8" >"$jis"
 
 # Runs a command once with standard output to the given file; sets seconds and peakKiB.
 measure() {
@@ -51,38 +60,71 @@ measure() {
     peakKiB=$(tail -n 1 "$work/peak")
 }
 
-cat "$input" >/dev/null  # into the page cache, for every contestant alike
-
-cp "$input" "$work/inplace.txt"
-measure /dev/null "$xel" /S /QQ "$work/inplace.txt"
-xelInPlace=$seconds
-xelInPlacePeak=$peakKiB
-
-measure "$work/xel.sjis" "$xel" /S /QQ /O "$input"
-xelStdout=$seconds
-xelStdoutPeak=$peakKiB
-
-measure "$work/iconv.sjis" iconv -f EUC-JP -t SHIFT_JIS "$input"
-iconvTime=$seconds
-
-measure "$work/cat.out" cat "$input"
-catTime=$seconds
-
-# cat may hand the copy to the kernel (copy_file_range); dd moves every byte through memory,
-# as xel and iconv must.
-measure "$work/dd.out" dd if="$input" bs=128K status=none
-ddTime=$seconds
-
-cmp -s "$work/xel.sjis" "$work/iconv.sjis" || echo "warning: xel and iconv differ" >&2
-cmp -s "$work/xel.sjis" "$work/inplace.txt" || echo "warning: in place and standard output differ" >&2
-
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-echo "input: $size bytes of EUC text"
-printf '%-28s %8s s\n' "xel /S in place" "$xelInPlace" "xel /S /O to a file" "$xelStdout" \
-    "iconv EUC-JP to SHIFT_JIS" "$iconvTime" "cat" "$catTime" "dd bs=128K" "$ddTime"
-echo "iconv / xel (stdout): $(ratio "$iconvTime" "$xelStdout")   (target >= 3)"
-echo "iconv / xel (in place): $(ratio "$iconvTime" "$xelInPlace")"
-echo "xel (stdout) / cat: $(ratio "$xelStdout" "$catTime")   (target <= 2)"
-echo "xel (in place) / cat: $(ratio "$xelInPlace" "$catTime")"
-echo "xel (stdout) / dd: $(ratio "$xelStdout" "$ddTime")"
-echo "xel peak memory: in place ${xelInPlacePeak} KiB, to stdout ${xelStdoutPeak} KiB   (target < 4096)"
+
+# The plain copies of each input, the floor under any conversion of it. cat may hand the copy to
+# the kernel (copy_file_range); dd moves every byte through memory, as xel and iconv must.
+declare -A catTime ddTime
+for input in "$euc" "$sjis" "$utf8" "$jis"; do
+    cat "$input" >/dev/null  # into the page cache, for every contestant alike
+    measure "$work/copy.out" cat "$input"
+    catTime[$input]=$seconds
+    measure "$work/copy.out" dd if="$input" bs=128K status=none
+    ddTime[$input]=$seconds
+done
+rm -f "$work/copy.out"
+
+printf '%-20s %9s %9s %9s %9s %8s %8s %9s %s\n' pair "xel s" "iconv s" "cat s" "dd s" \
+    iconv/xel xel/dd "peak KiB" "same bytes"
+pairWithTargetFailed=0
+pair() {  # name, xel's option, input, iconv's from and to codes, ratio target (or -)
+    local name="$1" option="$2" input="$3" from="$4" to="$5" bar="$6"
+    measure "$work/xel.out" "$xel" "$option" /QQ /O "$input"
+    local xelTime=$seconds xelPeak=$peakKiB
+    measure "$work/iconv.out" iconv -f "$from" -t "$to" "$input"
+    local iconvTime=$seconds same=yes
+    cmp -s "$work/xel.out" "$work/iconv.out" || same=NO
+    local speed
+    speed=$(ratio "$iconvTime" "$xelTime")
+    printf '%-20s %9s %9s %9s %9s %8s %8s %9s %s\n' "$name" "$xelTime" "$iconvTime" \
+        "${catTime[$input]}" "${ddTime[$input]}" "$speed" "$(ratio "$xelTime" "${ddTime[$input]}")" \
+        "$xelPeak" "$same"
+    if [ "$bar" != - ] && awk -v s="$speed" -v b="$bar" 'BEGIN { exit !(s < b) }'; then
+        pairWithTargetFailed=1
+    fi
+    [ "$xelPeak" -lt 4096 ] || pairWithTargetFailed=1
+    [ "$same" = yes ] || pairWithTargetFailed=1
+    rm -f "$work/xel.out" "$work/iconv.out"
+}
+
+pair "Shift-JIS to UTF-8" /W "$sjis" CP932 UTF-8 5
+pair "UTF-8 to Shift-JIS" /S "$utf8" UTF-8 CP932 5
+pair "EUC to UTF-8" /W "$euc" EUC-JP UTF-8 -
+pair "UTF-8 to EUC" /E "$utf8" UTF-8 EUC-JP -
+pair "JIS to UTF-8" /W "$jis" ISO-2022-JP UTF-8 -
+pair "UTF-8 to JIS" /BJ "$utf8" UTF-8 ISO-2022-JP -
+pair "EUC to Shift-JIS" /S "$euc" EUC-JP SHIFT_JIS -
+
+# In place: each file is larger than the pool, so it streams through the temporary file, which
+# then replaces it.
+echo
+printf '%-28s %9s %9s %s\n' "in place" "xel s" "peak KiB" "same bytes as iconv"
+inPlace() {  # name, xel's option, input, iconv's from and to codes
+    local name="$1" option="$2" input="$3" from="$4" to="$5" same=yes
+    cp "$input" "$work/inplace.txt"
+    measure /dev/null "$xel" "$option" /QQ "$work/inplace.txt"
+    local xelTime=$seconds xelPeak=$peakKiB
+    iconv -f "$from" -t "$to" "$input" | cmp -s - "$work/inplace.txt" || same=NO
+    printf '%-28s %9s %9s %s\n' "$name" "$xelTime" "$xelPeak" "$same"
+    [ "$xelPeak" -lt 4096 ] || pairWithTargetFailed=1
+    [ "$same" = yes ] || pairWithTargetFailed=1
+    rm -f "$work/inplace.txt"
+}
+inPlace "Shift-JIS to UTF-8" /W "$sjis" CP932 UTF-8
+inPlace "UTF-8 to Shift-JIS" /S "$utf8" UTF-8 CP932
+inPlace "EUC to Shift-JIS" /S "$euc" EUC-JP SHIFT_JIS
+
+echo
+echo "inputs: EUC $(stat -c %s "$euc"), Shift-JIS $(stat -c %s "$sjis"), UTF-8 $(stat -c %s "$utf8"), JIS $(stat -c %s "$jis") bytes"
+echo "targets: iconv/xel >= 5 for Shift-JIS to UTF-8 and back, peak memory < 4096 KiB, the same bytes as iconv"
+if [ "$pairWithTargetFailed" = 1 ]; then echo "a target was missed"; else echo "every target met"; fi
