@@ -48,7 +48,7 @@ check_copyright() {
     verify '-n $text && $text == "$expected"' "the Expat text of $file is not that of LICENSE"
     # Paragraphs of "Field: value" lines and continuation lines that start with a blank.
     local malformed
-    malformed=$(grep -n -v -E '^$|^[A-Za-z-]+: |^ [^ ]|^  +[^ ]' "$file" | head -3)
+    malformed=$(grep -n -v -E '^$|^[A-Za-z-]+: |^ [^ ]|^  +[^ ]' "$file" || true)
     verify '-z $malformed' "$file has lines that are neither fields nor continuations: $malformed"
     # The third-party data the tree ships, each under its own licence.
     if [[ -f $source_dir/data/whatwg/LICENSE ]]; then
