@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -54,6 +55,8 @@ struct Invocation {
     std::size_t readerKeeps = static_cast<std::size_t>(-1);  // a pipe's reader leaves after this
     Console console = Console::file;
     std::optional<uid_t> user;  // run as this user (and group of the same number)
+    std::vector<gid_t> groups;  // the user's supplementary groups
+    std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as ulimit -f sets it
     // Called whenever text arrives on the console pipe or the terminal, with the text so far.
     std::function<void(pid_t, const std::string&)> watchConsole;
     std::chrono::seconds timeout{120};
@@ -202,8 +205,12 @@ inline Outcome runXel(const Invocation& how) {
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         for (int fd : how.closedHandles) close(fd);
         if (chdir(directory.c_str()) != 0) _exit(126);
+        if (how.fileSizeLimit) {
+            const rlimit limit{*how.fileSizeLimit, *how.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         if (how.user) {
-            setgroups(0, nullptr);
+            setgroups(how.groups.size(), how.groups.data());
             if (setgid(*how.user) != 0 || setuid(*how.user) != 0) _exit(126);
         }
         signal(SIGPIPE, SIG_DFL);

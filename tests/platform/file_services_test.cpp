@@ -25,6 +25,7 @@
 
 #include "platform/interrupts.h"
 #include "report/run_end.h"
+#include "support/posix_acl.h"
 #include "support/scratch_directory.h"
 
 namespace xel {
@@ -75,27 +76,6 @@ protected:
         char value[4096];
         const ssize_t size = getxattr(path(name).c_str(), attribute, value, sizeof value);
         return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
-    }
-
-    // The extended attribute that holds a POSIX ACL: version 2, then tag, permissions and id
-    // of each entry, little-endian, in the order the kernel keeps them.
-    struct AclEntry {
-        std::uint16_t tag;
-        std::uint16_t permissions;
-        std::uint32_t id;
-    };
-    static std::string aclOf(std::initializer_list<AclEntry> entries) {
-        std::string value;
-        auto put = [&value](std::uint32_t number, int bytes) {
-            for (int i = 0; i < bytes; ++i) value += static_cast<char>((number >> (8 * i)) & 0xff);
-        };
-        put(2, 4);
-        for (const AclEntry& entry : entries) {
-            put(entry.tag, 2);
-            put(entry.permissions, 2);
-            put(entry.id, 4);
-        }
-        return value;
     }
 
     testing::ScratchDirectory scratch;
@@ -326,14 +306,14 @@ TEST_F(FileServicesTest, ReplacementTakesTheInputsGroupExtendedAttributesAndAclO
     if (setxattr(path("input.txt").c_str(), "user.note", note.data(), note.size(), 0) != 0)
         GTEST_SKIP() << "no extended attributes on this file system";
     // Owner rw-, user 12345 denied, owning group r--, mask r--, others ---.
-    const std::string denying = aclOf({{0x01, 6, ~0u}, {0x02, 0, 12345}, {0x04, 4, ~0u},
-                                       {0x10, 4, ~0u}, {0x20, 0, ~0u}});
+    const std::string denying =
+        testing::aclOf({{0x01, 6}, {0x02, 0, 12345}, {0x04, 4}, {0x10, 4}, {0x20, 0}});
     ASSERT_EQ(setxattr(path("input.txt").c_str(), "system.posix_acl_access", denying.data(),
                        denying.size(), 0),
               0);
     // The directory's default ACL would give user 23456 the new file.
-    const std::string inherited = aclOf({{0x01, 7, ~0u}, {0x02, 7, 23456}, {0x04, 5, ~0u},
-                                         {0x10, 7, ~0u}, {0x20, 5, ~0u}});
+    const std::string inherited =
+        testing::aclOf({{0x01, 7}, {0x02, 7, 23456}, {0x04, 5}, {0x10, 7}, {0x20, 5}});
     ASSERT_EQ(setxattr(directory.c_str(), "system.posix_acl_default", inherited.data(),
                        inherited.size(), 0),
               0);
