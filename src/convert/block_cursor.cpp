@@ -24,6 +24,16 @@ int getByte() {
     return *blockCursor.inputPosition++;
 }
 
+// At the end of the input the cursor stays where it is, so that the end is reached once, as
+// getByte reaches it.
+int peekByte() {
+    while (blockCursor.bytesLeft == 0) {
+        if (filePlan.fitsInMemory && filePlan.inputIndex >= filePlan.lastIndex) return endOfInput;
+        if (!nextInputBlock()) return endOfInput;
+    }
+    return *blockCursor.inputPosition;
+}
+
 bool putByte(std::uint8_t byte) {
     *blockCursor.outputPosition++ = byte;
     if (--blockCursor.roomLeft != 0) return true;

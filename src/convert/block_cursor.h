@@ -26,6 +26,7 @@ inline constexpr std::uint8_t escapeByte = 0x1B;
 
 void startCursors();
 int getByte();                     // a byte, or endOfInput
+int peekByte();                    // the byte getByte would give, left to it; or endOfInput
 bool putByte(std::uint8_t byte);   // false when the output stopped short
 bool putEscape(std::uint16_t word);
 void finishCursors();
@@ -52,6 +53,16 @@ inline int takeByte(BlockCursor& cursor) {
     return byte;
 }
 
+// The next byte without taking it. Reaching it may move the cursor on to the next block (and
+// read the next chunk), as asking for it with takeByte would.
+inline int peekByte(BlockCursor& cursor) {
+    if (cursor.bytesLeft != 0) [[likely]] return *cursor.inputPosition;
+    blockCursor = cursor;
+    const int byte = peekByte();
+    cursor = blockCursor;
+    return byte;
+}
+
 inline bool storeByte(BlockCursor& cursor, std::uint8_t byte) {
     *cursor.outputPosition++ = byte;
     if (--cursor.roomLeft != 0) [[likely]] return true;
@@ -72,6 +83,19 @@ inline bool storePair(BlockCursor& cursor, std::uint8_t first, std::uint8_t seco
         return true;
     }
     return storeByte(cursor, first) && storeByte(cursor, second);
+}
+
+// Three bytes in one step on the same terms.
+inline bool storeTriple(BlockCursor& cursor, std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+    if (cursor.roomLeft > 3) [[likely]] {
+        cursor.outputPosition[0] = first;
+        cursor.outputPosition[1] = second;
+        cursor.outputPosition[2] = third;
+        cursor.outputPosition += 3;
+        cursor.roomLeft -= 3;
+        return true;
+    }
+    return storeByte(cursor, first) && storeByte(cursor, second) && storeByte(cursor, third);
 }
 
 // ESC, the intermediate byte when it is not 0, and the final byte.

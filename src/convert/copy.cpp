@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "convert/block_cursor.h"
+#include "convert/converters.h"
 #include "convert/dispatch.h"
 
 namespace xel {
@@ -24,5 +25,9 @@ void copyThrough() {
     }
     finishCursors();
 }
+
+// UTF-8 into UTF-8 is the copy (the writer converts the newlines): every byte is kept, a byte
+// order mark included.
+void utf8ToUtf8() { copyThrough(); }
 
 }  // namespace xel

@@ -1,6 +1,6 @@
 // Picks the converter for the input and output codes. Binary input, an input code that is not
 // known, and Shift-JIS or EUC into itself are copied; JIS into JIS is written again with the
-// escapes the options chose.
+// escapes the options chose; UTF-8 into itself is copied by utf8ToUtf8.
 #include "convert/dispatch.h"
 
 #include "convert/converters.h"
@@ -9,7 +9,10 @@
 
 namespace xel {
 
+bool unconvertibleFound = false;
+
 void dispatchConversion() {
+    unconvertibleFound = false;
     if (isBinary) {
         copyThrough();
         return;
@@ -19,15 +22,24 @@ void dispatchConversion() {
         case codeSjis:
             if (output == codeEuc) return sjisToEuc();
             if (output == codeJis) return sjisToJis();
+            if (output == codeUtf8) return sjisToUtf8();
             break;
         case codeEuc:
             if (output == codeSjis) return eucToSjis();
             if (output == codeJis) return eucToJis();
+            if (output == codeUtf8) return eucToUtf8();
             break;
         case codeJis:
             if (output == codeSjis) return jisToSjis();
             if (output == codeEuc) return jisToEuc();
             if (output == codeJis) return jisToJis();
+            if (output == codeUtf8) return jisToUtf8();
+            break;
+        case codeUtf8:
+            if (output == codeSjis) return utf8ToSjis();
+            if (output == codeEuc) return utf8ToEuc();
+            if (output == codeJis) return utf8ToJis();
+            if (output == codeUtf8) return utf8ToUtf8();
             break;
         default:
             break;

@@ -26,8 +26,12 @@ struct CursorAccess {
     static constexpr bool canEnd = true;
 
     int take() { return takeByte(cursor); }
+    int peek() { return peekByte(cursor); }
     bool put(std::uint8_t byte) { return storeByte(cursor, byte); }
     bool putPair(std::uint8_t first, std::uint8_t second) { return storePair(cursor, first, second); }
+    bool putTriple(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+        return storeTriple(cursor, first, second, third);
+    }
     bool putEscape(std::uint16_t word) { return storeEscape(cursor, word); }
     void copyAsciiRun() { xel::copyAsciiRun(cursor); }
     void copyPlainRomanRun() { xel::copyPlainRomanRun(cursor); }
@@ -43,6 +47,7 @@ struct StretchAccess {
     static constexpr bool canEnd = false;
 
     int take() { return *input++; }
+    int peek() const { return *input; }
     bool put(std::uint8_t byte) {
         *output++ = byte;
         return true;
@@ -51,6 +56,13 @@ struct StretchAccess {
         output[0] = first;
         output[1] = second;
         output += 2;
+        return true;
+    }
+    bool putTriple(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+        output[0] = first;
+        output[1] = second;
+        output[2] = third;
+        output += 3;
         return true;
     }
     bool putEscape(std::uint16_t word) {
@@ -74,24 +86,53 @@ inline std::uint32_t stretchLength(const BlockCursor& cursor, std::uint32_t long
 // A converter without a fast kernel: the step alone, as it always ran.
 struct NoKernel {};
 
-// Runs convertCharacter over the input until it returns false (at the end of the input or at a
-// failed write; never inside a stretch), then records the room left. Inside a stretch a kernel
-// converts what it can in bulk (pair_kernels.h), with exactly the bytes the step would write, and
-// leaves the next character to the step. Where it gives up early (text full of half-width kana,
-// say), the step alone takes the next stepRunBytes, so that such text does not pay for a failed
-// attempt at every character.
-template <std::uint32_t longest, std::uint32_t growth, class ConvertCharacter, class Kernel = NoKernel>
-void runConverter(ConvertCharacter convertCharacter, [[maybe_unused]] Kernel kernel = {}) {
+// Nothing to do before the first character.
+struct NoPrologue {
+    void operator()(BlockCursor&) const {}
+};
+
+// Whether a step may stop the conversion inside a stretch: the steps of the conversions to and
+// from UTF-8 stop at the first sequence they cannot convert. Steps that never stop return true
+// throughout a stretch, and their runner does not look.
+enum class StepStops { never, whenUnconvertible };
+
+// Runs convertCharacter over the input until it returns false (at the end of the input, at a
+// failed write, or, for steps that may stop, at a sequence it cannot convert), then records the
+// room left. A step that stops takes the sequence that stops it but writes nothing for it.
+// Inside a stretch a kernel converts what it can in bulk (pair_kernels.h), with exactly the
+// bytes the step would write, and leaves the next character to the step. Where it gives up early
+// (text full of half-width kana, say), the step alone takes the next stepRunBytes, so that such
+// text does not pay for a failed attempt at every character. The prologue runs once, on the
+// cursor, before the first character.
+template <std::uint32_t longest, std::uint32_t growth, StepStops stops = StepStops::never, class ConvertCharacter,
+          class Kernel = NoKernel, class Prologue = NoPrologue>
+void runConverter(ConvertCharacter convertCharacter, [[maybe_unused]] Kernel kernel = {}, Prologue prologue = {}) {
     constexpr std::ptrdiff_t stepRunBytes = 64;
+    // One character of the stretch; false only where the step stopped the conversion.
+    const auto stepInStretch = [&convertCharacter](StretchAccess& stretch) {
+        if constexpr (stops == StepStops::never) {
+            convertCharacter(stretch);
+            return true;
+        } else {
+            return convertCharacter(stretch);
+        }
+    };
     startCursors();
     BlockCursor cursor = blockCursor;
+    prologue(cursor);
     for (;;) {
         if (const std::uint32_t length = stretchLength(cursor, longest, growth); length != 0) {
             StretchAccess stretch{cursor.inputPosition, cursor.inputPosition + length, cursor.outputPosition};
+            bool stopped = false;
             if constexpr (std::is_same_v<Kernel, NoKernel>) {
-                while (stretch.input < stretch.end) convertCharacter(stretch);
-            } else {
                 while (stretch.input < stretch.end) {
+                    if (!stepInStretch(stretch)) {
+                        stopped = true;
+                        break;
+                    }
+                }
+            } else {
+                while (!stopped && stretch.input < stretch.end) {
                     const std::uint8_t* const start = stretch.input;
                     kernel(stretch.input, stretch.end, stretch.output);
                     const bool gaveUpEarly = stretch.input - start < stepRunBytes / 2;
@@ -99,7 +140,10 @@ void runConverter(ConvertCharacter convertCharacter, [[maybe_unused]] Kernel ker
                         stretch.input + (gaveUpEarly ? std::min(stepRunBytes, stretch.end - stretch.input) : 0);
                     do {
                         if (stretch.input >= stretch.end) break;
-                        convertCharacter(stretch);
+                        if (!stepInStretch(stretch)) {
+                            stopped = true;
+                            break;
+                        }
                     } while (stretch.input < stepUntil);
                 }
             }
@@ -109,6 +153,7 @@ void runConverter(ConvertCharacter convertCharacter, [[maybe_unused]] Kernel ker
             cursor.bytesLeft -= read;
             cursor.outputPosition = stretch.output;
             cursor.roomLeft -= written;
+            if (stopped) break;
         }
         CursorAccess access{cursor};
         if (!convertCharacter(access)) break;

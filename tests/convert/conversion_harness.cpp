@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/block_cursor.h"
+#include "convert/converters.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/input_output.h"
@@ -26,6 +27,7 @@ void resetConversionSettings() {
     runSettings.sevenBit = 0;
     runSettings.jisKanjiIn = escapeWord('$', 'B');
     runSettings.jisKanjiOut = escapeWord('(', 'J');
+    runSettings.replaceUnconvertible = 0;
     isBinary = false;
 }
 
@@ -37,6 +39,7 @@ FileRun collect() {
     run.stopped = filePlan.outputStopped;
     run.outputIndex = filePlan.outputIndex;
     run.outputRoomLeft = filePlan.outputRoomLeft;
+    run.unconvertible = unconvertibleFound;
     run.output = files.output;
     return run;
 }
@@ -65,6 +68,7 @@ FileRun runFile(const Bytes& input, Converter converter) {
     if (input.empty()) throw std::invalid_argument("a file to convert holds at least one byte");
     memory_files::resetFiles(input);
     memory_files::readFirstChunk();
+    unconvertibleFound = false;
     converter();
     if (!filePlan.outputStopped) writeRemainingOutput();
     return collect();
@@ -82,6 +86,7 @@ FileRun runPiece(const Bytes& piece, Converter converter) {
     filePlan.firstBlockSize = static_cast<std::uint16_t>(piece.size());
     std::memcpy(blockPool.blocks[1], piece.data(), piece.size());
     openOutput();
+    unconvertibleFound = false;
     converter();
     if (!filePlan.outputStopped) writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);
     return collect();
@@ -94,6 +99,22 @@ void expectConversions(Converter converter, const std::vector<ConversionCase>& c
         EXPECT_EQ(toHex(run.output), toHex(hex(testCase.expected)));
         EXPECT_FALSE(run.stopped);
     }
+}
+
+void expectUtf8Conversions(Converter converter, const std::vector<Utf8Case>& cases) {
+    const std::uint8_t replacing = runSettings.replaceUnconvertible;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.input);
+        runSettings.replaceUnconvertible = 0;
+        const FileRun stopped = runFile(hex(testCase.input), converter);
+        EXPECT_EQ(toHex(stopped.output), toHex(hex(testCase.stopped)));
+        EXPECT_EQ(stopped.unconvertible, testCase.replaced != nullptr);
+        runSettings.replaceUnconvertible = 1;
+        const FileRun replaced = runFile(hex(testCase.input), converter);
+        EXPECT_EQ(toHex(replaced.output), toHex(hex(testCase.replaced ? testCase.replaced : testCase.stopped)));
+        EXPECT_FALSE(replaced.unconvertible);
+    }
+    runSettings.replaceUnconvertible = replacing;
 }
 
 Bytes hex(const std::string& text) {

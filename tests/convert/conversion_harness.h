@@ -18,7 +18,7 @@ using Converter = void (*)();
 // A pool of the given number of blocks (2 to 20), sized through the free-memory figure.
 void usePool(int blocks);
 
-// Resets the settings the converters read: 8-bit, the /J escapes, no binary flag.
+// Resets the settings the converters read: 8-bit, the /J escapes, no replacing, no binary flag.
 void resetConversionSettings();
 
 struct FileRun {
@@ -27,6 +27,7 @@ struct FileRun {
     bool stopped = false;   // filePlan.outputStopped
     std::uint16_t outputIndex = 0;
     std::uint16_t outputRoomLeft = 0;
+    bool unconvertible = false;  // unconvertibleFound at the end
 };
 
 // One file through the kernel, as the per-file pipeline converts it.
@@ -42,6 +43,17 @@ struct ConversionCase {
 
 // Runs every case as a small file converted in memory and compares the bytes.
 void expectConversions(Converter converter, const std::vector<ConversionCase>& cases);
+
+// A conversion to or from UTF-8: without replacing, the output is `stopped`, and the conversion
+// stops at a sequence it cannot convert exactly when `replaced` is given; with replacing (/R),
+// the output is `replaced`, or `stopped` when none is given, and nothing stops.
+struct Utf8Case {
+    const char* input;
+    const char* stopped;
+    const char* replaced = nullptr;
+};
+
+void expectUtf8Conversions(Converter converter, const std::vector<Utf8Case>& cases);
 
 // Byte vectors written as hexadecimal pairs: "1B 24 42".
 Bytes hex(const std::string& text);

@@ -1,0 +1,66 @@
+// The character tables of the WHATWG Encoding Standard (index jis0208 and index jis0212), which
+// map the three legacy codes to Unicode and back, and the arithmetic between a pointer and the
+// bytes of each code. A pointer is (row - 1) * 94 + (cell - 1): Shift-JIS reaches rows 1-120,
+// EUC and JIS rows 1-94. The tables are generated (jis_tables.cpp, tools/generate_jis_tables.py).
+#pragma once
+#include <cstdint>
+
+#include "convert/pair_arithmetic.h"
+
+namespace xel {
+
+inline constexpr std::uint16_t sjisPointerCount = 11280;  // rows 1-120
+inline constexpr std::uint16_t eucPointerCount = 8836;    // rows 1-94
+inline constexpr std::uint16_t userDefinedFirst = 8836;   // Shift-JIS F040-F9FC: U+E000-U+E757
+inline constexpr std::uint16_t userDefinedLast = 10715;
+inline constexpr std::uint16_t ibmExtensionFirst = 10716;  // Shift-JIS FA40-FC4B
+inline constexpr std::uint16_t noPointer = 0xFFFF;
+inline constexpr std::uint16_t jis0212Flag = 0x8000;  // in the EUC table: a pointer of jis0212
+
+// Pointer -> code point, 0 where the pointer has none.
+extern const std::uint16_t jis0208CodePoints[sjisPointerCount];
+extern const std::uint16_t jis0212CodePoints[eucPointerCount];
+
+// Code point -> pointer, two-level: the page of the high byte, then the low byte.
+extern const std::uint8_t sjisPointerPageOf[256];
+extern const std::uint16_t sjisPointerPages[][256];
+extern const std::uint8_t eucPointerPageOf[256];
+extern const std::uint16_t eucPointerPages[][256];
+
+// The Shift-JIS pointer of a code point of the Basic Multilingual Plane, or noPointer.
+inline std::uint16_t sjisPointerOf(std::uint32_t codePoint) {
+    return sjisPointerPages[sjisPointerPageOf[codePoint >> 8]][codePoint & 0xFF];
+}
+
+// The EUC and JIS pointer: below 8836 a pointer of jis0208; 8836-10715 the user-defined area,
+// which EUC writes as 8F and the Shift-JIS pair; jis0212Flag set: a pointer of jis0212; or
+// noPointer.
+inline std::uint16_t eucPointerOf(std::uint32_t codePoint) {
+    return eucPointerPages[eucPointerPageOf[codePoint >> 8]][codePoint & 0xFF];
+}
+
+// The pointer of a Shift-JIS pair (a lead byte, and a second byte 40-7E or 80-FC).
+constexpr std::uint16_t sjisPointer(std::uint8_t lead, std::uint8_t trail) {
+    const unsigned leadOffset = lead < 0xA0 ? 0x81 : 0xC1;
+    const unsigned trailOffset = trail < 0x7F ? 0x40 : 0x41;
+    return static_cast<std::uint16_t>((lead - leadOffset) * 188 + trail - trailOffset);
+}
+
+// The pointer of an EUC pair, both bytes A1-FE; the JIS pair is the same less 80h on each byte.
+constexpr std::uint16_t eucPointer(std::uint8_t first, std::uint8_t second) {
+    return static_cast<std::uint16_t>((first - 0xA1) * 94 + second - 0xA1);
+}
+
+constexpr BytePair sjisPairOf(std::uint16_t pointer) {
+    const unsigned lead = pointer / 188;
+    const unsigned trail = pointer % 188;
+    return {static_cast<std::uint8_t>(lead + (lead < 0x1F ? 0x81 : 0xC1)),
+            static_cast<std::uint8_t>(trail + (trail < 0x3F ? 0x40 : 0x41))};
+}
+
+// Pointers below 8836 only.
+constexpr BytePair eucPairOf(std::uint16_t pointer) {
+    return {static_cast<std::uint8_t>(0xA1 + pointer / 94), static_cast<std::uint8_t>(0xA1 + pointer % 94)};
+}
+
+}  // namespace xel
