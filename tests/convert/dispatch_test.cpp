@@ -59,6 +59,53 @@ TEST_F(DispatchTest, ConverterChosenByTheCodes) {
     }
 }
 
+// Input or output code 7 goes to the conversions to and from UTF-8, which differ from each
+// other on these inputs; UTF-8 into UTF-8 is the copy. Every dispatch starts with
+// unconvertibleFound cleared.
+TEST_F(DispatchTest, Utf8ChosenByTheCodes) {
+    const Bytes utf8 = hex("E4 BA 9C EF BD B1 C2 A5 E4 B8 82 41");
+    runSettings.replaceUnconvertible = 1;
+    struct Case {
+        std::uint8_t inputCode;
+        std::uint8_t outputCode;
+        Converter expected;
+        const Bytes* input;
+    };
+    const Case cases[] = {
+        {codeSjis, codeUtf8, sjisToUtf8, &telltale}, {codeEuc, codeUtf8, eucToUtf8, &telltale},
+        {codeJis, codeUtf8, jisToUtf8, &telltale},   {codeUtf8, codeSjis, utf8ToSjis, &utf8},
+        {codeUtf8, codeEuc, utf8ToEuc, &utf8},       {codeUtf8, codeJis, utf8ToJis, &utf8},
+        {codeUtf8, codeUtf8, copyThrough, &utf8},    {codeUndetermined, codeUtf8, copyThrough, &telltale},
+        {codeUnidentified, codeUtf8, copyThrough, &telltale},
+    };
+    std::map<std::string, Converter> seen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "input " << int(c.inputCode) << ", output " << int(c.outputCode));
+        const Bytes expected = runFile(*c.input, c.expected).output;
+        if (c.expected != copyThrough) {
+            EXPECT_TRUE(seen.emplace(toHex(expected), c.expected).second) << "two conversions give the same bytes";
+        }
+        runSettings.inputCode = c.inputCode;
+        runSettings.outputCode = c.outputCode;
+        const FileRun run = runFile(*c.input, [] {
+            unconvertibleFound = true;  // left from a file before
+            dispatchConversion();
+        });
+        EXPECT_EQ(toHex(run.output), toHex(expected));
+        EXPECT_FALSE(run.unconvertible);
+    }
+    // Binary input is copied whatever the codes; without /R, what cannot be converted stops.
+    isBinary = true;
+    runSettings.inputCode = codeUtf8;
+    runSettings.outputCode = codeSjis;
+    EXPECT_EQ(runFile(utf8, dispatchConversion).output, utf8);
+    isBinary = false;
+    runSettings.replaceUnconvertible = 0;
+    const FileRun stopped = runFile(utf8, dispatchConversion);
+    EXPECT_TRUE(stopped.unconvertible);
+    EXPECT_EQ(toHex(stopped.output), "88 9F B1 5C");
+}
+
 Bytes patterned(std::size_t size) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 509);

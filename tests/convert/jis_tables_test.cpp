@@ -1,0 +1,122 @@
+// The generated tables still say what the index files in data/whatwg/ say: every pointer's code
+// point, and for every code point of the Basic Multilingual Plane the pointer that each code
+// chooses, worked out here again from the files as they are read at test time.
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "convert/jis_tables.h"
+
+namespace xel::testing {
+namespace {
+
+std::map<std::uint32_t, std::uint32_t> readIndex(const std::string& name) {
+    std::ifstream file(std::string(XEL_SOURCE_DIR) + "/data/whatwg/" + name);
+    std::map<std::uint32_t, std::uint32_t> pointers;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::uint32_t pointer;
+        std::string codePoint;
+        fields >> pointer >> codePoint;
+        pointers[pointer] = static_cast<std::uint32_t>(std::stoul(codePoint, nullptr, 16));
+    }
+    return pointers;
+}
+
+class JisTablesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        jis0208 = readIndex("index-jis0208.txt");
+        jis0212 = readIndex("index-jis0212.txt");
+    }
+    static std::map<std::uint32_t, std::uint32_t> jis0208;
+    static std::map<std::uint32_t, std::uint32_t> jis0212;
+};
+
+std::map<std::uint32_t, std::uint32_t> JisTablesTest::jis0208;
+std::map<std::uint32_t, std::uint32_t> JisTablesTest::jis0212;
+
+TEST_F(JisTablesTest, EveryPointerHasTheCodePointOfTheIndex) {
+    ASSERT_EQ(jis0208.size(), 7724u) << "index-jis0208.txt not found or not whole";
+    ASSERT_EQ(jis0212.size(), 6067u) << "index-jis0212.txt not found or not whole";
+    for (std::uint32_t pointer = 0; pointer < sjisPointerCount; ++pointer) {
+        std::uint32_t expected = jis0208.count(pointer) ? jis0208.at(pointer) : 0;
+        if (pointer >= userDefinedFirst && pointer <= userDefinedLast) expected = 0xE000 + pointer - userDefinedFirst;
+        ASSERT_EQ(jis0208CodePoints[pointer], expected) << "jis0208 pointer " << pointer;
+    }
+    for (std::uint32_t pointer = 0; pointer < eucPointerCount; ++pointer) {
+        ASSERT_EQ(jis0212CodePoints[pointer], jis0212.count(pointer) ? jis0212.at(pointer) : 0)
+            << "jis0212 pointer " << pointer;
+    }
+}
+
+TEST_F(JisTablesTest, EveryCodePointHasThePointerEachCodeChooses) {
+    // The first pointer of each code point: of all, and outside the NEC-selected IBM extensions.
+    std::map<std::uint32_t, std::uint32_t> firstOfAll, firstForSjis, firstIn0212;
+    for (const auto& [pointer, codePoint] : jis0208) {
+        firstOfAll.emplace(codePoint, pointer);
+        if (pointer < 8272 || pointer > 8835) firstForSjis.emplace(codePoint, pointer);
+    }
+    for (const auto& [pointer, codePoint] : jis0212) firstIn0212.emplace(codePoint, pointer);
+    // The members of the Microsoft and JIS pairs that the index lacks, and the one it holds.
+    const std::map<std::uint32_t, std::uint32_t> twins = {
+        {0x301C, 0xFF5E}, {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x00A2, 0xFFE0},
+        {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
+    };
+    int sjisCount = 0;
+    int eucCount = 0;
+    for (std::uint32_t codePoint = 0; codePoint < 0x10000; ++codePoint) {
+        const std::uint32_t held = twins.count(codePoint) ? twins.at(codePoint) : codePoint;
+        const bool userDefined = codePoint >= 0xE000 && codePoint <= 0xE757;
+        std::uint32_t sjis = noPointer;
+        std::uint32_t euc = noPointer;
+        if (userDefined) {
+            sjis = euc = codePoint - 0xE000 + userDefinedFirst;
+        } else {
+            if (firstForSjis.count(held)) sjis = firstForSjis.at(held);
+            if (firstOfAll.count(held)) euc = firstOfAll.at(held);
+            else if (firstIn0212.count(held)) euc = firstIn0212.at(held) | jis0212Flag;
+        }
+        ASSERT_EQ(sjisPointerOf(codePoint), sjis) << std::hex << "U+" << codePoint;
+        ASSERT_EQ(eucPointerOf(codePoint), euc) << std::hex << "U+" << codePoint;
+        sjisCount += sjis != noPointer;
+        eucCount += euc != noPointer;
+    }
+    // Every character of the index, the twins and the user-defined area; EUC adds JIS X 0212.
+    std::size_t only0212 = 0;
+    for (const auto& entry : firstIn0212) only0212 += firstOfAll.count(entry.first) == 0;
+    EXPECT_EQ(sjisCount, static_cast<int>(firstForSjis.size() + twins.size() + 1880));
+    EXPECT_EQ(eucCount, static_cast<int>(firstOfAll.size() + only0212 + twins.size() + 1880));
+}
+
+// The arithmetic between pointers and bytes, at the corners of the rows.
+TEST(PointerArithmetic, CornersOfTheRows) {
+    struct Case {
+        std::uint16_t pointer;
+        std::uint8_t sjisLead, sjisTrail;
+    };
+    const Case cases[] = {
+        {0, 0x81, 0x40},     {62, 0x81, 0x7E},      {63, 0x81, 0x80},     {187, 0x81, 0xFC},
+        {188, 0x82, 0x40},   {5827, 0x9F, 0xFC},    {5828, 0xE0, 0x40},   {8836, 0xF0, 0x40},
+        {10715, 0xF9, 0xFC}, {10716, 0xFA, 0x40},   {11279, 0xFC, 0xFC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pointer);
+        EXPECT_EQ(sjisPointer(c.sjisLead, c.sjisTrail), c.pointer);
+        const BytePair pair = sjisPairOf(c.pointer);
+        EXPECT_EQ(pair.first, c.sjisLead);
+        EXPECT_EQ(pair.second, c.sjisTrail);
+    }
+    EXPECT_EQ(eucPointer(0xA1, 0xA1), 0);
+    EXPECT_EQ(eucPointer(0xFE, 0xFE), 8835);
+    EXPECT_EQ(eucPairOf(8835).first, 0xFE);
+    EXPECT_EQ(eucPairOf(95).second, 0xA2);
+}
+
+}  // namespace
+}  // namespace xel::testing
