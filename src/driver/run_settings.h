@@ -49,9 +49,6 @@ struct RunSettings {
     std::uint8_t replaceUnconvertible = 0;  // /R: what has no form in the target is replaced
     std::uint16_t jisKanjiIn = 0;
     std::uint16_t jisKanjiOut = 0;
-    // 1: what cannot be converted to or from UTF-8 is replaced (U+FFFD, or the geta mark in a
-    // legacy code) instead of stopping the conversion.
-    std::uint8_t replaceUnconvertible = 0;
 };
 
 extern RunSettings runSettings;
