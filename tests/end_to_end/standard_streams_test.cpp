@@ -106,10 +106,10 @@ TEST(StreamMode, TerminalInputIsConvertedPieceByPiece) {
          "one\r\ntwo\r\nthree\r\n"},
         // A CR ending one piece and an LF starting the next are not joined.
         {"CR and LF in two pieces", {"/S", "/U"}, "abc\r\x04\ndef\n", "abc\n\ndef\n"},
-        {"UTF-8 is left alone",
+        {"UTF-8 is converted",
          {"/E"},
-         "\xe6\x97\xa5\xe6\x9c\xac\n\x88\x9f\n",
-         "\xe6\x97\xa5\xe6\x9c\xac\n\x88\x9f\n"},
+         "\xe6\x97\xa5\xe6\x9c\xac\n\xe4\xba\x9c\n",
+         "\xc6\xfc\xcb\xdc\n\xb0\xa1\n"},
         {"forced input code", {"/IE", "/S"}, "\xb0\xa1\n", "\x88\x9f\n"},
         {"nothing typed", {"/E"}, "", ""},
     };
