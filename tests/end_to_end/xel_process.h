@@ -221,6 +221,9 @@ inline Outcome runXel(const Invocation& how) {
     for (int fd : {inputPipe[0], outputPipe[1], consolePipe[1]}) {
         if (fd >= 0) close(fd);
     }
+    // xel may end before it has read all the piped input: the write then fails with EPIPE
+    // instead of killing the test.
+    signal(SIGPIPE, SIG_IGN);
     Outcome outcome;
     std::string terminalInput = how.inputData;
     if (how.input == Input::terminal && how.endTerminalInput) {
