@@ -57,8 +57,8 @@ if(EXISTS ${XEL_WHATWG_LICENSE})
 Files: data/whatwg/*
 Copyright: WHATWG (Apple, Google, Mozilla, Microsoft)
 License: CC-BY-4.0
-Comment: The index files jis0208 and jis0212 of the WHATWG Encoding Standard
- (https://encoding.spec.whatwg.org/), kept as published.
+Comment: The index files jis0208 and jis0212 of the WHATWG Encoding Standard,
+ kept as published.
  .
 ${XEL_WHATWG_NOTICE}
 
