@@ -2,9 +2,15 @@
 # Whole-program benchmark: a file of at least 200 MB of EUC text, made from the mecab-ipadic and
 # SKK dictionaries, and the same text in Shift-JIS, UTF-8 and JIS (made by iconv before any
 # timing). xel converts each pair of codes to standard output, next to iconv converting the same
-# bytes and plain copies (cat, dd) of the same input, all in one run; then it converts in place.
-# Prints the time of each run, the ratios, whether xel and iconv wrote the same bytes, and xel's
-# peak memory.
+# text and plain copies (cat, dd) of the same input, all in one run; then it converts in place.
+# Prints the time of each run, the ratios, whether xel wrote the bytes expected, and xel's peak
+# memory.
+#
+# The mapping is Windows code page 932's, which glibc has as CP932 and EUC-JP-MS. Its
+# ISO-2022-JP reads and writes a few characters by JIS X 0208's own mapping instead (the wave
+# dash U+301C where CP932 has U+FF5E, and so on), so for JIS iconv converts the UTF-8 of that
+# mapping, the same text at the same size, and xel's output is checked against the files that
+# the other codes give.
 #
 #   bench/whole_program.sh [path/to/xel] [size in MB, default 200]
 #
@@ -44,9 +50,11 @@ done
 sjis="$work/dictionaries.sjis"
 utf8="$work/dictionaries.utf8"
 jis="$work/dictionaries.jis"
+utf8OfJis="$work/dictionaries.jis.utf8"  # the UTF-8 that glibc's ISO-2022-JP reads and writes
 iconv -f EUC-JP -t CP932 "$euc" >"$sjis"
-iconv -f EUC-JP -t UTF-8 "$euc" >"$utf8"
-iconv -f UTF-8 -t ISO-2022-JP "$utf8" >"$jis"
+iconv -f CP932 -t UTF-8 "$sjis" >"$utf8"
+iconv -f EUC-JP -t ISO-2022-JP "$euc" >"$jis"
+iconv -f EUC-JP -t UTF-8 "$euc" >"$utf8OfJis"
 
 # Runs a command once with standard output to the given file; sets seconds and peakKiB.
 measure() {
@@ -77,13 +85,16 @@ rm -f "$work/copy.out"
 printf '%-20s %9s %9s %9s %9s %8s %8s %9s %s\n' pair "xel s" "iconv s" "cat s" "dd s" \
     iconv/xel xel/dd "peak KiB" "same bytes"
 pairWithTargetFailed=0
-pair() {  # name, xel's option, input, iconv's from and to codes, ratio target (or -)
-    local name="$1" option="$2" input="$3" from="$4" to="$5" bar="$6"
+# name, xel's option and input, iconv's from and to codes and input, the file xel's output must
+# equal (- for iconv's output), the ratio target (- for none)
+pair() {
+    local name="$1" option="$2" input="$3" from="$4" to="$5" iconvInput="$6" expected="$7" bar="$8"
     measure "$work/xel.out" "$xel" "$option" /QQ /O "$input"
     local xelTime=$seconds xelPeak=$peakKiB
-    measure "$work/iconv.out" iconv -f "$from" -t "$to" "$input"
+    measure "$work/iconv.out" iconv -f "$from" -t "$to" "$iconvInput"
     local iconvTime=$seconds same=yes
-    cmp -s "$work/xel.out" "$work/iconv.out" || same=NO
+    [ "$expected" != - ] || expected="$work/iconv.out"
+    cmp -s "$work/xel.out" "$expected" || same=NO
     local speed
     speed=$(ratio "$iconvTime" "$xelTime")
     printf '%-20s %9s %9s %9s %9s %8s %8s %9s %s\n' "$name" "$xelTime" "$iconvTime" \
@@ -97,34 +108,34 @@ pair() {  # name, xel's option, input, iconv's from and to codes, ratio target (
     rm -f "$work/xel.out" "$work/iconv.out"
 }
 
-pair "Shift-JIS to UTF-8" /W "$sjis" CP932 UTF-8 5
-pair "UTF-8 to Shift-JIS" /S "$utf8" UTF-8 CP932 5
-pair "EUC to UTF-8" /W "$euc" EUC-JP UTF-8 -
-pair "UTF-8 to EUC" /E "$utf8" UTF-8 EUC-JP -
-pair "JIS to UTF-8" /W "$jis" ISO-2022-JP UTF-8 -
-pair "UTF-8 to JIS" /BJ "$utf8" UTF-8 ISO-2022-JP -
-pair "EUC to Shift-JIS" /S "$euc" EUC-JP SHIFT_JIS -
+pair "Shift-JIS to UTF-8" /W "$sjis" CP932 UTF-8 "$sjis" - 5
+pair "UTF-8 to Shift-JIS" /S "$utf8" UTF-8 CP932 "$utf8" - 5
+pair "EUC to UTF-8" /W "$euc" EUC-JP-MS UTF-8 "$euc" - -
+pair "UTF-8 to EUC" /E "$utf8" UTF-8 EUC-JP-MS "$utf8" - -
+pair "JIS to UTF-8" /W "$jis" ISO-2022-JP UTF-8 "$jis" "$utf8" -
+pair "UTF-8 to JIS" /BJ "$utf8" UTF-8 ISO-2022-JP "$utf8OfJis" "$jis" -
+pair "EUC to Shift-JIS" /S "$euc" EUC-JP SHIFT_JIS "$euc" - -
 
 # In place: each file is larger than the pool, so it streams through the temporary file, which
 # then replaces it.
 echo
-printf '%-28s %9s %9s %s\n' "in place" "xel s" "peak KiB" "same bytes as iconv"
-inPlace() {  # name, xel's option, input, iconv's from and to codes
-    local name="$1" option="$2" input="$3" from="$4" to="$5" same=yes
+printf '%-28s %9s %9s %s\n' "in place" "xel s" "peak KiB" "same bytes"
+inPlace() {  # name, xel's option, input, the file the result must equal
+    local name="$1" option="$2" input="$3" expected="$4" same=yes
     cp "$input" "$work/inplace.txt"
     measure /dev/null "$xel" "$option" /QQ "$work/inplace.txt"
     local xelTime=$seconds xelPeak=$peakKiB
-    iconv -f "$from" -t "$to" "$input" | cmp -s - "$work/inplace.txt" || same=NO
+    cmp -s "$expected" "$work/inplace.txt" || same=NO
     printf '%-28s %9s %9s %s\n' "$name" "$xelTime" "$xelPeak" "$same"
     [ "$xelPeak" -lt 4096 ] || pairWithTargetFailed=1
     [ "$same" = yes ] || pairWithTargetFailed=1
     rm -f "$work/inplace.txt"
 }
-inPlace "Shift-JIS to UTF-8" /W "$sjis" CP932 UTF-8
-inPlace "UTF-8 to Shift-JIS" /S "$utf8" UTF-8 CP932
-inPlace "EUC to Shift-JIS" /S "$euc" EUC-JP SHIFT_JIS
+inPlace "Shift-JIS to UTF-8" /W "$sjis" "$utf8"
+inPlace "UTF-8 to Shift-JIS" /S "$utf8" "$sjis"
+inPlace "EUC to Shift-JIS" /S "$euc" "$sjis"
 
 echo
 echo "inputs: EUC $(stat -c %s "$euc"), Shift-JIS $(stat -c %s "$sjis"), UTF-8 $(stat -c %s "$utf8"), JIS $(stat -c %s "$jis") bytes"
-echo "targets: iconv/xel >= 5 for Shift-JIS to UTF-8 and back, peak memory < 4096 KiB, the same bytes as iconv"
+echo "targets: iconv/xel >= 5 for Shift-JIS to UTF-8 and back, peak memory < 4096 KiB, the bytes expected"
 if [ "$pairWithTargetFailed" = 1 ]; then echo "a target was missed"; else echo "every target met"; fi
