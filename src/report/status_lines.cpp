@@ -49,7 +49,9 @@ std::uint8_t nameFill() {
 
 ShortString shownPath() {
     ShortString shown = currentPath;
-    if (runSettings.quiet || !isConsoleOutput(standardError)) return shown;  // nothing shown
+    // Results only is the log mode: a log keeps the bytes of its names, even on a terminal.
+    if (runSettings.quiet || runSettings.displayMode == displayResultsOnly) return shown;
+    if (!isConsoleOutput(standardError)) return shown;
     for (std::uint8_t i = 0; i < shown.length; ++i) {
         const auto byte = static_cast<std::uint8_t>(shown.text[i]);
         if (byte < 0x20 || byte == 0x7F) shown.text[i] = '?';

@@ -1,5 +1,6 @@
 // File names as the console shows them: on a terminal a name's control bytes cannot reach the
-// terminal (an escape sequence in a name would retitle or clear it); a log keeps the bytes.
+// terminal (an escape sequence in a name would retitle or clear it); a log keeps the bytes, also
+// when results only (/D3) is asked for on a terminal.
 #include <gtest/gtest.h>
 
 #include "end_to_end/xel_process.h"
@@ -27,11 +28,10 @@ TEST(ShownNames, ControlBytesShowAsQuestionMarksOnATerminalOnly) {
          "Converting: a?]0;T?.txt   " + suffix + "\n Converted: a?]0;T?.txt   " + suffix +
              "\n   Skipped: b?[2J.txt     File is empty.\n"
              "Converting: c???.txt\n   Skipped: c???.txt      No KANJI code exists.\n"},
-        // Results only, but still on the terminal.
+        // Results only is the log mode, asked for on the terminal: it keeps the bytes.
         {"terminal with /D3", Console::terminal, {"/D3"},
-         " Converted: a?]0;T?.txt   " + suffix +
-             "\n   Skipped: b?[2J.txt     File is empty.\n"
-             "   Skipped: c???.txt      No KANJI code exists.\n"},
+         " Converted: " + retitle + "   " + suffix + "\n   Skipped: " + clear +
+             "     File is empty.\n   Skipped: " + others + "      No KANJI code exists.\n"},
         {"log", Console::file, {},
          " Converted: " + retitle + "   " + suffix + "\n   Skipped: " + clear +
              "     File is empty.\n   Skipped: " + others + "      No KANJI code exists.\n"},
