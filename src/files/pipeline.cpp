@@ -3,6 +3,7 @@
 // to leave the file alone or lets it be converted and written.
 #include "files/pipeline.h"
 
+#include "convert/converters.h"
 #include "convert/dispatch.h"
 #include "files/dry_run.h"
 #include "detect/kanji_detection.h"
@@ -27,6 +28,7 @@ bool isBinary = false;
 namespace {
 
 constexpr std::uint8_t errorInternal = 215;
+constexpr std::uint8_t errorUnconvertible = 107;
 
 // A file left alone before anything of it was read: its Skipped line, or in a dry run its line
 // of the report.
@@ -70,6 +72,17 @@ std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32
     if (isBinary || mode == 0) return 0;
     const int found = detectNewline(firstBlock, count);
     return found == 0 || found == mode ? 0 : mode;
+}
+
+// A file that cannot be converted whole is left as it was. Nothing of it has been overwritten:
+// a rewrite in place opens its output only once the conversion is done, and what went to the
+// temporary file is removed with it.
+void leaveUnconverted() {
+    closeInput();  // a streaming input stopped before its last chunk
+    discardTemporaryFile();
+    printReturn();  // in scroll mode the code suffix has already ended the Converting line
+    printSkipped(messageCannotConvert);
+    statusLineDone = true;
 }
 
 }  // namespace
@@ -202,12 +215,18 @@ void processFile(int entry) {
     } else if (verdict == convert) {
         if (plan.streaming) openOutput();
         dispatchConversion();
+        if (unconvertibleFound && !runSettings.outputToStdout) {
+            leaveUnconverted();
+            return;
+        }
         if (plan.outputStopped) {
             closeInput();  // a streaming input stopped before its last chunk
             closeOutput();
         } else {
             writeAllOutput();
         }
+        // Standard output has what was converted before the character; the run ends there.
+        if (unconvertibleFound) failWith(errorUnconvertible);
         replaceInput();  // when the output went through the temporary file
         printConvertedLine();
     } else {

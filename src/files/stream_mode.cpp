@@ -3,6 +3,7 @@
 // piece as the reads deliver it, each piece on its own.
 #include "files/stream_mode.h"
 
+#include "convert/converters.h"
 #include "convert/dispatch.h"
 #include "detect/kanji_detection.h"
 #include "driver/run_settings.h"
@@ -19,6 +20,7 @@ namespace xel {
 namespace {
 
 constexpr std::uint8_t errorInternal = 215;
+constexpr std::uint8_t errorUnconvertible = 107;
 constexpr int fromStart = 0;
 constexpr int fromEnd = 2;
 constexpr std::uint16_t pieceBlock = 1;
@@ -86,6 +88,8 @@ void runStreamMode() {
         if (plan.outputStopped) break;
         const std::uint16_t handed =
             writeBlock(blockPool.blocks[outputBlock], blockSize - plan.outputRoomLeft, false);
+        // What came before the character is written; the run ends there.
+        if (unconvertibleFound) failWith(errorUnconvertible);
         if (bytesWritten != handed) break;
     }
 }

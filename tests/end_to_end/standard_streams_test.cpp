@@ -110,6 +110,7 @@ TEST(StreamMode, TerminalInputIsConvertedPieceByPiece) {
          {"/E"},
          "\xe6\x97\xa5\xe6\x9c\xac\n\xe4\xba\x9c\n",
          "\xc6\xfc\xcb\xdc\n\xb0\xa1\n"},
+        {"UTF-8 after pieces of ASCII", {"/S"}, "one\ntwo\n\xe3\x81\x82\n", "one\ntwo\n\x82\xa0\n"},
         {"forced input code", {"/IE", "/S"}, "\xb0\xa1\n", "\x88\x9f\n"},
         {"nothing typed", {"/E"}, "", ""},
     };

@@ -1,7 +1,12 @@
 // UTF-8 files seen from outside: how they are recognised before Kanji detection (also when the
-// first block is all ASCII or a character is cut by a block's end), and the verdicts and copies
-// of a file already in UTF-8.
+// first block is all ASCII or a character is cut by a block's end), the verdicts and copies of a
+// file already in UTF-8, conversion to and from UTF-8 checked against iconv and Node's
+// TextDecoder, and a text that cannot be converted whole on every path a file can take: left as
+// it was with its Skipped line, or, on standard output, written up to that character with error
+// 107.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "end_to_end/xel_process.h"
 
@@ -9,12 +14,33 @@ namespace xel::e2e {
 namespace {
 
 constexpr std::size_t block = 32768;
+constexpr std::size_t capacity = 18 * block;  // 20 blocks, two of them for output
 
 const std::string eraa = "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";  // エラー
 const std::string nichi = "\xe6\x97\xa5";                          // 日
 const std::string sjisKanji = "\x88\x9f";                          // 亜
 const std::string eucKanji = "\xb0\xa1";
 const std::string jisKanji = "\x1b$B0!\x1b(B";
+const std::string emoji = "\xf0\x9f\x98\x80";  // 😀, which no legacy code holds
+const std::string geta = "\x81\xac";             // 〓 in Shift-JIS
+const std::string sentence =                    // 日本語の文章です。カナとｶﾅ 123
+    "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0\xe3\x81\xa7"
+    "\xe3\x81\x99\xe3\x80\x82\xe3\x82\xab\xe3\x83\x8a\xe3\x81\xa8\xef\xbd\xb6\xef\xbe\x85 "
+    "123\n";
+
+std::string utf8Lines(std::size_t size) {
+    std::string text;
+    while (text.size() < size) text += sentence;
+    return text;
+}
+
+std::string sjisOf(const std::string& utf8) { return iconvOf(utf8, "UTF-8", "CP932"); }
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_ino;
+}
 
 std::string asciiLines(std::size_t size) {
     std::string text;
@@ -83,6 +109,204 @@ TEST(Utf8Files, AlreadyInUtf8IsCopiedToStandardOutputOrForNewlines) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.console, runStart + " Converted: u.txt         (UTF-8)\n");
     EXPECT_EQ(readBytes(directory / "u.txt"), "\xef\xbb\xbf" + nichi + "\n" + eraa + "\n");
+}
+
+TEST(Utf8Files, DirectoryOfMixedCodesToUtf8) {
+    const std::string text = utf8Lines(2000);
+    ScratchDirectory directory;
+    writeBytes(directory / "a.sjis", sjisOf(text));
+    writeBytes(directory / "b.euc", iconvOf(text, "UTF-8", "EUC-JP"));
+    const std::string nihon = "\xe6\x97\xa5\xe6\x9c\xac\n";  // 日本, which JIS can hold
+    writeBytes(directory / "c.jis", iconvOf(nihon, "UTF-8", "ISO-2022-JP"));
+    writeBytes(directory / "d.utf8", text);
+    writeBytes(directory / "e.txt", "plain\n");
+    const Outcome outcome = convertFiles(directory, {"/W", "*"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.console, runStart +
+                                   " Converted: a.sjis        (Shift-JIS to UTF-8)\n"
+                                   " Converted: b.euc         (EUC to UTF-8)\n"
+                                   " Converted: c.jis         (JIS to UTF-8)\n"
+                                   "   Skipped: d.utf8        UTF-8 code already exists.\n"
+                                   "   Skipped: e.txt         No KANJI code exists.\n");
+    EXPECT_TRUE(readBytes(directory / "a.sjis") == text);
+    EXPECT_TRUE(readBytes(directory / "b.euc") == text);
+    EXPECT_EQ(readBytes(directory / "c.jis"), nihon);
+    EXPECT_TRUE(readBytes(directory / "d.utf8") == text);
+    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+}
+
+TEST(Utf8Files, Utf8FilesToShiftJis) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string sjis;
+    };
+    const Case cases[] = {
+        {"text", utf8Lines(5000), sjisOf(utf8Lines(5000))},
+        {"a byte order mark is left out", "\xef\xbb\xbf" + nichi + "\r\n", "\x93\xfa\r\n"},
+        {"half-width katakana stay half-width", "\xef\xbd\xb6\xef\xbe\x85\n", "\xb6\xc5\n"},
+        {"both wave dashes", "\xe3\x80\x9c\xef\xbd\x9e\n", "\x81\x60\x81\x60\n"},
+        {"yen sign and overline", "\xc2\xa5\xe2\x80\xbe" + nichi, "\x5c\x7e\x93\xfa"},
+        {"large, streamed", utf8Lines(capacity + 5000), sjisOf(utf8Lines(capacity + 5000))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        writeBytes(directory / "u.txt", c.utf8);
+        const Outcome outcome = convertFiles(directory, {"/S", "u.txt"});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.console, runStart + " Converted: u.txt         (UTF-8 to Shift-JIS)\n");
+        EXPECT_TRUE(readBytes(directory / "u.txt") == c.sjis) << readBytes(directory / "u.txt").size();
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    }
+}
+
+// A text that cannot be converted whole, on every path a file converted on disk can take: the
+// file keeps every byte, no temporary file remains, and the run goes on with the next file.
+TEST(Unconvertible, FileOnDiskIsLeftAsItWas) {
+    const std::string withEmoji = utf8Lines(3000) + emoji + "\n" + utf8Lines(100);
+    const std::string largeWithEmoji = utf8Lines(capacity + 70000) + emoji + "\n";
+    // Shift-JIS 85 40 is a pair without a character; UTF-8 output outgrows the Shift-JIS input
+    // long before it, so the file has switched to the temporary file by then.
+    const std::string sjisGrowing = sjisOf(utf8Lines(capacity / 2)) + "\x85\x40\r\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> options;
+        std::string next;  // the line of the file after it
+    };
+    const Case cases[] = {
+        {"rewrite in place", withEmoji, {"/S"}, "   Skipped: good.txt      Shift-JIS code already exists."},
+        {"through the temporary file", withEmoji, {"/E", "/T"}, " Converted: good.txt      (Shift-JIS to EUC)"},
+        {"streaming, larger than memory", largeWithEmoji, {"/J"}, " Converted: good.txt      (Shift-JIS to JIS)"},
+        {"output that outgrows its input", sjisGrowing, {"/W"}, " Converted: good.txt      (Shift-JIS to UTF-8)"},
+        {"invalid UTF-8 after the deciding block", utf8Lines(2 * block) + "\xff\n", {"/E"},
+         " Converted: good.txt      (Shift-JIS to EUC)"},
+        // The Shift-JIS file after it is no UTF-8 either.
+        {"invalid UTF-8 with a forced input code", nichi + "\xc0\xaf\n", {"/IW", "/J"},
+         "   Skipped: good.txt      Cannot convert every character."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        writeBytes(directory / "bad.txt", c.content);
+        writeBytes(directory / "good.txt", sjisOf(sentence));
+        const ino_t before = inodeOf(directory / "bad.txt");
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"bad.txt", "good.txt"});
+        const Outcome outcome = convertFiles(directory, arguments);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.console, runStart + "   Skipped: bad.txt       Cannot convert every character.\n" +
+                                       c.next + "\n");
+        EXPECT_TRUE(readBytes(directory / "bad.txt") == c.content) << "the file was changed";
+        EXPECT_EQ(inodeOf(directory / "bad.txt"), before);
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    }
+}
+
+// The same file without its bad pair takes the temporary file: the path above is the one tested.
+TEST(Unconvertible, OutgrowingOutputReallySwitchesToTheTemporaryFile) {
+    ScratchDirectory directory;
+    const std::string text = utf8Lines(capacity / 2);
+    writeBytes(directory / "grows.txt", sjisOf(text));
+    const ino_t before = inodeOf(directory / "grows.txt");
+    EXPECT_EQ(convertFiles(directory, {"/W", "grows.txt"}).exitCode, 0);
+    EXPECT_TRUE(readBytes(directory / "grows.txt") == text);
+    EXPECT_NE(inodeOf(directory / "grows.txt"), before);
+}
+
+TEST(Unconvertible, SkippedLineInEachDisplayMode) {
+    const std::string converting = "Converting: e.txt         (UTF-8 to Shift-JIS)";
+    const std::string skipped = "   Skipped: e.txt         Cannot convert every character.\n";
+    const std::pair<const char*, std::string> modes[] = {
+        {"/D1", converting + "\r" + skipped},
+        {"/D2", converting + "\n" + skipped},
+        {"/D3", skipped},
+    };
+    for (const auto& [mode, lines] : modes) {
+        SCOPED_TRACE(mode);
+        ScratchDirectory directory;
+        writeBytes(directory / "e.txt", emoji);
+        const Outcome outcome = convertFiles(directory, {mode, "/S", "e.txt"});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.console, runStart + lines);
+    }
+}
+
+TEST(Unconvertible, ReplacedWithR) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> options;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"emoji to Shift-JIS", nichi + emoji + "\n", {"/S"}, "\x93\xfa" + geta + "\n"},
+        {"emoji to EUC", emoji, {"/E"}, "\xa2\xae"},
+        {"emoji to JIS", emoji + "\n", {"/J"}, "\x1b$B\x22\x2e\x1b(J\n"},
+        {"invalid UTF-8", nichi + "\xff\n", {"/IW", "/S"}, "\x93\xfa" + geta + "\n"},
+        {"a Shift-JIS pair without a character", "\x88\x9f\x85\x40\n", {"/W"},
+         "\xe4\xba\x9c\xef\xbf\xbd@\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        writeBytes(directory / "r.txt", c.content);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"/R", "r.txt"});
+        const Outcome outcome = convertFiles(directory, arguments);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(readBytes(directory / "r.txt"), c.expected);
+    }
+}
+
+// To standard output, what comes before the character is written and the run ends with 107:
+// from a named file, standard input from a file, a pipe, and a terminal piece by piece.
+TEST(Unconvertible, StandardOutputGetsTheTextBeforeItAndError107) {
+    const std::string before = utf8Lines(40000);
+    const std::string text = before + nichi + emoji + "\n" + sentence;
+    const std::string written = sjisOf(before + nichi);
+    struct Case {
+        const char* name;
+        Input input;
+        std::vector<std::string> arguments;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"named file", Input::devNull, {"/S", "e.txt"},
+         runStart + "\nError: Character cannot be converted.\n"},
+        {"standard input from a file", Input::file, {"/S"}, "Error: Character cannot be converted.\n"},
+        {"standard input from a pipe", Input::pipe, {"/S"}, "Error: Character cannot be converted.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        writeBytes(directory / "e.txt", text);
+        Invocation how;
+        how.arguments = c.arguments;
+        how.directory = directory.path();
+        how.input = c.input;
+        how.inputFile = directory / "e.txt";
+        how.inputData = text;
+        how.output = Output::file;
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 107);
+        EXPECT_EQ(outcome.console, c.console);
+        EXPECT_TRUE(outcome.output == written) << outcome.output.size() << " bytes written";
+        EXPECT_TRUE(readBytes(directory / "e.txt") == text);
+    }
+
+    Invocation how;
+    how.arguments = {"/S", "/I"};
+    how.input = Input::terminal;
+    how.inputData = sentence + "\xe3\x81\x82" + emoji + "\n" + sentence;
+    how.output = Output::file;
+    how.timeout = std::chrono::seconds(20);
+    const Outcome outcome = runXel(how);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 107);
+    EXPECT_EQ(outcome.console, "Error: Character cannot be converted.\n");
+    EXPECT_EQ(outcome.output, sjisOf(sentence + "\xe3\x81\x82"));
 }
 
 }  // namespace

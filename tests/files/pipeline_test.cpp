@@ -177,5 +177,52 @@ TEST_F(SmallPoolPipelineTest, FileEmptiedSinceItWasListedIsSkippedAsEmpty) {
     EXPECT_TRUE(statusLineDone);
 }
 
+// A text that cannot be converted whole stays as it was in every layout, whether the conversion
+// stops in memory, after the output has overtaken its input, or while the file streams.
+TEST_F(SmallPoolPipelineTest, EveryLayoutLeavesAnUnconvertibleFileAsItWas) {
+    const std::string kana = "\xef\xbd\xb1";  // ｱ: three bytes in UTF-8, one in Shift-JIS
+    const std::string emoji = "\xf0\x9f\x98\x80";
+    struct Case {
+        const char* name;
+        int blocks;
+        std::size_t size;
+        std::uint8_t outputCode;
+    };
+    const Case cases[] = {
+        {"two blocks, in memory", 2, 20000, codeSjis},
+        {"two blocks, streaming", 2, 5 * 32768 + 99, codeSjis},
+        {"three blocks, streaming", 3, 4 * 32768 + 1, codeEuc},
+        {"twenty blocks, in memory", 20, 10 * 32768, codeJis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        allocateBlockPoolFrom(c.blocks * 32768 + 1024);
+        runSettings.outputCode = c.outputCode;
+        std::string text;
+        while (text.size() < c.size) text += kana;
+        text += emoji;
+        convert(text);
+        EXPECT_TRUE(readFile(directory / "a.txt") == text);
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+        EXPECT_TRUE(statusLineDone);
+    }
+}
+
+// UTF-8 output is larger than Shift-JIS input: the file overtakes its input at once and goes
+// through the temporary file, which is removed when a pair turns out to have no character.
+TEST_F(SmallPoolPipelineTest, GrowingOutputThatMeetsAPairWithoutACharacter) {
+    runSettings.outputCode = codeUtf8;
+    for (int blocks : {2, 3, 20}) {
+        SCOPED_TRACE(blocks);
+        allocateBlockPoolFrom(blocks * 32768 + 1024);
+        std::string sjis = "\x88\x9f";
+        while (sjis.size() < 2 * 32768) sjis += "\xb1";
+        sjis += "\x85\x40";
+        convert(sjis);
+        EXPECT_TRUE(readFile(directory / "a.txt") == sjis);
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    }
+}
+
 }  // namespace
 }  // namespace xel
