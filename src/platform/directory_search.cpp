@@ -174,6 +174,14 @@ FoundEntry foundEntry(std::string name, std::string hostPath, const struct stat&
     return entry;
 }
 
+// The entry at path when it can be listed, found under the given name.
+bool lookUp(const std::string& path, std::string_view name, std::vector<FoundEntry>& found) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+    found.push_back(foundEntry(std::string(name), path, status));
+    return true;
+}
+
 }  // namespace
 
 DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<FoundEntry>& found) {
@@ -186,17 +194,15 @@ DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<Foun
         namePattern = std::string_view(pattern).substr(lastSlash + 1);
     }
 
-    // A name without wildcards is looked up as typed, directories and all: only where nothing
-    // of that name can be listed are the directories resolved and the last one read.
-    struct stat status {};
-    if (!hasWildcard(namePattern) && stat(pattern.c_str(), &status) == 0 &&
-        !S_ISDIR(status.st_mode)) {
-        found.push_back(foundEntry(std::string(namePattern), pattern, status));
-        return noError;
-    }
-
+    // A name without wildcards is looked up as typed, directories and all; where nothing of that
+    // name can be listed, again in the directory that the case rule finds; and only then is that
+    // directory read.
+    const bool named = !hasWildcard(namePattern);
+    if (named && lookUp(pattern, namePattern, found)) return noError;
     std::string directory;
     if (!resolveDirectory(typedDirectory, fold, directory)) return pathNotFound;
+    if (named && lookUp(joinPath(directory, namePattern), namePattern, found)) return noError;
+
     std::vector<Candidate> candidates;
     const DosError listed = listDirectory(directory, namePattern, fold, candidates);
     if (listed != noError) return listed;

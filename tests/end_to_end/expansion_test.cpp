@@ -181,8 +181,8 @@ TEST_F(ExpansionEndToEnd, SecondBytesOfShiftJisCharactersNeverFoldCase) {
 }
 
 // A name is opened by its name, as any tool would open it: a directory that may be entered but
-// not read still gives up a file named in it, while a wildcard or another case, which need the
-// listing, find nothing there.
+// not read still gives up a file named in it, also when the directory is named in another case,
+// while a wildcard or a name in another case, which need the listing, find nothing there.
 TEST_F(ExpansionEndToEnd, ANamedFileNeedsNoListingOfItsDirectory) {
     constexpr uid_t nobody = 65534;
     chmod(directory.c_str(), 0755);
@@ -200,6 +200,7 @@ TEST_F(ExpansionEndToEnd, ANamedFileNeedsNoListingOfItsDirectory) {
     } table[] = {
         {"closed/*.txt", 2},
         {"closed/MEMO.TXT", 2},
+        {"CLOSED/memo.txt", 0},
         {"closed/memo.txt", 0},
     };
     for (const auto& row : table) {
