@@ -22,8 +22,10 @@ bool isConvertedAlready(const FileIdentity& file) {
 
 void recordConverted(Handle handle) {
     FileIdentity file;
-    if (identifyHandle(handle, file) == noError) convertedFiles.insert(keyOf(file));
+    if (identifyHandle(handle, file) == noError) recordConverted(file);
 }
+
+void recordConverted(const FileIdentity& file) { convertedFiles.insert(keyOf(file)); }
 
 void forgetConvertedFiles() { convertedFiles.clear(); }
 

@@ -11,6 +11,8 @@ bool isConvertedAlready(const FileIdentity& file);
 // which holds it under the input's name once the file is done (the input itself, or the
 // temporary file that replaces it).
 void recordConverted(Handle handle);
+// Notes the file itself as converted (a dry run, which writes nothing, notes the file it read).
+void recordConverted(const FileIdentity& file);
 // Starts afresh, for a process that plays several runs in turn (the unit tests).
 void forgetConvertedFiles();
 

@@ -181,6 +181,30 @@ TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
     }
 }
 
+// A file reached under a second name (a symbolic or a hard link) after it was converted holds
+// the target code: a real run skips it, and so does the dry run, though nothing was converted.
+TEST(DryRun, ANameThatReachesAConvertedFileAgain) {
+    ScratchDirectory dry, real;
+    for (const ScratchDirectory* directory : {&dry, &real}) {
+        e2e::writeBytes(*directory / "a.txt", "\x88\x9f\n");
+        fs::create_symlink("a.txt", *directory / "b.txt");
+        fs::create_hard_link(*directory / "a.txt", *directory / "c.txt");
+    }
+    const std::vector<std::string> arguments = {"/IS", "/E", "*"};
+    std::vector<std::string> dryArguments = arguments;
+    dryArguments.insert(dryArguments.begin(), "/G");
+    const Outcome dryRun = runIn(dry.path(), dryArguments, e2e::Output::pipe);
+    const Outcome realRun = runIn(real.path(), arguments, e2e::Output::devNull);
+    std::size_t lineCount = 0;
+    std::map<std::string, std::string> reported;
+    for (const auto& [path, line] : reportOf(dryRun.output, lineCount)) reported[path] = line.action;
+    const auto verdicts = verdictsOf(realRun.console);
+    EXPECT_EQ(verdicts.at("a.txt"), "convert");
+    EXPECT_EQ(verdicts.at("b.txt"), "EUC already exists.");
+    EXPECT_EQ(reported, verdicts);
+    EXPECT_EQ(e2e::readBytes(dry / "a.txt"), "\x88\x9f\n");
+}
+
 TEST(DryRun, ExitCodesAsForARealRun) {
     ScratchDirectory directory;
     for (const std::vector<std::string>& arguments :
