@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 #ifdef __linux__
-#include <linux/falloc.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #endif
@@ -90,6 +89,21 @@ bool lockExclusively(int fd) {
     }
 }
 
+// The extended-attribute calls, which macOS spells with a position and options.
+#ifdef __APPLE__
+ssize_t fgetxattr(int fd, const char* name, void* value, std::size_t size) {
+    return ::fgetxattr(fd, name, value, size, 0, 0);
+}
+ssize_t flistxattr(int fd, char* names, std::size_t size) { return ::flistxattr(fd, names, size, 0); }
+int fsetxattr(int fd, const char* name, const void* value, std::size_t size, int flags) {
+    return ::fsetxattr(fd, name, value, size, 0, flags);
+}
+int fremovexattr(int fd, const char* name) { return ::fremovexattr(fd, name, 0); }
+constexpr int noSuchAttribute = ENOATTR;
+#else
+constexpr int noSuchAttribute = ENODATA;
+#endif
+
 // Reads the value of one extended attribute into value; false with errno set.
 bool readAttribute(int fd, const char* name, std::vector<char>& value) {
     for (;;) {
@@ -153,7 +167,7 @@ bool copyExtendedAttributes(int from, int to) {
     for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
         const char* name = names.data() + at;
         if (!readAttribute(from, name, value)) {
-            if (errno == ENODATA) continue;  // removed in between
+            if (errno == noSuchAttribute) continue;  // removed in between
             return false;
         }
         if (isListed(present, name) && readAttribute(to, name, existing) && existing == value)
@@ -186,9 +200,8 @@ bool isCopyOnWrite(int fd) {
 
 enum class Promise { reserved, cannot, diskFull, failed };
 
-// Reserves length bytes over the file's range before any of it is overwritten. Blocks shared
-// with another file (a reflink copy) are unshared as well: overwriting them would need new room.
-Promise reserveForOverwrite(int fd, std::int64_t length, std::int64_t size) {
+// Reserves length bytes over the file's range before any of it is overwritten.
+Promise reserveForOverwrite(int fd, std::int64_t length) {
 #ifdef __linux__
     if (isCopyOnWrite(fd)) return Promise::cannot;
     int result;
@@ -200,21 +213,10 @@ Promise reserveForOverwrite(int fd, std::int64_t length, std::int64_t size) {
         if (errno == EOPNOTSUPP || errno == ENOSYS) return Promise::cannot;
         return Promise::failed;
     }
-    const std::int64_t overwritten = std::min(length, size);
-    if (overwritten > 0) {
-        do {
-            result = fallocate(fd, FALLOC_FL_UNSHARE_RANGE | FALLOC_FL_KEEP_SIZE, 0, overwritten);
-        } while (result != 0 && errno == EINTR);
-        // Refused where a file system shares no blocks between files.
-        if (result != 0 && errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
-            return isDiskFullErrno(errno) ? Promise::diskFull : Promise::failed;
-        }
-    }
     return Promise::reserved;
 #else
     (void)fd;
     (void)length;
-    (void)size;
     return Promise::cannot;
 #endif
 }
@@ -504,7 +506,7 @@ DosError openForRewrite(const std::string& path, const FileIdentity& input, std:
             close(fd);
             return errorDiskFull;
         }
-        const Promise promise = reserveForOverwrite(fd, length, status.st_size);
+        const Promise promise = reserveForOverwrite(fd, length);
         if (promise != Promise::reserved) {
             const int failure = errno;
             close(fd);

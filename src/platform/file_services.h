@@ -60,13 +60,13 @@ void removeTemporaryFile(Handle handle, const std::string& path);
 
 // Rewriting a file in place: opens path for reading and writing without truncating it or
 // following a link, checks that it is still the file that was read (input, still open, so that
-// its inode cannot have passed to another file; otherwise 5), and
-// reserves length bytes over its range (fallocate, FALLOC_FL_KEEP_SIZE, with shared extents
-// unshared), before anything is cut. A length beyond the file-size limit (RLIMIT_FSIZE) or a
-// refused reservation gives errorDiskFull with the file untouched. Where the file system cannot
-// promise the space for an overwrite (no fallocate, or copy on write), nothing is opened and
-// spacePromised is false: the file must go through the temporary file. Otherwise the caller
-// writes from the start and then cuts the file with truncateAtPosition.
+// its inode cannot have passed to another file; otherwise 5), and reserves length bytes over its
+// range (fallocate, FALLOC_FL_KEEP_SIZE), before anything is cut. A length beyond the file-size
+// limit (RLIMIT_FSIZE) or a refused reservation gives errorDiskFull with the file untouched.
+// Where the file system cannot promise the space for an overwrite (no fallocate, or copy on
+// write), the file is closed again untouched and spacePromised is false: it must go through the
+// temporary file. Otherwise the caller writes from the start and then cuts the file with
+// truncateAtPosition.
 DosError openForRewrite(const std::string& path, const FileIdentity& input, std::int64_t length,
                         Handle& handle, bool& spacePromised);
 

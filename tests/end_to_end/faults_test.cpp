@@ -228,7 +228,7 @@ TEST(Faults, SymbolicLinkWhereTheTemporaryFileGoesIsNeverFollowed) {
     }
 }
 
-TEST(Faults, LeftoverTemporaryFileIsReused) {
+TEST(Faults, LeftoverTemporaryFileGivesWayToAFreshOne) {
     ScratchDirectory directory;
     writeBytes(directory / "a.txt", "\x88\x9f text");
     writeBytes(directory / "XEL.$$$", std::string(100000, 'z'));
