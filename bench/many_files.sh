@@ -12,6 +12,10 @@
 # file, so 100,000 files would take minutes). cat reading every file in one process is the floor
 # of what opening and reading a file costs on the machine.
 #
+# A last column converts the files through the temporary file (/T, quoted wildcard): each file is
+# then flushed to the disk with its directory before it counts as converted, which is most of
+# what that column costs more than the in-place one.
+#
 # Target: xel's time per file flat from 1,000 to 100,000 files. The issue's figure for nkf is
 # 0.05 s for 4,000 files (12.5 us per file) on another machine; nkf is not run here.
 set -euo pipefail
@@ -133,6 +137,14 @@ bestOf() {
     elapsed=$best
 }
 
+xelThroughTemporaryFile() {
+    local start end
+    start=$(nanoseconds)
+    "$xel" /S /QQ /T '*' </dev/null >/dev/null
+    end=$(nanoseconds)
+    elapsed=$((end - start))
+}
+
 iconvLoop() {
     local start end f
     local files=(*)
@@ -171,10 +183,10 @@ checkAgainstIconv() {
 }
 
 echo "corpus: $corpusName; xel: $xel"
-printf '%7s %6s  %20s  %20s  %20s  %20s\n' "files" "MB" "xel, shell expansion" \
-    "xel, quoted wildcard" "iconv loop with mv" "cat, one process"
-printf '%7s %6s  %20s  %20s  %20s  %20s\n' "" "" "s   us/file" "s   us/file" "s   us/file" \
-    "s   us/file"
+printf '%7s %6s  %20s  %20s  %20s  %20s  %20s\n' "files" "MB" "xel, shell expansion" \
+    "xel, quoted wildcard" "iconv loop with mv" "cat, one process" "xel /T, flushed"
+printf '%7s %6s  %20s  %20s  %20s  %20s  %20s\n' "" "" "s   us/file" "s   us/file" "s   us/file" \
+    "s   us/file" "s   us/file"
 declare -A xelPerFile
 for count in $counts; do
     source="$work/source-$count"
@@ -189,6 +201,10 @@ for count in $counts; do
     wildcardTime=$elapsed
     diff -rq "$work/xel-names" "$work/xel-wildcard" >/dev/null ||
         echo "warning: the two xel runs differ" >&2
+    bestOf xelThroughTemporaryFile "$source" "$work/xel-temporary"
+    temporaryTime=$elapsed
+    diff -rq "$work/xel-names" "$work/xel-temporary" >/dev/null ||
+        echo "warning: the run with /T differs" >&2
 
     iconvColumn="(not run)"
     rm -rf "$work/iconv"
@@ -205,12 +221,13 @@ for count in $counts; do
     catTime=$elapsed
 
     xelPerFile[$count]=$(perFile "$namesTime" "$count")
-    printf '%7s %6s  %20s  %20s  %20s  %20s%s\n' "$count" \
+    printf '%7s %6s  %20s  %20s  %20s  %20s  %20s%s\n' "$count" \
         "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')" \
         "$(seconds "$namesTime")   ${xelPerFile[$count]}" \
         "$(seconds "$wildcardTime")   $(perFile "$wildcardTime" "$count")" \
-        "$iconvColumn" "$(seconds "$catTime")   $(perFile "$catTime" "$count")" "$namesNote"
-    rm -rf "$source" "$work/xel-names" "$work/xel-wildcard" "$work/iconv"
+        "$iconvColumn" "$(seconds "$catTime")   $(perFile "$catTime" "$count")" \
+        "$(seconds "$temporaryTime")   $(perFile "$temporaryTime" "$count")" "$namesNote"
+    rm -rf "$source" "$work/xel-names" "$work/xel-wildcard" "$work/xel-temporary" "$work/iconv"
 done
 
 set -- $counts
