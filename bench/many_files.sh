@@ -109,9 +109,10 @@ xelOverNames() {
         viaXargs=""
     else
         start=$(nanoseconds)
-        printf '%s\0' "${files[@]}" | xargs -0 "$xel" /S /QQ </dev/null >/dev/null
+        # xargs gives each run /dev/null for standard input.
+        printf '%s\0' "${files[@]}" | xargs -0 "$xel" /S /QQ >/dev/null
         end=$(nanoseconds)
-        viaXargs=" (through xargs: the names exceed ARG_MAX)"
+        viaXargs="(through xargs: the names exceed ARG_MAX)"
     fi
     elapsed=$((end - start))
 }
@@ -176,7 +177,9 @@ checkAgainstIconv() {
         diff -rq "$converted" "$reference" >/dev/null || echo "warning: xel and iconv differ" >&2
         return
     fi
-    for f in $(cd "$source" && ls | head -n 100); do
+    local names=("$source"/*)
+    for f in "${names[@]:0:100}"; do
+        f=$(basename "$f")
         iconv -f EUC-JP -t SHIFT_JIS "$source/$f" | cmp -s - "$converted/$f" ||
             echo "warning: xel and iconv differ on $f" >&2
     done
@@ -221,7 +224,7 @@ for count in $counts; do
     catTime=$elapsed
 
     xelPerFile[$count]=$(perFile "$namesTime" "$count")
-    printf '%7s %6s  %20s  %20s  %20s  %20s  %20s%s\n' "$count" \
+    printf '%7s %6s  %20s  %20s  %20s  %20s  %20s  %s\n' "$count" \
         "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')" \
         "$(seconds "$namesTime")   ${xelPerFile[$count]}" \
         "$(seconds "$wildcardTime")   $(perFile "$wildcardTime" "$count")" \
@@ -230,9 +233,9 @@ for count in $counts; do
     rm -rf "$source" "$work/xel-names" "$work/xel-wildcard" "$work/xel-temporary" "$work/iconv"
 done
 
-set -- $counts
-first=$1
-last=${!#}
+read -ra countList <<<"$counts"
+first=${countList[0]}
+last=${countList[${#countList[@]} - 1]}
 if [ "$first" != "$last" ]; then
     echo "xel us/file at $last files / at $first files:" \
         "$(awk -v a="${xelPerFile[$last]}" -v b="${xelPerFile[$first]}" 'BEGIN { printf "%.2f", a / b }')" \
