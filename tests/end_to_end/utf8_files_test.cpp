@@ -89,6 +89,22 @@ TEST(Utf8Detection, AForcedCodeSkipsTheTest) {
     EXPECT_EQ(outcome.console, runStart + "   Skipped: u.txt         Nothing to do.\n");
 }
 
+// At a terminal each line is a piece (^D ends one early). A piece that ends inside a UTF-8
+// character decides nothing: the next piece completes it, and the text is taken for UTF-8, not
+// for the Shift-JIS that the cut bytes alone would look like.
+TEST(Utf8Detection, TerminalPieceEndingInsideACharacter) {
+    Invocation how;
+    how.arguments = {"/W", "/I"};
+    how.input = Input::terminal;
+    how.inputData = "ab\xe6\x97\x04\xa5 " + eraa + "\n";
+    how.output = Output::file;
+    how.timeout = std::chrono::seconds(20);
+    const Outcome outcome = runXel(how);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.output, "ab" + nichi + " " + eraa + "\n");
+}
+
 // A file already in UTF-8 is copied where any file already in the target code would be: to
 // standard output, and for a newline conversion, every byte kept, a byte order mark included.
 TEST(Utf8Files, AlreadyInUtf8IsCopiedToStandardOutputOrForNewlines) {
