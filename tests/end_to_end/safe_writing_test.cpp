@@ -243,17 +243,27 @@ TEST(HostileDirectory, WaitForATemporaryFileHeldByAnotherUserEndsOnAnInterrupt) 
         close(ready[0]);
 
         Invocation how;
-        how.arguments = {"/E", "/T", "a.txt"};
+        how.arguments = {"/E", "/T", "/D2", "a.txt"};
         how.directory = directory.path();
-        how.lateSignal = signal;
-        how.lateSignalDelay = std::chrono::milliseconds(500);
+        how.console = Console::pipe;
         how.timeout = std::chrono::seconds(15);
+        // Once the file's code shows, its conversion is a matter of microseconds: well after
+        // that, the run is waiting for the lock.
+        bool sent = false;
+        how.watchConsole = [&](pid_t child, const std::string& text) {
+            if (!sent && text.find("(Shift-JIS to EUC)") != std::string::npos) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                kill(child, signal);
+                sent = true;
+            }
+        };
         const auto started = std::chrono::steady_clock::now();
         const Outcome outcome = runXel(how);
         const auto took = std::chrono::steady_clock::now() - started;
         kill(holder, SIGKILL);
         waitpid(holder, nullptr, 0);
 
+        EXPECT_TRUE(sent);
         EXPECT_FALSE(outcome.timedOut);
         EXPECT_EQ(outcome.exitCode, 255);
         EXPECT_LT(took, std::chrono::seconds(5));
