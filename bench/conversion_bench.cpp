@@ -37,6 +37,7 @@ struct Texts {
     Bytes ascii;  // the ASCII of the text alone: a block that detection reads to its end
     Bytes eucKanji;  // the double-byte characters of the text alone: kanji-dense text
     Bytes sjisKanji;
+    Bytes utf8;
 };
 
 Texts texts;
@@ -286,6 +287,7 @@ int main(int argc, char** argv) {
     runSettings.jisKanjiOut = escapeWord('(', 'B');
     allocateBlockPool();
     texts.jis = convertedWhole(texts.euc, eucToJis);
+    texts.utf8 = throughIconv("EUC-JP", "UTF-8", texts.euc);
 
     const auto settle = [](benchmark::internal::Benchmark* benchmark) {
         benchmark->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5);
@@ -303,6 +305,9 @@ int main(int argc, char** argv) {
         {"jisToEuc", &texts.jis, jisToEuc, false},    {"jisToJis", &texts.jis, jisToJis, false},
         {"eucToSjis/ascii", &texts.ascii, eucToSjis, false}, {"jisToSjis/ascii", &texts.ascii, jisToSjis, false},
         {"sjisToEuc/kanji", &texts.sjisKanji, sjisToEuc, false}, {"eucToSjis/kanji", &texts.eucKanji, eucToSjis, false},
+        {"sjisToUtf8", &texts.sjis, sjisToUtf8, false},       {"utf8ToSjis", &texts.utf8, utf8ToSjis, false},
+        {"eucToUtf8", &texts.euc, eucToUtf8, false},         {"utf8ToEuc", &texts.utf8, utf8ToEuc, false},
+        {"jisToUtf8", &texts.jis, jisToUtf8, false},         {"utf8ToJis", &texts.utf8, utf8ToJis, false},
     };
     for (const auto& entry : entries) {
         settle(benchmark::RegisterBenchmark(entry.name, runConverter, entry.input, entry.converter, entry.sevenBit));
@@ -316,6 +321,9 @@ int main(int argc, char** argv) {
         {&texts.sjis, "SHIFT_JIS", "EUC-JP"},      {&texts.euc, "EUC-JP", "SHIFT_JIS"},
         {&texts.sjis, "SHIFT_JIS", "ISO-2022-JP"}, {&texts.euc, "EUC-JP", "ISO-2022-JP"},
         {&texts.jis, "ISO-2022-JP", "SHIFT_JIS"},  {&texts.jis, "ISO-2022-JP", "EUC-JP"},
+        {&texts.sjis, "CP932", "UTF-8"},            {&texts.utf8, "UTF-8", "CP932"},
+        {&texts.euc, "EUC-JP-MS", "UTF-8"},         {&texts.utf8, "UTF-8", "EUC-JP-MS"},
+        {&texts.jis, "ISO-2022-JP", "UTF-8"},       {&texts.utf8, "UTF-8", "ISO-2022-JP"},
     };
     for (const auto& entry : iconvEntries) {
         const std::string name = std::string("iconv ") + entry.from + " to " + entry.to;

@@ -1,7 +1,8 @@
 // JIS read into Shift-JIS or EUC, or written again as JIS with the escapes and the 7-bit form
 // that the options chose. One reader serves all three: it recognises the kanji-in and kanji-out
-// escapes, SO and SI, and the pairs of a kanji run; the target decides what each of these writes.
-// Escapes it does not recognise are passed on.
+// escapes, ESC ( I (after which bytes 21h-5Fh are half-width katakana A1h-DFh, until the next
+// kanji-in or kanji-out), SO and SI, and the pairs of a kanji run; the target decides what each
+// of these writes. Escapes it does not recognise are passed on.
 #include "convert/converters.h"
 #include "convert/jis_output.h"
 #include "convert/pair_arithmetic.h"
@@ -25,6 +26,7 @@ struct ReaderState {
     JisOutputState jis;
     bool shiftsRecognised;      // SO and SI: always when JIS is written again, else in 7-bit mode
     bool inputShifted = false;  // SO read, SI not yet: bytes stand for bytes with the high bit set
+    bool kanaMode = false;      // ESC ( I read: bytes 21h-5Fh stand for kana A1h-DFh
 };
 
 template <Target target, class Access>
@@ -123,12 +125,21 @@ bool readEscape(Access& io, ReaderState& state) {
             endInsideEscape<target>(io, jis, next);
             return false;
         }
-        if (next == '$' && isKanjiInFinal(final)) return onKanjiIn<target>(io, jis);
-        if (next == '(' && isKanjiOutFinal(final)) return onKanjiOut<target>(io, jis);
+        if (next == '$' && isKanjiInFinal(final)) {
+            state.kanaMode = false;
+            return onKanjiIn<target>(io, jis);
+        }
+        if (next == '(' && (isKanjiOutFinal(final) || final == 'I')) {
+            // ESC ( I ends a kanji run as the kanji-out escapes do, and starts the kana.
+            state.kanaMode = final == 'I';
+            return onKanjiOut<target>(io, jis);
+        }
         return io.putEscape(escapeWord(static_cast<std::uint8_t>(next), static_cast<std::uint8_t>(final)));
     }
-    if (next == 'K') return onKanjiIn<target>(io, jis);
-    if (next == 'H') return onKanjiOut<target>(io, jis);
+    if (next == 'K' || next == 'H') {
+        state.kanaMode = false;
+        return next == 'K' ? onKanjiIn<target>(io, jis) : onKanjiOut<target>(io, jis);
+    }
     // Passed on. EUC writes the byte by its roman rule, without the input shift.
     const auto other = static_cast<std::uint8_t>(next);
     if (!io.put(escapeByte)) return false;
@@ -161,10 +172,12 @@ bool readJisCharacter(Access& io, ReaderState& state) {
         state.inputShifted = current == shiftOut;
         return true;
     }
-    if (state.inputShifted) return putRomanByte<target>(io, state.jis, current | 0x80);
+    if (state.inputShifted || (state.kanaMode && current >= 0x21 && current <= 0x5F)) {
+        return putRomanByte<target>(io, state.jis, current | 0x80);
+    }
     if (!putRomanByte<target>(io, state.jis, current)) return false;
     // Roman text, nothing shifted on either side: plain bytes go out as they are.
-    if (current < 0x80) io.copyPlainRomanRun();
+    if (current < 0x80 && !state.kanaMode) io.copyPlainRomanRun();
     return true;
 }
 

@@ -63,4 +63,14 @@ constexpr BytePair eucPairOf(std::uint16_t pointer) {
     return {static_cast<std::uint8_t>(0xA1 + pointer / 94), static_cast<std::uint8_t>(0xA1 + pointer % 94)};
 }
 
+// For a Shift-JIS pair (a second byte 40-7E or 80-FC) with a lead byte F0-FC: the pointer in rows 1-94 of the same
+// character when the pair is an IBM extension (FA40-FC4B), or noPointer (the user-defined area,
+// and FC4C-FCFC, which hold no character).
+inline std::uint16_t ibmExtensionTwin(std::uint8_t lead, std::uint8_t trail) {
+    const std::uint16_t pointer = sjisPointer(lead, trail);
+    if (pointer < ibmExtensionFirst || pointer >= sjisPointerCount) return noPointer;
+    const std::uint16_t codePoint = jis0208CodePoints[pointer];
+    return codePoint == 0 ? noPointer : eucPointerOf(codePoint);
+}
+
 }  // namespace xel

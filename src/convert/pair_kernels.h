@@ -158,7 +158,8 @@ inline simd::WindowBits eucWindowToSjis(__m128i text, __m128i, __m128i before, s
 
 // Shift-JIS to EUC (sjisPairToEuc, lane by lane). It cannot convert a byte that writes more than
 // itself: a half-width kana byte or 0xFD-0xFF standing alone (0x8E first), or a second byte that
-// cannot follow its lead byte (0x8F first).
+// cannot follow its lead byte (0x8F first); nor a pair with a lead byte F0-FC, which the table
+// of the step converts.
 inline simd::WindowBits sjisWindowToEuc(__m128i text, __m128i next, __m128i, std::uint32_t carry, std::uint8_t* output) {
     using namespace simd;
     const std::uint32_t leadBytes = bitsOf(inRange(_mm_xor_si128(text, bytes(0x20)), 0xA1, 0x3C));
@@ -169,7 +170,9 @@ inline simd::WindowBits sjisWindowToEuc(__m128i text, __m128i next, __m128i, std
     const std::uint32_t firstBytes = pairFirstBytes(leadBytes & ~carry);
     const __m128i firstLanes = lanesOf(firstBytes);
     const std::uint32_t secondBytes = ((firstBytes << 1) | carry) & 0xFFFF;
-    const std::uint32_t cannot = (secondBytes & ~bitsOf(trailLanes)) | (kanaBytes & ~secondBytes);
+    const std::uint32_t highLeads = bitsOf(above(text, 0xEF)) & leadBytes;
+    const std::uint32_t cannot =
+        (secondBytes & ~bitsOf(trailLanes)) | (kanaBytes & ~secondBytes) | (firstBytes & highLeads);
 
     // First EUC byte: (2 * lead) mod 128 + 0x1F, one more when the second byte is 0x9F or more
     // (the even row after the odd one), with bit 7 set.

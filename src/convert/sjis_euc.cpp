@@ -1,7 +1,10 @@
 // Shift-JIS and EUC into each other. Half-width katakana gain or lose the EUC single shift 0x8E;
 // a Shift-JIS lead byte followed by a byte that cannot follow it travels in EUC as 0x8F and the
-// two bytes, which the way back turns into the two bytes again.
+// two bytes, which the way back turns into the two bytes again. So do the pairs with a lead byte
+// F0-FC, rows 95-120, which EUC cannot hold, except the IBM extensions, which go to EUC as the
+// same character's code in rows 1-94.
 #include "convert/converters.h"
+#include "convert/jis_tables.h"
 #include "convert/pair_arithmetic.h"
 #include "convert/pair_kernels.h"
 #include "convert/sjis_byte_tests.h"
@@ -35,6 +38,12 @@ bool sjisCharacterToEuc(Access& io) {
         }
         const auto trail = static_cast<std::uint8_t>(next);
         if (isTrailByte(trail)) {
+            if (lead >= 0xF0) [[unlikely]] {
+                const std::uint16_t twin = ibmExtensionTwin(lead, trail);
+                if (twin == noPointer) return io.put(singleShift3) && io.putPair(lead, trail);
+                const BytePair euc = eucPairOf(twin);
+                return io.putPair(euc.first, euc.second);
+            }
             const BytePair euc = sjisPairToEuc(lead, trail);
             return io.putPair(euc.first, euc.second);
         }
@@ -90,7 +99,8 @@ bool eucCharacterToSjis(Access& io) {
 
 }  // namespace
 
-// Characters of at most 2 bytes, writing at most 2 bytes for each byte (a kana byte).
+// Characters of at most 2 bytes, writing at most 2 bytes for each byte (a kana byte; 0x8F and a
+// pair with a lead byte F0-FC write 3 for 2).
 void sjisToEuc() {
     runConverter<2, 2>([](auto& io) { return sjisCharacterToEuc(io); }, convertSjisPairsToEuc);
 }

@@ -1,8 +1,10 @@
 // Shift-JIS and EUC to JIS: runs of double-byte characters between the kanji-in and kanji-out
 // escapes, single bytes as they are or, in 7-bit mode, bytes from 0x80 between SO and SI. An ESC
-// in the input is an ordinary byte here.
+// in the input is an ordinary byte here. A Shift-JIS IBM extension (FA40-FC4B) goes out as the
+// same character's pair in rows 1-94.
 #include "convert/converters.h"
 #include "convert/jis_output.h"
+#include "convert/jis_tables.h"
 #include "convert/pair_arithmetic.h"
 #include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
@@ -31,6 +33,12 @@ bool sjisCharacterToJis(Access& io, JisOutputState& jis) {
         if (Access::canEnd && trail == endOfInput) {
             endJisOutput(io, jis, lead);
             return false;
+        }
+        if (lead >= 0xFA && isTrailByte(static_cast<std::uint8_t>(trail))) [[unlikely]] {
+            if (const std::uint16_t twin = ibmExtensionTwin(lead, static_cast<std::uint8_t>(trail)); twin != noPointer) {
+                const BytePair euc = eucPairOf(twin);
+                return putJisPair(io, jis, euc.first & 0x7F, euc.second & 0x7F);
+            }
         }
         const BytePair pair = sjisPairToJis(lead, static_cast<std::uint8_t>(trail));
         return putJisPair(io, jis, pair.first, pair.second);

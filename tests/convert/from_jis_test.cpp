@@ -40,10 +40,13 @@ TEST_F(FromJisTest, RunsAndEscapesIn8BitMode) {
         {"1B 4B 30 21 1B 48 41", "88 9F 41", "B0 A1 41", "1B 24 42 30 21 1B 28 4A 41"},
         {"1B 24 40 30 21 1B 28 42 41 1B 24 42 30 21 1B 28 48", "88 9F 41 88 9F", "B0 A1 41 B0 A1",
          "1B 24 42 30 21 1B 28 4A 41 1B 24 42 30 21 1B 28 4A"},
-        // ESC ( I is passed on, outside a run and inside one.
-        {"1B 28 49 31 32 41", "1B 28 49 31 32 41", "1B 28 49 31 32 41", "1B 28 49 31 32 41"},
-        {"1B 24 42 31 32 1B 28 49 31 32 41", "89 51 1B 28 49 89 51 41", "B1 B2 1B 28 49 B1 B2 41",
-         "1B 24 42 31 32 1B 28 49 31 32 1B 28 4A 41"},
+        // ESC ( I: bytes 21h-5Fh are half-width katakana until the next kanji-in or kanji-out,
+        // outside a run and inside one, which it ends.
+        {"1B 28 49 31 32 41 60 0D 0A", "B1 B2 C1 60 0D 0A", "8E B1 8E B2 8E C1 60 0D 0A", "B1 B2 C1 60 0D 0A"},
+        {"1B 24 42 31 32 1B 28 49 31 32 41", "89 51 B1 B2 C1", "B1 B2 8E B1 8E B2 8E C1",
+         "1B 24 42 31 32 1B 28 4A B1 B2 C1"},
+        {"1B 28 49 31 1B 28 42 31 1B 28 49 21 1B 24 42 30 21", "B1 31 A1 88 9F", "8E B1 31 8E A1 B0 A1",
+         "B1 31 A1 1B 24 42 30 21 1B 28 4A"},
         {"1B 24 41 30", "1B 24 41 30", "1B 24 41 30", "1B 24 41 30"},
         // Line ends do not close a run; the end of the input does, where JIS is written.
         {"1B 24 42 30 21 0D 0A 30 21", "88 9F 0D 0A 88 9F", "B0 A1 0D 0A B0 A1",
@@ -82,6 +85,8 @@ TEST_F(FromJisTest, ShiftedSectionsIn7BitMode) {
         {"0E 31 0D 0A 0F", "B1 8D 8A", "8E B1 8E 8D 8E 8A", "0E 31 0D 0A 0F"},
         {"B1 B2 41", "B1 B2 41", "8E B1 8E B2 41", "0E 31 32 0F 41"},
         {"0E 31 1B 24 42 30 21", "B1 88 9F", "8E B1 B0 A1", "0E 31 0F 1B 24 42 30 21 1B 28 4A"},
+        // Kana after ESC ( I, written as SO sections when JIS is written again.
+        {"1B 28 49 31 32 1B 28 42 41", "B1 B2 41", "8E B1 8E B2 41", "0E 31 32 0F 41"},
         // An SO section still open at the end is closed when JIS is written again.
         {"0E 31 32", "B1 B2", "8E B1 8E B2", "0E 31 32 0F"},
         // Inside a run SO is a control byte; the shift of the roman text applies to controls.

@@ -15,10 +15,15 @@ TEST_F(SjisEucTest, SjisToEucPairsKanaAndMalformedInput) {
         {"9F FC", "DE FE"},
         {"E0 40", "DF A1"},
         {"EA A4", "F4 A6"},
-        // Leads 0xF0-0xFC follow the same arithmetic.
-        {"F0 40", "FF A1"},
-        {"F0 9F", "80 A1"},
-        {"FC FC", "98 FE"},
+        // Leads 0xF0-0xFC, rows EUC cannot hold: the IBM extensions as the same character in
+        // rows 1-94 (their NEC-selected twin, or the row-2 code), everything else as 0x8F and
+        // the two bytes, which the way back turns into the pair again.
+        {"FA 40 FA 5C FA 5B FC 4B", "FC F1 F9 A1 A2 E8 FC EE"},
+        {"F0 40", "8F F0 40"},
+        {"F0 9F", "8F F0 9F"},
+        {"F9 FC FC 4C FC FC", "8F F9 FC 8F FC 4C 8F FC FC"},
+        {"F0 0A", "8F F0 0A"},
+        {"41 FC", "41 FC"},
         {"41 42 0D 0A 43", "41 42 0D 0A 43"},
         {"B1 DF", "8E B1 8E DF"},
         {"FD FE FF", "8E FD 8E FE 8E FF"},
@@ -60,8 +65,8 @@ TEST_F(SjisEucTest, EucToSjisPairsKanaAndMalformedInput) {
     });
 }
 
-// Shift-JIS with no lead byte 0xF0-0xFC comes back byte for byte, malformed pairs and kana
-// included, unless it ends in a lone 0x8E or 0x8F.
+// Shift-JIS with no IBM extension comes back byte for byte, malformed pairs, kana and leads
+// F0-FC included, unless it ends in a lone 0x8E or 0x8F.
 TEST_F(SjisEucTest, SjisThroughEucAndBackIsTheIdentity) {
     usePool(20);
     Bytes text;
@@ -69,7 +74,7 @@ TEST_F(SjisEucTest, SjisThroughEucAndBackIsTheIdentity) {
     while (text.size() < 200000) {
         seed = seed * 1103515245 + 12345;
         const auto byte = static_cast<std::uint8_t>(seed >> 16);
-        if (byte >= 0xF0 && byte <= 0xFC) continue;
+        if (byte >= 0xFA && byte <= 0xFC) continue;
         text.push_back(byte);
     }
     while (text.back() == 0x8E || text.back() == 0x8F) text.pop_back();

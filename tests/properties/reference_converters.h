@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/jis_tables.h"
+
 namespace xel::reference {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -17,6 +19,15 @@ struct JisSettings {
 
 inline bool isSjisLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 inline bool isSjisTrail(unsigned b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// A Shift-JIS IBM extension (FA40-FC4B): the same character's pointer in rows 1-94, from the
+// index tables; -1 for every other pair.
+inline int ibmExtensionPointer(unsigned s1, unsigned s2) {
+    if (s1 < 0xFA || !isSjisTrail(s2)) return -1;
+    const unsigned pointer = (s1 - 0xC1) * 188 + s2 - (s2 < 0x7F ? 0x40 : 0x41);
+    if (pointer >= 11280 || jis0208CodePoints[pointer] == 0) return -1;
+    return eucPointerOf(jis0208CodePoints[pointer]);
+}
 
 class Reader {
 public:
@@ -40,7 +51,14 @@ inline Bytes sjisToEuc(const Bytes& in) {
                 break;
             }
             const unsigned c = r.next();
-            if (isSjisTrail(c)) {
+            const int twin = ibmExtensionPointer(b, c);
+            if (twin >= 0) {
+                out.push_back(static_cast<std::uint8_t>(0xA1 + twin / 94));
+                out.push_back(static_cast<std::uint8_t>(0xA1 + twin % 94));
+            } else if (isSjisTrail(c) && b >= 0xF0) {
+                // Rows 95-120 that EUC cannot hold travel as 0x8F and the two bytes.
+                out.insert(out.end(), {0x8F, static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c)});
+            } else if (isSjisTrail(c)) {
                 const unsigned row = (2 * b) % 128;
                 unsigned e1, j2;
                 if (c <= 0x7E) e1 = row + 0x1F, j2 = c - 0x1F;
@@ -185,8 +203,15 @@ inline Bytes sjisToJis(const Bytes& in, const JisSettings& s) {
                 jis.endWithPending(b);
                 return out;
             }
+            const unsigned c = r.next();
+            const int twin = ibmExtensionPointer(b, c);
             unsigned j1, j2;
-            sjisPairToJis(b, r.next(), j1, j2);
+            if (twin >= 0) {
+                j1 = 0x21 + twin / 94;
+                j2 = 0x21 + twin % 94;
+            } else {
+                sjisPairToJis(b, c, j1, j2);
+            }
             jis.pair(j1, j2);
         } else {
             jis.single(b);
@@ -246,6 +271,7 @@ inline Bytes fromJis(const Bytes& in, JisTarget target, const JisSettings& s) {
     JisWriter jis(out, s);
     bool kanji = false;  // the input's run; jisToJis keeps the output's run with it
     bool inputShifted = false;
+    bool kana = false;  // after ESC ( I, until the next kanji-in or kanji-out
     auto romanByte = [&](unsigned b) {
         if (target == JisTarget::jis) {
             jis.jisByte(b);
@@ -292,8 +318,10 @@ inline Bytes fromJis(const Bytes& in, JisTarget target, const JisSettings& s) {
                 }
                 const unsigned y = r.next();
                 if (x == '$' && (y == 'B' || y == '@')) {
+                    kana = false;
                     kanjiIn();
-                } else if (x == '(' && (y == 'J' || y == 'B' || y == 'H')) {
+                } else if (x == '(' && (y == 'J' || y == 'B' || y == 'H' || y == 'I')) {
+                    kana = y == 'I';
                     kanjiOut();
                 } else {  // passed on as it is
                     jis.raw(0x1B);
@@ -301,8 +329,10 @@ inline Bytes fromJis(const Bytes& in, JisTarget target, const JisSettings& s) {
                     jis.raw(y);
                 }
             } else if (x == 'K') {
+                kana = false;
                 kanjiIn();
             } else if (x == 'H') {
+                kana = false;
                 kanjiOut();
             } else {
                 jis.raw(0x1B);
@@ -341,7 +371,7 @@ inline Bytes fromJis(const Bytes& in, JisTarget target, const JisSettings& s) {
         } else if (shiftsRecognised && (b == 0x0E || b == 0x0F)) {
             inputShifted = b == 0x0E;
         } else {
-            romanByte(inputShifted ? b | 0x80 : b);
+            romanByte(inputShifted || (kana && b >= 0x21 && b <= 0x5F) ? b | 0x80 : b);
         }
     }
     end();

@@ -88,7 +88,11 @@ TEST_F(ReferenceModelTest, EveryConverterWritesWhatThePlainRulesGive) {
 // The pair arithmetic of the plain rules, checked against the examples worked out by hand.
 TEST(ReferenceModel, AgreesWithTheWorkedExamples) {
     const JisSettings j;
-    EXPECT_EQ(toHex(reference::sjisToEuc(hex("88 9F 81 40 F0 40 F0 9F FC FC 88 0A"))), "B0 A1 A1 A1 FF A1 80 A1 98 FE 8F 88 0A");
+    // Leads F0-FC: the IBM extensions as their twins in rows 1-94, the rest as 8F and both bytes.
+    EXPECT_EQ(toHex(reference::sjisToEuc(hex("88 9F 81 40 F0 40 F0 9F FC FC 88 0A FA 40 FA 5B"))),
+              "B0 A1 A1 A1 8F F0 40 8F F0 9F 8F FC FC 8F 88 0A FC F1 A2 E8");
+    EXPECT_EQ(toHex(reference::sjisToJis(hex("FA 5B F0 40"), j)), "1B 24 42 22 68 7F 21 1B 28 4A");
+    EXPECT_EQ(toHex(reference::fromJis(hex("1B 28 49 31 60 1B 28 42 31"), JisTarget::sjis, j)), "B1 60 31");
     EXPECT_EQ(toHex(reference::eucToSjis(hex("A4 A2 DE FE F4 A6 8E A1 8F A1 A2"))), "82 A0 9F FC EA A4 A1 A1 A2");
     EXPECT_EQ(toHex(reference::sjisToJis(hex("81 0A"), j)), "1B 24 42 22 8D 1B 28 4A");
     EXPECT_EQ(toHex(reference::fromJis(hex("1B 24 42 7F 7F"), JisTarget::sjis, j)), "F0 9F");
