@@ -17,7 +17,9 @@ struct NamedConverter {
 const NamedConverter allConverters[] = {
     {"sjisToEuc", sjisToEuc}, {"eucToSjis", eucToSjis}, {"sjisToJis", sjisToJis},
     {"eucToJis", eucToJis},   {"jisToSjis", jisToSjis}, {"jisToEuc", jisToEuc},
-    {"jisToJis", jisToJis},   {"copyThrough", copyThrough},
+    {"jisToJis", jisToJis},   {"copyThrough", copyThrough}, {"sjisToUtf8", sjisToUtf8},
+    {"eucToUtf8", eucToUtf8}, {"jisToUtf8", jisToUtf8}, {"utf8ToSjis", utf8ToSjis},
+    {"utf8ToEuc", utf8ToEuc}, {"utf8ToJis", utf8ToJis},
 };
 
 // Text-like noise: runs of ASCII with line ends, of random bytes, of Shift-JIS, EUC and JIS
@@ -32,8 +34,10 @@ Bytes mixedText(std::size_t size, std::uint32_t seed) {
     const Bytes escapes[] = {hex("1B 24 42"), hex("1B 24 40"), hex("1B 4B"), hex("1B 28 4A"),
                              hex("1B 28 42"), hex("1B 48"),    hex("1B 28 49"), hex("0E"), hex("0F")};
     // Kana, 8-bit bytes after a run in 7-bit mode, ESC and 8-bit bytes, kanji-in after SO.
+    // UTF-8: kana and a kanji, and a character that only a replacement can write.
     const Bytes growing[] = {hex("B1"), hex("88 9F 80"), hex("B0 A1 80"), hex("1B B1"),
-                             hex("0E 31 1B 4B 1B 48"), hex("8E B1 B0 A1 8F A2 AF")};
+                             hex("0E 31 1B 4B 1B 48"), hex("8E B1 B0 A1 8F A2 AF"),
+                             hex("EF BD B1 E4 BA 9C 41 F0 9F 98 80")};
     while (text.size() < size) {
         const unsigned length = next() % 300;
         switch (next() % 6) {
@@ -67,7 +71,15 @@ Bytes mixedText(std::size_t size, std::uint32_t seed) {
     return text;
 }
 
-class LayoutTest : public ConverterTest {};
+// The conversions to and from UTF-8 replace what they cannot convert (/R), so that they go
+// through every input to its end.
+class LayoutTest : public ConverterTest {
+protected:
+    void SetUp() override {
+        ConverterTest::SetUp();
+        runSettings.replaceUnconvertible = 1;
+    }
+};
 
 TEST_F(LayoutTest, SameOutputInMemoryStreamingAndTwoBlockMode) {
     const Bytes input = mixedText(400000, 2024);
@@ -132,6 +144,12 @@ TEST_F(LayoutTest, SequencesCutByABlockBoundary) {
         {jisToSjis, "1B 24 42 30 21 21 21 1B 28 4A 1B 28 49", "1B 28 42"},
         {jisToEuc, "1B 4B 30 21 1B 48 1B B1", "B1"},
         {jisToJis, "1B 24 40 30 21 1B 24 42 21 21 1B 28 42 1B 28 42 1B 24 41", "1B 28 42"},
+        {sjisToUtf8, "88 9F B1 81 0A 80", "B1"},
+        {eucToUtf8, "B0 A1 8E B1 8F B0 A1 8F F0 40 A1 41", "8E B1"},
+        {jisToUtf8, "1B 24 42 30 21 1B 28 49 31 1B 24 41 1B 28 42", "B1"},
+        {utf8ToSjis, "E4 BA 9C EF BD B1 F0 9F 98 80 E3 81", "EF BD B1"},
+        {utf8ToEuc, "E4 BA 9C EF BD B1 E4 B8 82 EE 80 80", "41"},
+        {utf8ToJis, "E4 BA 9C EF BD B1 F0 9F 98 80 41", "E4 BA 9C 41"},
     };
     for (const bool sevenBit : {false, true}) {
         runSettings.sevenBit = sevenBit;

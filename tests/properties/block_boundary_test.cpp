@@ -42,6 +42,20 @@ const std::vector<BoundaryCase> boundaryCases = {
     {"jisToJis", jisToJis, false, {"1B 24 42 1B 24 42 30 21 1B 28 4A 1B 28 42", "1B 4B 30 21 0D 0A 30 21"},
      {"1B 28 42", "1B 4B 30 21 1B 48"}},
     {"jisToJis /7", jisToJis, true, {"0E 31 1B 24 42 30 21", "B1 B2 41"}, {"B1 41"}},
+    // The conversions to and from UTF-8, with /R: sequences that convert, and sequences that are
+    // replaced, whole and cut.
+    {"sjisToUtf8", sjisToUtf8, false, {"88 9F 82 A0", "B1 80", "81 0A", "85 40", "F0 40", "88"}, {"B1", "88 9F"}},
+    {"eucToUtf8", eucToUtf8, false, {"B0 A1", "8E B1", "8F B0 A1", "8F F0 40", "8F A1 41", "A1 8E B1", "8F"},
+     {"8E B1", "8F B0 A1"}},
+    {"jisToUtf8", jisToUtf8, false,
+     {"1B 24 42 30 21 21 21 1B 28 42", "1B 28 49 31 1B 28 4A", "1B 24 41 30", "1B 24 42 30 0A", "B1"},
+     {"1B 24 42 30 21 1B 28 42", "1B 28 49 31 1B 28 42"}},
+    {"jisToUtf8 /7", jisToUtf8, true, {"0E 31 0F", "0E 60 0F"}, {"0E 31 0F"}},
+    {"utf8ToSjis", utf8ToSjis, false, {"E4 BA 9C", "EF BD B1", "C2 A5", "F0 9F 98 80", "E3 81 41", "E3"},
+     {"EF BD B1", "C3 A9"}},
+    {"utf8ToEuc", utf8ToEuc, false, {"E4 BA 9C", "EF BD B1", "E4 B8 82", "EE 80 80", "ED A0 80"}, {"C3 A9", "E4 B8 82"}},
+    {"utf8ToJis", utf8ToJis, false, {"E4 BA 9C E3 81 82", "EF BD B1 E4 BA 9C", "F0 9F 98 80", "E4"}, {"E4 BA 9C 41"}},
+    {"utf8ToJis /7", utf8ToJis, true, {"EF BD B1 E4 BA 9C", "EF BD B1 80"}, {"EF BD B1 41"}},
 };
 
 const Bytes tail = {'x', 'y', 0x0D, 0x0A, 'z'};
@@ -56,6 +70,7 @@ using BlockBoundaryTest = ConverterTest;
 
 TEST_F(BlockBoundaryTest, SequencesCutByABlockBoundaryConvertAsAWhole) {
     constexpr std::size_t prefixRepeats = 200;
+    runSettings.replaceUnconvertible = 1;
     for (const BoundaryCase& c : boundaryCases) {
         runSettings.sevenBit = c.sevenBit ? 1 : 0;
         std::vector<const char*> prefixUnits = c.prefixUnits;

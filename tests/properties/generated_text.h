@@ -9,9 +9,50 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/jis_tables.h"
+
 namespace xel::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The characters of each code that come back whole through UTF-8: the pointers that are the
+// choice of their own code point (no twin that the code prefers), from the index tables.
+struct RoundTripPointers {
+    std::vector<std::uint16_t> sjis;     // rows 1-120, the user-defined area included
+    std::vector<std::uint16_t> euc;      // rows 1-94 of JIS X 0208, which JIS holds too
+    std::vector<std::uint16_t> jis0212;  // rows 1-94 of JIS X 0212, for EUC's 8F
+};
+
+inline const RoundTripPointers& roundTripPointers() {
+    static const RoundTripPointers pointers = [] {
+        RoundTripPointers found;
+        for (std::uint16_t p = 0; p < sjisPointerCount; ++p) {
+            const std::uint16_t codePoint = jis0208CodePoints[p];
+            if (codePoint == 0) continue;
+            if (sjisPointerOf(codePoint) == p) found.sjis.push_back(p);
+            if (p < eucPointerCount && eucPointerOf(codePoint) == p) found.euc.push_back(p);
+        }
+        for (std::uint16_t p = 0; p < eucPointerCount; ++p) {
+            const std::uint16_t codePoint = jis0212CodePoints[p];
+            if (codePoint != 0 && eucPointerOf(codePoint) == (p | jis0212Flag)) found.jis0212.push_back(p);
+        }
+        return found;
+    }();
+    return pointers;
+}
+
+// A code point of the Basic Multilingual Plane as UTF-8.
+inline void appendUtf8(Bytes& out, std::uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(codePoint));
+    } else if (codePoint < 0x800) {
+        out.insert(out.end(), {static_cast<std::uint8_t>(0xC0 | codePoint >> 6), static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F))});
+    } else {
+        out.insert(out.end(), {static_cast<std::uint8_t>(0xE0 | codePoint >> 12),
+                               static_cast<std::uint8_t>(0x80 | ((codePoint >> 6) & 0x3F)),
+                               static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F))});
+    }
+}
 
 class TextGenerator {
 public:
@@ -101,6 +142,72 @@ public:
             }
         });
     }
+
+    // Text that comes back byte for byte through UTF-8: ASCII (ESC, SO and SI included), the
+    // characters of roundTripPointers, half-width katakana, and 80h.
+    Bytes sjisThroughUtf8(std::size_t length) {
+        const auto& pairs = roundTripPointers().sjis;
+        return runsOf(length, 4, [this, &pairs](std::uint32_t kind, Bytes& out) {
+            if (kind == 0) {
+                out.push_back(static_cast<std::uint8_t>(below(0x80)));
+            } else if (kind == 1) {
+                const BytePair pair = sjisPairOf(pairs[below(static_cast<std::uint32_t>(pairs.size()))]);
+                out.insert(out.end(), {pair.first, pair.second});
+            } else if (kind == 2) {
+                out.push_back(inRange(0xA1, 0xDF));
+            } else {
+                out.push_back(below(8) == 0 ? 0x80 : plainAscii());
+            }
+        });
+    }
+
+    // The same for EUC: pairs, 8F and a pair of JIS X 0212, 8F and a Shift-JIS pair of the
+    // user-defined area, and kana after 8E. With jisOnly, what JIS holds: ASCII, pairs and kana.
+    Bytes eucThroughUtf8(std::size_t length, bool jisOnly = false) {
+        const auto& pairs = roundTripPointers().euc;
+        const auto& supplement = roundTripPointers().jis0212;
+        return runsOf(length, jisOnly ? 3 : 5, [&](std::uint32_t kind, Bytes& out) {
+            if (kind == 0) {
+                out.push_back(jisOnly ? plainAscii() : static_cast<std::uint8_t>(below(0x80)));
+            } else if (kind == 1) {
+                const BytePair pair = eucPairOf(pairs[below(static_cast<std::uint32_t>(pairs.size()))]);
+                out.insert(out.end(), {pair.first, pair.second});
+            } else if (kind == 2) {
+                out.insert(out.end(), {0x8E, inRange(0xA1, 0xDF)});
+            } else if (kind == 3) {
+                const BytePair pair = eucPairOf(supplement[below(static_cast<std::uint32_t>(supplement.size()))]);
+                out.insert(out.end(), {0x8F, pair.first, pair.second});
+            } else {
+                const BytePair pair = sjisPairOf(static_cast<std::uint16_t>(userDefinedFirst + below(1880)));
+                out.insert(out.end(), {0x8F, pair.first, pair.second});
+            }
+        });
+    }
+
+    // UTF-8 made of characters that the code can hold and that read back as themselves: ASCII,
+    // half-width katakana, and the code points of the index tables (with U+0080 and the
+    // user-defined area for Shift-JIS, JIS X 0212 and the user-defined area for EUC).
+    Bytes utf8Holdable(std::size_t length, std::uint8_t code) {
+        return runsOf(length, 4, [this, code](std::uint32_t kind, Bytes& out) {
+            std::uint32_t codePoint;
+            if (kind == 0) {
+                codePoint = code == codeForJis ? plainAscii() : below(0x80);
+            } else if (kind == 1) {
+                codePoint = 0xFF61 + below(63);
+            } else if (kind == 2 || code == codeForJis) {
+                const auto& pointers = code == codeForSjis ? roundTripPointers().sjis : roundTripPointers().euc;
+                codePoint = jis0208CodePoints[pointers[below(static_cast<std::uint32_t>(pointers.size()))]];
+            } else if (code == codeForSjis) {
+                codePoint = below(4) == 0 ? 0x80 : 0xE000 + below(1880);
+            } else {
+                const auto& supplement = roundTripPointers().jis0212;
+                codePoint = below(2) ? 0xE000 + below(1880)
+                                     : jis0212CodePoints[supplement[below(static_cast<std::uint32_t>(supplement.size()))]];
+            }
+            appendUtf8(out, codePoint);
+        });
+    }
+    static constexpr std::uint8_t codeForSjis = 1, codeForEuc = 2, codeForJis = 3;
 
     Bytes anyBytes(std::size_t length) {
         Bytes out(length);

@@ -6,6 +6,7 @@
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
 #include "driver/run_settings.h"
+#include "detect/byte_classes.h"
 #include "properties/generated_text.h"
 
 namespace xel::testing {
@@ -114,6 +115,76 @@ TEST_F(RoundTripTest, JisRewrittenInAnotherVariantReadsTheSame) {
             }
         }
     }
+}
+
+// A conversion to or from UTF-8 of text that it can convert whole.
+Bytes convertWhole(const Bytes& input, Converter converter) {
+    const FileRun run = runFile(input, converter);
+    EXPECT_FALSE(run.unconvertible);
+    return run.output;
+}
+
+// Valid text of each legacy code, JIS in every escape variant and form, comes back byte for
+// byte through UTF-8.
+TEST_F(RoundTripTest, LegacyTextComesBackThroughUtf8) {
+    for (const std::size_t size : textSizes) {
+        SCOPED_TRACE(size);
+        TextGenerator generator(static_cast<std::uint32_t>(size * 5 + 1));
+        const Bytes sjis = generator.sjisThroughUtf8(size);
+        EXPECT_TRUE(sameBytes(convertWhole(convertWhole(sjis, sjisToUtf8), utf8ToSjis), sjis));
+        const Bytes euc = generator.eucThroughUtf8(size);
+        EXPECT_TRUE(sameBytes(convertWhole(convertWhole(euc, eucToUtf8), utf8ToEuc), euc));
+        const Bytes eucForJis = generator.eucThroughUtf8(size, true);
+        for (const JisVariant& variant : jisVariants) {
+            for (const bool sevenBit : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << variant.option << (sevenBit ? " /7" : " /8"));
+                useJis(variant, sevenBit);
+                const Bytes jis = convertWhole(eucForJis, eucToJis);
+                const Bytes utf8 = convertWhole(jis, jisToUtf8);
+                EXPECT_TRUE(sameBytes(convertWhole(utf8, utf8ToJis), jis));
+                // All three codes read the same characters.
+                EXPECT_TRUE(sameBytes(utf8, convertWhole(eucForJis, eucToUtf8)));
+            }
+        }
+    }
+}
+
+// UTF-8 made of characters that a code holds comes back byte for byte through that code.
+TEST_F(RoundTripTest, Utf8ComesBackThroughEveryLegacyCode) {
+    for (const std::size_t size : textSizes) {
+        SCOPED_TRACE(size);
+        TextGenerator generator(static_cast<std::uint32_t>(size * 7 + 3));
+        const Bytes forSjis = generator.utf8Holdable(size, TextGenerator::codeForSjis);
+        EXPECT_TRUE(sameBytes(convertWhole(convertWhole(forSjis, utf8ToSjis), sjisToUtf8), forSjis));
+        const Bytes forEuc = generator.utf8Holdable(size, TextGenerator::codeForEuc);
+        EXPECT_TRUE(sameBytes(convertWhole(convertWhole(forEuc, utf8ToEuc), eucToUtf8), forEuc));
+        const Bytes forJis = generator.utf8Holdable(size, TextGenerator::codeForJis);
+        for (const JisVariant& variant : jisVariants) {
+            for (const bool sevenBit : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << variant.option << (sevenBit ? " /7" : " /8"));
+                useJis(variant, sevenBit);
+                EXPECT_TRUE(sameBytes(convertWhole(convertWhole(forJis, utf8ToJis), jisToUtf8), forJis));
+            }
+        }
+    }
+}
+
+// Shift-JIS with the user-defined area and the IBM extensions through EUC: the user-defined area
+// comes back as it was, an IBM extension as its NEC-selected twin or row-2 code, which reads as
+// the same character.
+TEST_F(RoundTripTest, SjisHighLeadsThroughEucKeepTheirCharacters) {
+    TextGenerator generator(41);
+    const Bytes sjis = generator.sjisThroughUtf8(100000);
+    const Bytes back = convert(convert(sjis, sjisToEuc), eucToSjis);
+    EXPECT_TRUE(sameBytes(convertWhole(back, sjisToUtf8), convertWhole(sjis, sjisToUtf8)));
+    Bytes withoutIbm;
+    for (std::size_t i = 0; i < sjis.size(); ++i) {
+        const bool ibm = sjis[i] >= 0xFA && sjis[i] <= 0xFC;
+        if (!ibm && isSjisLead(sjis[i])) withoutIbm.push_back(sjis[i++]);
+        if (!ibm) withoutIbm.push_back(sjis[i]);
+        else ++i;
+    }
+    EXPECT_TRUE(sameBytes(convert(convert(withoutIbm, sjisToEuc), eucToSjis), withoutIbm));
 }
 
 }  // namespace
