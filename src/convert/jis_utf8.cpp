@@ -39,9 +39,10 @@ bool unconvertibleInJis(Access& io, const JisReading& state) {
     return replaceOrStopInUtf8(io, state.replace);
 }
 
-// A byte of single-byte text, not ESC and not a shift that is recognised.
+// A byte of single-byte text, not ESC and not a shift that is recognised. After an ASCII byte
+// read as the first of its step, the plain text after it goes out in one run.
 template <class Access>
-bool singleByteToUtf8(Access& io, const JisReading& state, std::uint8_t byte) {
+bool singleByteToUtf8(Access& io, const JisReading& state, std::uint8_t byte, bool firstOfStep = true) {
     if (byte < 0x21) return io.put(byte);  // controls and the space, in every mode
     if (byte >= 0x80) {
         // 8-bit kana, as 8-bit JIS holds them.
@@ -53,7 +54,7 @@ bool singleByteToUtf8(Access& io, const JisReading& state, std::uint8_t byte) {
         return unconvertibleInJis(io, state);
     }
     if (!io.put(byte)) return false;
-    io.copyPlainRomanRun();
+    if (firstOfStep) io.copyPlainRomanRun();
     return true;
 }
 
@@ -105,7 +106,7 @@ bool escapeToUtf8(Access& io, JisReading& state) {
     if (!unconvertibleInJis(io, state)) return false;
     const auto intermediate = static_cast<std::uint8_t>(next);
     return state.mode == JisMode::kanji ? kanjiByteToUtf8(io, state, intermediate)
-                                        : singleByteToUtf8(io, state, intermediate);
+                                        : singleByteToUtf8(io, state, intermediate, false);
 }
 
 // Converts one character or escape sequence; false at the end of the input, at a failed write,
