@@ -13,26 +13,15 @@
 #include <optional>
 #include <vector>
 
-#include "convert/block_cursor.h"
-#include "convert/converters.h"
+#include "conversion_runs.h"
 #include "convert/dispatch.h"
-#include "convert/in_memory_files.h"
 #include "driver/run_settings.h"
-#include "files/block_pool.h"
-#include "files/input_output.h"
-#include "files/output_writer.h"
-#include "files/pipeline.h"
-#include "fuzz_check.h"
 #include "properties/reference_converters.h"
-#include "report/run_end.h"
 
 using namespace xel;
-using memory_files::Bytes;
-using memory_files::files;
+using namespace xel::fuzz;
 
 namespace {
-
-using Converter = void (*)();
 
 constexpr Converter converters[] = {sjisToEuc, eucToSjis, sjisToJis, eucToJis, jisToSjis,
                                     jisToEuc,  jisToJis,  copyThrough, dispatchConversion};
@@ -42,15 +31,6 @@ constexpr std::uint16_t kanjiIn[] = {escapeWord('$', 'B'), escapeWord('$', '@'),
                                      escapeWord('$', 'B'), escapeWord(0, 'K')};
 constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'),
                                       escapeWord('(', 'B'), escapeWord(0, 'H')};
-
-void usePool(int blocks) { allocateBlockPoolFrom(static_cast<std::int64_t>(blocks) * blockSize + 1024); }
-
-// Every block holds the poison byte before the file is read, so that a converter that reads a
-// byte it was not given, or a final write that takes one the converter did not put, shows up as
-// a difference between layouts.
-void poisonBlocks(std::uint8_t poison) {
-    for (std::uint16_t i = 0; i < blockPool.blockCount; ++i) std::memset(blockPool.blocks[i], poison, blockSize);
-}
 
 // What the plain rules give for the converter that runs.
 Bytes referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
@@ -75,78 +55,6 @@ Bytes referenceOutput(Converter converter, const Bytes& input, const reference::
     if (converter == jisToEuc) return reference::fromJis(input, JisTarget::euc, jis);
     if (converter == jisToJis) return reference::fromJis(input, JisTarget::jis, jis);
     return input;
-}
-
-struct Run {
-    Bytes output;
-    bool stopped = false;
-    std::optional<int> endedWith;
-};
-
-// One file as the per-file pipeline converts it: plan, read the first chunk, open the output of
-// a file that streams from the start, convert, then write what is left in the blocks.
-Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
-                std::optional<std::size_t> outputRoom, memory_files::OutputKind kind) {
-    poisonBlocks(poison);
-    memory_files::resetFiles(input);
-    files.outputRoom = outputRoom;
-    files.outputKind = kind;
-    Run run;
-    try {
-        memory_files::readFirstChunk();
-        converter();
-        FUZZ_CHECK(filePlan.outputRoomLeft <= blockSize, "outputRoomLeft %u", filePlan.outputRoomLeft);
-        FUZZ_CHECK(!filePlan.streaming || filePlan.outputIndex == 0, "streaming with output block %u",
-                   filePlan.outputIndex);
-        if (!filePlan.outputStopped) {
-            std::uint32_t last = blockSize - filePlan.outputRoomLeft;
-            std::uint16_t lastIndex = filePlan.outputIndex;
-            if (!filePlan.streaming) {
-                if (last == 0 && lastIndex > 0) {
-                    last = blockSize;
-                    --lastIndex;
-                }
-                openOutput();
-            }
-            for (std::uint16_t index = 0; index <= lastIndex; ++index) {
-                const std::uint32_t count = index == lastIndex ? last : blockSize;
-                if (writeBlock(blockPool.blocks[index], count, true) != bytesWritten) break;
-            }
-        }
-        if (!outputRoom) {
-            FUZZ_CHECK(files.inputRead == input.size(), "%zu of %zu input bytes read", files.inputRead,
-                       input.size());
-            FUZZ_CHECK(files.closeInputCalls == 1, "input closed %d times", files.closeInputCalls);
-        }
-    } catch (const RunEnd& end) {
-        run.endedWith = end.exitCode;
-    }
-    FUZZ_CHECK(!files.writeWhileClosed, "a block was written before the output was opened");
-    FUZZ_CHECK(files.openOutputCalls <= 1, "output opened %d times", files.openOutputCalls);
-    run.output = files.output;
-    run.stopped = filePlan.outputStopped;
-    return run;
-}
-
-// One piece of standard input read from a device, as stream mode converts it: block 1 holds the
-// piece, block 0 the output, written out every time it fills and at the end.
-Bytes convertPiece(const Bytes& piece, Converter converter, std::uint8_t poison) {
-    poisonBlocks(poison);
-    memory_files::resetFiles({});
-    filePlan.streaming = true;
-    filePlan.fitsInMemory = true;
-    filePlan.outputIndex = 0;
-    filePlan.inputIndex = 1;
-    filePlan.lastIndex = 1;
-    filePlan.outputStopped = false;
-    filePlan.firstBlockSize = static_cast<std::uint16_t>(piece.size());
-    std::memcpy(blockPool.blocks[1], piece.data(), piece.size());
-    openOutput();
-    converter();
-    FUZZ_CHECK(!filePlan.outputStopped && filePlan.outputIndex == 0, "a piece stopped or left output block %u",
-               filePlan.outputIndex);
-    writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);
-    return files.output;
 }
 
 }  // namespace
@@ -178,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Run run = convertFile(file, converter, static_cast<std::uint8_t>(poolBlocks * 37), std::nullopt,
                                     memory_files::OutputKind::disk);
         FUZZ_CHECK(!run.endedWith && !run.stopped, "a pool of %d blocks ended the conversion", poolBlocks);
+        FUZZ_CHECK(run.wholeInputRead, "a pool of %d blocks left input unread or not closed once", poolBlocks);
         if (!written) {
             written = run.output;
         } else {

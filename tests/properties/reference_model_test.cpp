@@ -8,6 +8,7 @@
 #include "driver/run_settings.h"
 #include "properties/generated_text.h"
 #include "properties/reference_converters.h"
+#include "properties/reference_utf8.h"
 
 namespace xel::testing {
 namespace {
@@ -79,6 +80,61 @@ TEST_F(ReferenceModelTest, EveryConverterWritesWhatThePlainRulesGive) {
                 if (&variant == &variants[0] && !sevenBit) {
                     EXPECT_TRUE(sameBytes(runFile(input, sjisToEuc).output, reference::sjisToEuc(input)));
                     EXPECT_TRUE(sameBytes(runFile(input, eucToSjis).output, reference::eucToSjis(input)));
+                }
+            }
+        }
+    }
+}
+
+// The conversions to and from UTF-8 against their plain rules, with /R and without: random
+// bytes, the soup, and UTF-8 with bytes changed here and there.
+TEST_F(ReferenceModelTest, EveryUtf8ConverterWritesWhatThePlainRulesGive) {
+    TextGenerator generator(4321);
+    std::vector<Bytes> inputs;
+    for (const std::size_t size : {1, 2, 3, 4, 5, 8, 13, 100, 1000, 40000}) {
+        for (int i = 0; i < (size < 100 ? 60 : 4); ++i) {
+            inputs.push_back(generator.anyBytes(size));
+            inputs.push_back(soup(generator, size));
+            Bytes utf8 = generator.utf8Holdable(size, TextGenerator::codeForEuc);
+            for (std::size_t at = generator.below(8); at < utf8.size(); at += 1 + generator.below(40)) {
+                utf8[at] = static_cast<std::uint8_t>(generator.below(256));
+            }
+            inputs.push_back(utf8);
+        }
+    }
+    struct Case {
+        const char* name;
+        Converter converter;
+        reference::Utf8Result (*plain)(const Bytes&, const JisSettings&);
+    };
+    const Case cases[] = {
+        {"sjisToUtf8", sjisToUtf8, [](const Bytes& in, const JisSettings&) { return reference::sjisToUtf8(in); }},
+        {"eucToUtf8", eucToUtf8, [](const Bytes& in, const JisSettings&) { return reference::eucToUtf8(in); }},
+        {"jisToUtf8", jisToUtf8, [](const Bytes& in, const JisSettings& s) { return reference::jisToUtf8(in, s.sevenBit); }},
+        {"utf8ToSjis", utf8ToSjis, [](const Bytes& in, const JisSettings&) { return reference::utf8ToSjis(in); }},
+        {"utf8ToEuc", utf8ToEuc, [](const Bytes& in, const JisSettings&) { return reference::utf8ToEuc(in); }},
+        {"utf8ToJis", utf8ToJis, [](const Bytes& in, const JisSettings& s) { return reference::utf8ToJis(in, s); }},
+    };
+    for (const Variant* variant : {&variants[0], &variants[3]}) {
+        for (const bool sevenBit : {false, true}) {
+            JisSettings settings = variant->settings;
+            settings.sevenBit = sevenBit;
+            runSettings.sevenBit = sevenBit ? 1 : 0;
+            runSettings.jisKanjiIn = escapeWord(settings.inIntermediate, settings.inFinal);
+            runSettings.jisKanjiOut = escapeWord(settings.outIntermediate, settings.outFinal);
+            for (const Case& c : cases) {
+                for (const Bytes& input : inputs) {
+                    SCOPED_TRACE(::testing::Message() << c.name << " " << variant->option << (sevenBit ? " /7 " : " /8 ")
+                                                      << "input " << toHex(Bytes(input.begin(), input.begin() + std::min<std::size_t>(input.size(), 24))));
+                    const reference::Utf8Result plain = c.plain(input, settings);
+                    runSettings.replaceUnconvertible = 1;
+                    const FileRun replaced = runFile(input, c.converter);
+                    EXPECT_TRUE(sameBytes(replaced.output, plain.replaced));
+                    EXPECT_FALSE(replaced.unconvertible);
+                    runSettings.replaceUnconvertible = 0;
+                    const FileRun stopped = runFile(input, c.converter);
+                    EXPECT_TRUE(sameBytes(stopped.output, plain.stopped));
+                    EXPECT_EQ(stopped.unconvertible, plain.unconvertible);
                 }
             }
         }

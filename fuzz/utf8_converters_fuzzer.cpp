@@ -1,0 +1,115 @@
+// The conversions to and from UTF-8 through the block cursors, on a file long enough to cross
+// block and chunk boundaries, under pools of two, three, four and twenty blocks. With /R the
+// output must be what the plain rules of tests/properties/reference_utf8.h give; without it, the
+// conversion must stop exactly when those rules meet a sequence that cannot be converted, with
+// the output of the text before it and nothing of the sequence or after. The same in every
+// layout and as a piece of standard input; a device that takes part of the output gets its start.
+//
+// Input: a converter byte, a settings byte (7-bit, escape variant, /R), two layout bytes, then
+// the text, which is used itself or repeated to near one, two or three blocks.
+#include <algorithm>
+#include <vector>
+
+#include "conversion_runs.h"
+#include "convert/dispatch.h"
+#include "driver/run_settings.h"
+#include "properties/reference_utf8.h"
+
+using namespace xel;
+using namespace xel::fuzz;
+
+namespace {
+
+constexpr Converter converters[] = {sjisToUtf8, eucToUtf8, jisToUtf8, utf8ToSjis, utf8ToEuc, utf8ToJis, dispatchConversion};
+constexpr std::size_t converterCount = sizeof converters / sizeof converters[0];
+
+constexpr std::uint16_t kanjiIn[] = {escapeWord('$', 'B'), escapeWord('$', '@'),
+                                     escapeWord('$', 'B'), escapeWord(0, 'K')};
+constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'),
+                                      escapeWord('(', 'B'), escapeWord(0, 'H')};
+
+reference::Utf8Result referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
+    if (converter == dispatchConversion) {
+        const std::uint8_t in = runSettings.inputCode, out = runSettings.outputCode;
+        if (out == codeUtf8) converter = in == codeSjis ? sjisToUtf8 : in == codeEuc ? eucToUtf8 : jisToUtf8;
+        else converter = out == codeSjis ? utf8ToSjis : out == codeEuc ? utf8ToEuc : utf8ToJis;
+    }
+    if (converter == sjisToUtf8) return reference::sjisToUtf8(input);
+    if (converter == eucToUtf8) return reference::eucToUtf8(input);
+    if (converter == jisToUtf8) return reference::jisToUtf8(input, jis.sevenBit);
+    if (converter == utf8ToSjis) return reference::utf8ToSjis(input);
+    if (converter == utf8ToEuc) return reference::utf8ToEuc(input);
+    return reference::utf8ToJis(input, jis);
+}
+
+std::size_t firstDifference(const Bytes& one, const Bytes& other) {
+    return static_cast<std::size_t>(std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first - one.begin());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 5) return 0;
+    const Converter converter = converters[data[0] % converterCount];
+    const std::uint8_t settings = data[1];
+    const std::uint16_t layout = static_cast<std::uint16_t>(data[2] | (data[3] << 8));
+    const Bytes text(data + 4, data + size);
+
+    runSettings = RunSettings{};
+    runSettings.sevenBit = settings & 1;
+    runSettings.jisKanjiIn = kanjiIn[(settings >> 1) & 3];
+    runSettings.jisKanjiOut = kanjiOut[(settings >> 1) & 3];
+    runSettings.replaceUnconvertible = (settings >> 3) & 1;
+    // For the dispatch: one of the six pairs with UTF-8 on one side.
+    const unsigned pair = (settings >> 4) % 6;
+    runSettings.inputCode = pair < 3 ? static_cast<std::uint8_t>(1 + pair) : std::uint8_t{codeUtf8};
+    runSettings.outputCode = pair < 3 ? std::uint8_t{codeUtf8} : static_cast<std::uint8_t>(pair - 2);
+    isBinary = false;
+
+    const std::size_t blocks = (layout >> 9) % 4;
+    const std::size_t length = blocks == 0 ? text.size() : blocks * blockSize - 256 + (layout & 0x1FF);
+    Bytes file(length);
+    for (std::size_t i = 0; i < length; ++i) file[i] = text[i % text.size()];
+
+    reference::JisSettings jis;
+    jis.sevenBit = runSettings.sevenBit != 0;
+    jis.inIntermediate = escapeIntermediate(runSettings.jisKanjiIn);
+    jis.inFinal = escapeFinal(runSettings.jisKanjiIn);
+    jis.outIntermediate = escapeIntermediate(runSettings.jisKanjiOut);
+    jis.outFinal = escapeFinal(runSettings.jisKanjiOut);
+    const reference::Utf8Result plain = referenceOutput(converter, file, jis);
+    const bool replacing = runSettings.replaceUnconvertible != 0;
+    const Bytes& expected = replacing ? plain.replaced : plain.stopped;
+    const bool stops = !replacing && plain.unconvertible;
+
+    for (const int poolBlocks : {20, 2, 3, 4}) {
+        usePool(poolBlocks);
+        const Run run = convertFile(file, converter, static_cast<std::uint8_t>(poolBlocks * 37), std::nullopt,
+                                    memory_files::OutputKind::disk);
+        FUZZ_CHECK(!run.endedWith && !run.stopped, "a pool of %d blocks ended the conversion", poolBlocks);
+        FUZZ_CHECK(run.unconvertible == stops, "a pool of %d blocks: unconvertibleFound %d, the plain rules %d",
+                   poolBlocks, run.unconvertible, stops);
+        FUZZ_CHECK(stops || run.wholeInputRead, "a pool of %d blocks left input unread", poolBlocks);
+        FUZZ_CHECK(run.output == expected,
+                   "a pool of %d blocks wrote %zu bytes, the plain rules give %zu%s; first difference at %zu",
+                   poolBlocks, run.output.size(), expected.size(), stops ? " before the stop" : "",
+                   firstDifference(run.output, expected));
+    }
+
+    if (file.size() <= blockSize) {
+        usePool(2);
+        const Bytes piece = convertPiece(file, converter, 0x3C);
+        FUZZ_CHECK(unconvertibleFound == stops, "a piece: unconvertibleFound %d", unconvertibleFound);
+        FUZZ_CHECK(piece == expected, "a piece gave %zu bytes, the plain rules %zu", piece.size(), expected.size());
+    }
+
+    if (expected.size() > 1) {
+        const std::size_t room = layout % expected.size();
+        usePool(3);
+        const Run device = convertFile(file, converter, 0x5A, room, memory_files::OutputKind::device);
+        FUZZ_CHECK(!device.endedWith, "a short write to a device ended the run with %d", *device.endedWith);
+        FUZZ_CHECK(device.output.size() == room && std::equal(device.output.begin(), device.output.end(), expected.begin()),
+                   "a device given %zu bytes of room took %zu, or other bytes", room, device.output.size());
+    }
+    return 0;
+}
