@@ -39,6 +39,8 @@ struct Model {
     std::uint8_t outputToStdout = 0;
     std::uint8_t quiet = 0;
     std::uint8_t quieter = 0;
+    bool outputChosen = false;  // /O or /O- was met
+    bool dryRun = false;
     std::vector<int> files;
     bool rejected = false;
     std::string rejectedWord;
@@ -54,18 +56,20 @@ void setJis(Model& m, std::uint8_t inFinal, std::uint8_t inIntermediate, std::ui
 // Applies a name from the option table; false for a name that is not in it.
 bool applyName(Model& m, std::string_view name) {
     static constexpr std::string_view otherNames[] = {
-        "IS", "IE", "IJ", "IA", "M", "U", "MA", "N", "L", "L-", "T", "T-", "7", "8",
-        "P", "P-", "Z", "Z-", "D0", "D1", "D2", "D3", "C"};
+        "IS", "IE", "IJ", "IW", "IA", "M", "U", "MA", "N", "L", "L-", "T", "T-", "7", "8",
+        "P", "P-", "Z", "Z-", "R", "R-", "D0", "D1", "D2", "D3", "C"};
     if (name == "S") m.outputCode = codeSjis;
     else if (name == "E") m.outputCode = codeEuc;
+    else if (name == "W") m.outputCode = codeUtf8;
     else if (name == "J") setJis(m, 'B', '$', 'J', '(');
     else if (name == "OJ") setJis(m, '@', '$', 'J', '(');
     else if (name == "BJ") setJis(m, 'B', '$', 'B', '(');
     else if (name == "NJ") setJis(m, 'K', 0, 'H', 0);
     else if (name == "H" || name == "?") { m.outputCode = codeHelpRequested; m.helpFirstMessage = 6; }
-    else if (name == "HELP") { m.outputCode = codeHelpRequested; m.helpFirstMessage = 53; }
-    else if (name == "O") m.outputToStdout = 1;
-    else if (name == "O-") m.outputToStdout = 0;
+    else if (name == "HELP") { m.outputCode = codeHelpRequested; m.helpFirstMessage = 59; }
+    else if (name == "O") { m.outputToStdout = 1; m.outputChosen = true; }
+    else if (name == "O-") { m.outputToStdout = 0; m.outputChosen = true; }
+    else if (name == "G") m.dryRun = true;
     else if (name == "I") m.inputFromStdin = 1;
     else if (name == "I-") m.inputFromStdin = 0;
     else if (name == "Q") m.quiet = 1;
@@ -116,13 +120,34 @@ Model expectedParse(std::optional<std::string_view> xel, const std::vector<std::
         (words[0][1] == 'C' || words[0][1] == 'c')) {
         fromEnvironment.clear();
     }
-    m.outputToStdout = isDiskFile(standardOutput) ? 1 : 0;
+    // Without /O or /O-, redirected standard output takes the text, except in a dry run, which
+    // reports there what a run in place would do.
+    const auto settleOutput = [](Model& model) {
+        if (!model.outputChosen) model.outputToStdout = !model.dryRun && isDiskFile(standardOutput) ? 1 : 0;
+    };
     for (std::string_view word : fromEnvironment) {
-        if (!takeWord(m, word, 0)) return m;
+        if (!takeWord(m, word, 0)) {
+            settleOutput(m);
+            return m;
+        }
     }
+    bool onlyFileNames = false;  // after "--" on the command line
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (!takeWord(m, words[i], static_cast<int>(i + 1))) return m;
+        if (onlyFileNames) {
+            m.files.push_back(static_cast<int>(i + 1));
+            continue;
+        }
+        if (words[i] == "--") {
+            onlyFileNames = true;
+            continue;
+        }
+        if (!takeWord(m, words[i], static_cast<int>(i + 1))) {
+            settleOutput(m);
+            return m;
+        }
     }
+    settleOutput(m);
+    if (m.dryRun) m.quiet = 1;
     if (m.files.empty() && isDiskFile(standardInput)) m.inputFromStdin = 1;
     if (m.inputFromStdin) m.outputToStdout = m.quiet = m.quieter = 1;
     if (m.files.empty() && !m.inputFromStdin && m.outputCode != codeHelpRequested) {

@@ -185,10 +185,14 @@ void takeCommandLineWords() {
 // /O- said otherwise. A dry run (/G) reports on standard output what a run in place would do, so
 // there the redirection does not count (an explicit /O still does), and its report lines take
 // the place of the status lines.
-void settleOutputForDryRun() {
+void settleOutput() {
     if (runSettings.outputToStdout == outputNotChosen) {
         runSettings.outputToStdout = !runSettings.dryRun && isDiskFile(standardOutput) ? 1 : 0;
     }
+}
+
+void settleOutputForDryRun() {
+    settleOutput();
     if (runSettings.dryRun) runSettings.quiet = 1;
 }
 
@@ -235,6 +239,7 @@ ShortString upperCaseSjis(const ShortString& text) {
 }
 
 void rejectOption() {
+    settleOutput();  // the settings hold no undecided value when the run ends here
     printBanner();
     failWith(invalidOptionCode);
 }
