@@ -312,6 +312,21 @@ TEST(Unconvertible, StandardOutputGetsTheTextBeforeItAndError107) {
         EXPECT_TRUE(readBytes(directory / "e.txt") == text);
     }
 
+    // UTF-8 output outgrows its Shift-JIS input and streams to standard output before the pair
+    // without a character.
+    {
+        ScratchDirectory directory;
+        const std::string growing = utf8Lines(capacity / 2);
+        writeBytes(directory / "g.txt", sjisOf(growing) + "\x85\x40\r\n");
+        Invocation how;
+        how.arguments = {"/W", "/O", "g.txt"};
+        how.directory = directory.path();
+        how.output = Output::file;
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 107);
+        EXPECT_TRUE(outcome.output == growing) << outcome.output.size() << " bytes written";
+    }
+
     Invocation how;
     how.arguments = {"/S", "/I"};
     how.input = Input::terminal;
