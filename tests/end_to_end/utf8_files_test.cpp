@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "end_to_end/xel_process.h"
+#include "support/node_text_decoder.h"
 
 namespace xel::e2e {
 namespace {
@@ -174,6 +175,68 @@ TEST(Utf8Files, Utf8FilesToShiftJis) {
         EXPECT_EQ(outcome.console, runStart + " Converted: u.txt         (UTF-8 to Shift-JIS)\n");
         EXPECT_TRUE(readBytes(directory / "u.txt") == c.sjis) << readBytes(directory / "u.txt").size();
         EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    }
+}
+
+// IBM extension characters (leads FA-FC) and the user-defined area (F0-F9) of Windows
+// Shift-JIS go to EUC as bytes that an EUC decoder reads as the same characters (or, for the
+// user-defined area, that come back), and return to Shift-JIS as characters CP932 reads alike.
+TEST(Utf8Files, WindowsShiftJisThroughEucAndBack) {
+    const std::string text = "\xe9\xab\x99\xe6\xa9\x8b \xef\xa8\x91\r\n";  // 髙橋 﨑
+    const std::string windows = sjisOf(text);
+    ASSERT_EQ(windows, "\xfb\xfc\x8b\xb4 \xfa\xb1\r\n");
+    // 日 first, so that the EUC file is known as EUC before the escapes, which alone look like
+    // Shift-JIS pairs.
+    const std::string userDefined = "\x93\xfa\xf0\x40\xf9\xfc\r\n";
+    ScratchDirectory directory;
+    writeBytes(directory / "ibm.txt", windows);
+    writeBytes(directory / "user.txt", userDefined);
+
+    EXPECT_EQ(convertFiles(directory, {"/E", "ibm.txt", "user.txt"}).exitCode, 0);
+    const std::string euc = readBytes(directory / "ibm.txt");
+    const testing::NodeDecoding decoded =
+        testing::decodeWithNode("euc-jp", {std::vector<std::uint8_t>(euc.begin(), euc.end())});
+    if (decoded.whyNot.empty()) {
+        EXPECT_EQ(std::string(decoded.texts[0].begin(), decoded.texts[0].end()), text)
+            << "TextDecoder('euc-jp') of what xel wrote";
+    }
+    EXPECT_EQ(readBytes(directory / "user.txt"), "\xc6\xfc\x8f\xf0\x40\x8f\xf9\xfc\r\n");
+
+    EXPECT_EQ(convertFiles(directory, {"/S", "ibm.txt", "user.txt"}).exitCode, 0);
+    EXPECT_EQ(iconvOf(readBytes(directory / "ibm.txt"), "CP932", "UTF-8"), text);
+    EXPECT_EQ(readBytes(directory / "user.txt"), userDefined);
+    if (!decoded.whyNot.empty()) GTEST_SKIP() << "the EUC bytes were not decoded: " << decoded.whyNot;
+}
+
+// JIS X 0201 katakana after ESC ( I, as iconv's ISO-2022-JP-3 writes them: beside kanji, and
+// alone with the code given (the escape alone does not mark a text as JIS).
+TEST(Utf8Files, HalfWidthKatakanaAfterEscapeParenI) {
+    const std::string kanaOnly = iconvOf("\xef\xbd\xb6\xef\xbe\x85\n", "UTF-8", "ISO-2022-JP-3");
+    ASSERT_EQ(kanaOnly, "\x1b(I6E\x1b(B\n");
+    const std::string withKanji = iconvOf(nichi + "\xef\xbd\xb6\n", "UTF-8", "ISO-2022-JP-3");
+    ASSERT_EQ(withKanji, "\x1b$BF|\x1b(I6\x1b(B\n");
+    struct Case {
+        std::vector<std::string> options;
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"/IJ", "/S"}, kanaOnly, "\xb6\xc5\n"},
+        {{"/IJ", "/E"}, kanaOnly, "\x8e\xb6\x8e\xc5\n"},
+        {{"/IJ", "/W"}, kanaOnly, "\xef\xbd\xb6\xef\xbe\x85\n"},
+        {{"/S"}, withKanji, "\x93\xfa\xb6\n"},
+        {{"/W"}, withKanji, nichi + "\xef\xbd\xb6\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back() + " " + std::to_string(c.options.size()));
+        Invocation how;
+        how.arguments = c.options;
+        how.input = Input::pipe;
+        how.inputData = c.input;
+        how.output = Output::file;
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.output, c.expected);
     }
 }
 
