@@ -13,6 +13,12 @@ Tables written:
   (Shift-JIS F040-F9FC, the user-defined area) hold U+E000 + pointer - 8836, as the Shift-JIS
   decoder of the standard reads them.
 - jis0212CodePoints: pointer -> code point for rows 1-94 of index jis0212, 0 where none.
+- sjisPairUtf8: the same characters as jis0208CodePoints, for the Shift-JIS pairs with a lead
+  byte 81-9F or E0-EF, as their UTF-8 bytes (little-endian, the count in the high byte), at
+  ((lead & 3Fh) << 8) | second byte; 0 where the pair has no character. The fast loop of the
+  Shift-JIS decoder reads it.
+- jis0208Utf8: the same for the pointers of rows 1-94, for the fast loops of the EUC and JIS
+  decoders.
 - sjisPointer...: code point -> the Shift-JIS pointer: the first pointer of the code point in
   index jis0208 outside 8272-8835 (so the IBM extensions FA40-FC4B win over their NEC-selected
   twins ED40-EEFC), and U+E000-U+E757 -> 8836-10715.
@@ -113,6 +119,25 @@ def build():
     return decode0208, decode0212, sjis, euc, (id0208, id0212)
 
 
+def utf8_packed(code_point):
+    encoded = chr(code_point).encode("utf-8")
+    return int.from_bytes(encoded, "little") | (len(encoded) << 24)
+
+
+def sjis_pair_utf8(decode0208):
+    table = [0] * (0x40 * 256)
+    for lead in list(range(0x81, 0xA0)) + list(range(0xE0, 0xF0)):
+        for trail in list(range(0x40, 0x7F)) + list(range(0x80, 0xFD)):
+            pointer = (lead - (0x81 if lead < 0xA0 else 0xC1)) * 188 + trail - (0x40 if trail < 0x7F else 0x41)
+            if decode0208[pointer]:
+                table[((lead & 0x3F) << 8) | trail] = utf8_packed(decode0208[pointer])
+    return table
+
+
+def jis0208_utf8(decode0208):
+    return [utf8_packed(c) if c else 0 for c in decode0208[:EUC_POINTERS]]
+
+
 def rows_of(values, per_line, width):
     lines = []
     for start in range(0, len(values), per_line):
@@ -164,6 +189,16 @@ def generate():
         "// Pointer -> code point, rows 1-94 of JIS X 0212.",
         f"const std::uint16_t jis0212CodePoints[{EUC_POINTERS}] = {{",
         rows_of(decode0212, 12, 4),
+        "};",
+        "",
+        "// Shift-JIS pair -> UTF-8 bytes and their count, for leads 81-9F and E0-EF.",
+        "const std::uint32_t sjisPairUtf8[0x40 * 256] = {",
+        rows_of(sjis_pair_utf8(decode0208), 8, 8),
+        "};",
+        "",
+        "// Pointer -> UTF-8 bytes and their count, rows 1-94.",
+        f"const std::uint32_t jis0208Utf8[{EUC_POINTERS}] = {{",
+        rows_of(jis0208_utf8(decode0208), 8, 8),
         "};",
         "",
         sjis_text,

@@ -15,10 +15,14 @@ extern bool unconvertibleFound;
 void sjisToEuc();
 void eucToSjis();
 
-// The same two by their character steps alone, without the fast kernels: the definition that
-// the kernels are held to.
+// The same by their character steps alone, without the fast kernels: the definition that the
+// kernels are held to.
 void sjisToEucByStep();
 void eucToSjisByStep();
+void sjisToUtf8ByStep();
+void utf8ToSjisByStep();
+void eucToUtf8ByStep();
+void utf8ToEucByStep();
 
 void sjisToJis();
 void eucToJis();

@@ -6,6 +6,7 @@
 #include "convert/jis_tables.h"
 #include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
+#include "convert/utf8_kernels.h"
 #include "convert/utf8_sequences.h"
 #include "detect/byte_classes.h"
 
@@ -137,12 +138,24 @@ bool utf8CharacterToEuc(Access& io, Replacing mode) {
 // Characters of at most 3 bytes (8F and two); a byte that is replaced writes 3.
 void eucToUtf8() {
     const Replacing mode{runSettings.replaceUnconvertible != 0};
+    runConverter<3, 3, StepStops::whenUnconvertible>([mode](auto& io) { return eucCharacterToUtf8(io, mode); },
+                                                     convertEucCharactersToUtf8);
+}
+
+void eucToUtf8ByStep() {
+    const Replacing mode{runSettings.replaceUnconvertible != 0};
     runConverter<3, 3, StepStops::whenUnconvertible>([mode](auto& io) { return eucCharacterToUtf8(io, mode); });
 }
 
 // Sequences of at most 4 bytes; a byte that is replaced writes the 2 of the geta mark, and a
 // character of 2 bytes may write 3.
 void utf8ToEuc() {
+    const Replacing mode{runSettings.replaceUnconvertible != 0};
+    runConverter<4, 2, StepStops::whenUnconvertible>([mode](auto& io) { return utf8CharacterToEuc(io, mode); },
+                                                     convertUtf8CharactersToEuc, skipByteOrderMark);
+}
+
+void utf8ToEucByStep() {
     const Replacing mode{runSettings.replaceUnconvertible != 0};
     runConverter<4, 2, StepStops::whenUnconvertible>([mode](auto& io) { return utf8CharacterToEuc(io, mode); },
                                                      NoKernel{}, skipByteOrderMark);

@@ -3,6 +3,8 @@
 // bytes of each code. A pointer is (row - 1) * 94 + (cell - 1): Shift-JIS reaches rows 1-120,
 // EUC and JIS rows 1-94. The tables are generated (jis_tables.cpp, tools/generate_jis_tables.py).
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "convert/pair_arithmetic.h"
@@ -20,6 +22,14 @@ inline constexpr std::uint16_t jis0212Flag = 0x8000;  // in the EUC table: a poi
 // Pointer -> code point, 0 where the pointer has none.
 extern const std::uint16_t jis0208CodePoints[sjisPointerCount];
 extern const std::uint16_t jis0212CodePoints[eucPointerCount];
+
+// The UTF-8 of each Shift-JIS pair with a lead byte 81-9F or E0-EF, at sjisPairIndex: the bytes
+// little-endian, their count in the high byte; 0 where the pair has no character. The same
+// characters as jis0208CodePoints, for the decoder's fast kernel.
+extern const std::uint32_t sjisPairUtf8[0x40 * 256];
+constexpr unsigned sjisPairIndex(std::uint8_t lead, std::uint8_t trail) { return ((lead & 0x3Fu) << 8) | trail; }
+// The same for the pointers of rows 1-94 (EUC and JIS pairs).
+extern const std::uint32_t jis0208Utf8[eucPointerCount];
 
 // Code point -> pointer, two-level: the page of the high byte, then the low byte.
 extern const std::uint8_t sjisPointerPageOf[256];
@@ -62,6 +72,20 @@ constexpr BytePair sjisPairOf(std::uint16_t pointer) {
 constexpr BytePair eucPairOf(std::uint16_t pointer) {
     return {static_cast<std::uint8_t>(0xA1 + pointer / 94), static_cast<std::uint8_t>(0xA1 + pointer % 94)};
 }
+
+// The same arithmetic worked out for every pointer at compile time, the first byte low, for
+// the encoders' fast loops: no division per character.
+template <std::size_t count, BytePair (*pairOf)(std::uint16_t)>
+constexpr std::array<std::uint16_t, count> pairBytesOfEveryPointer() {
+    std::array<std::uint16_t, count> bytes{};
+    for (std::size_t pointer = 0; pointer < count; ++pointer) {
+        const BytePair pair = pairOf(static_cast<std::uint16_t>(pointer));
+        bytes[pointer] = static_cast<std::uint16_t>(pair.first | (pair.second << 8));
+    }
+    return bytes;
+}
+inline constexpr auto sjisPairBytes = pairBytesOfEveryPointer<sjisPointerCount, sjisPairOf>();
+inline constexpr auto eucPairBytes = pairBytesOfEveryPointer<eucPointerCount, eucPairOf>();
 
 // For a Shift-JIS pair (a second byte 40-7E or 80-FC) with a lead byte F0-FC: the pointer in rows 1-94 of the same
 // character when the pair is an IBM extension (FA40-FC4B), or noPointer (the user-defined area,

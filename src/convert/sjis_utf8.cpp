@@ -5,6 +5,7 @@
 #include "convert/jis_tables.h"
 #include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
+#include "convert/utf8_kernels.h"
 #include "convert/utf8_sequences.h"
 
 namespace xel {
@@ -102,11 +103,23 @@ bool utf8CharacterToSjis(Access& io, Replacing mode) {
 // Characters of at most 2 bytes; a kana byte, or a byte that is replaced, writes 3.
 void sjisToUtf8() {
     const Replacing mode{runSettings.replaceUnconvertible != 0};
+    runConverter<2, 3, StepStops::whenUnconvertible>([mode](auto& io) { return sjisCharacterToUtf8(io, mode); },
+                                                     convertSjisCharactersToUtf8);
+}
+
+void sjisToUtf8ByStep() {
+    const Replacing mode{runSettings.replaceUnconvertible != 0};
     runConverter<2, 3, StepStops::whenUnconvertible>([mode](auto& io) { return sjisCharacterToUtf8(io, mode); });
 }
 
 // Sequences of at most 4 bytes; a byte that is replaced writes the 2 of the geta mark.
 void utf8ToSjis() {
+    const Replacing mode{runSettings.replaceUnconvertible != 0};
+    runConverter<4, 2, StepStops::whenUnconvertible>([mode](auto& io) { return utf8CharacterToSjis(io, mode); },
+                                                     convertUtf8CharactersToSjis, skipByteOrderMark);
+}
+
+void utf8ToSjisByStep() {
     const Replacing mode{runSettings.replaceUnconvertible != 0};
     runConverter<4, 2, StepStops::whenUnconvertible>([mode](auto& io) { return utf8CharacterToSjis(io, mode); },
                                                      NoKernel{}, skipByteOrderMark);

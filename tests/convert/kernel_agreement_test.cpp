@@ -7,6 +7,8 @@
 #include "convert/converters.h"
 #include "convert/pair_arithmetic.h"
 #include "convert/pair_kernels.h"
+#include "driver/run_settings.h"
+#include "properties/generated_text.h"
 #include "files/block_pool.h"
 
 namespace xel::testing {
@@ -18,16 +20,32 @@ struct ConverterPair {
     Converter byStep;
 };
 
+void expectSameRun(const FileRun& fast, const FileRun& reference);
+
+// The conversions to and from UTF-8 run with and without /R: replacing, the step converts what
+// the kernel leaves; stopping, the step stops where the kernel stops before it.
 const ConverterPair converterPairs[] = {
     {"sjisToEuc", sjisToEuc, sjisToEucByStep},
     {"eucToSjis", eucToSjis, eucToSjisByStep},
+    {"sjisToUtf8", sjisToUtf8, sjisToUtf8ByStep},
+    {"utf8ToSjis", utf8ToSjis, utf8ToSjisByStep},
+    {"eucToUtf8", eucToUtf8, eucToUtf8ByStep},
+    {"utf8ToEuc", utf8ToEuc, utf8ToEucByStep},
 };
 
 // The two runs of a converter on the same file, as hexadecimal so that a difference shows where.
 void expectSameOutput(const ConverterPair& converters, const Bytes& input) {
     SCOPED_TRACE(converters.name);
-    const FileRun fast = runFile(input, converters.withKernels);
-    const FileRun reference = runFile(input, converters.byStep);
+    for (const std::uint8_t replacing : {1, 0}) {
+        runSettings.replaceUnconvertible = replacing;
+        const FileRun fast = runFile(input, converters.withKernels);
+        const FileRun reference = runFile(input, converters.byStep);
+        EXPECT_EQ(fast.unconvertible, reference.unconvertible);
+        expectSameRun(fast, reference);
+    }
+}
+
+void expectSameRun(const FileRun& fast, const FileRun& reference) {
     ASSERT_EQ(fast.output.size(), reference.output.size());
     if (fast.output != reference.output) {
         EXPECT_EQ(toHex(fast.output), toHex(reference.output));
@@ -58,10 +76,20 @@ TEST_F(KernelAgreementTest, EveryPairAtEveryOffset) {
     for (std::size_t offset = 0; offset < 16; ++offset) {
         SCOPED_TRACE(offset);
         expectSameOutput(converterPairs[1], everyPairAfter(0xA1, 0xFE, offset));
+        expectSameOutput(converterPairs[4], everyPairAfter(0xA1, 0xFE, offset));
         Bytes sjis = everyPairAfter(0x81, 0x9F, offset);
         const Bytes upper = everyPairAfter(0xE0, 0xFC, 0);
         sjis.insert(sjis.end(), upper.begin(), upper.end());
         expectSameOutput(converterPairs[0], sjis);
+        expectSameOutput(converterPairs[2], sjis);
+        // Every code point of the Basic Multilingual Plane as UTF-8, surrogates and all.
+        Bytes utf8(offset, 'a');
+        for (std::uint32_t codePoint = 0x80; codePoint < 0x10000; ++codePoint) {
+            appendUtf8(utf8, codePoint);
+            if (codePoint % 7 == 0) utf8.push_back('a');
+        }
+        expectSameOutput(converterPairs[3], utf8);
+        expectSameOutput(converterPairs[5], utf8);
     }
 }
 
@@ -119,6 +147,18 @@ TEST_F(KernelAgreementTest, RandomMixesInEveryLayout) {
         for (int round = 0; round < 6; ++round) {
             const Bytes text = randomMix(engine, 1000 + engine() % (5 * blockSize));
             for (const auto& converters : converterPairs) expectSameOutput(converters, text);
+            // UTF-8 and Shift-JIS that the kernels take, with a byte changed here and there.
+            TextGenerator generator(engine());
+            for (Bytes mostlyValid : {generator.utf8Holdable(1000 + engine() % (5 * blockSize), TextGenerator::codeForEuc),
+                                      generator.sjisThroughUtf8(1000 + engine() % (5 * blockSize)),
+                                      generator.eucThroughUtf8(1000 + engine() % (5 * blockSize))}) {
+                for (std::size_t at = engine() % 500; at < mostlyValid.size(); at += 1 + engine() % 900) {
+                    mostlyValid[at] = static_cast<std::uint8_t>(engine());
+                }
+                for (std::size_t pair = 2; pair < std::size(converterPairs); ++pair) {
+                    expectSameOutput(converterPairs[pair], mostlyValid);
+                }
+            }
         }
     }
 }

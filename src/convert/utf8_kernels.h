@@ -1,0 +1,126 @@
+// Fast loops of the conversions between Shift-JIS or EUC and UTF-8, over a stretch (stretch.h),
+// where no block can change. The character steps remain the definition of the result: a fast
+// loop converts only ASCII and the double-byte characters of the tables, exactly as the step
+// does, and leaves every other character, and the end of the stretch, to the step.
+//
+// They gain over the step by reading the tables that give each character's bytes whole (the
+// UTF-8 of a Shift-JIS pair by its two bytes, of an EUC pair by its pointer; the pair of a
+// pointer), and by storing a character of UTF-8 with one four-byte move, the bytes past it
+// overwritten by the next character.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "convert/jis_tables.h"
+
+namespace xel {
+
+namespace fast {
+
+inline void store2(std::uint8_t* output, std::uint16_t value) { std::memcpy(output, &value, 2); }
+inline void store4(std::uint8_t* output, std::uint32_t value) { std::memcpy(output, &value, 4); }
+
+constexpr bool isEucPairByte(unsigned byte) { return byte - 0xA1u < 0x5Eu; }
+
+// The code point of a three-byte UTF-8 sequence at input, or 0 when the bytes are not one
+// (overlong forms included; a surrogate has no pointer in any table).
+inline std::uint32_t threeByteCodePoint(const std::uint8_t* input) {
+    const unsigned first = input[0], second = input[1], third = input[2];
+    if ((first & 0xF0) != 0xE0 || (second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return 0;
+    const std::uint32_t codePoint = ((first & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
+    return codePoint >= 0x800 ? codePoint : 0;
+}
+
+}  // namespace fast
+
+// Shift-JIS to UTF-8: ASCII, and the pairs with a lead byte 81-9F or E0-EF that have a character.
+inline void convertSjisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+    const std::uint8_t* in = input;
+    std::uint8_t* out = output;
+    while (in < end) {
+        const unsigned lead = in[0];
+        if (lead < 0x80) {
+            *out++ = static_cast<std::uint8_t>(lead);
+            ++in;
+            continue;
+        }
+        // 81-9F and E0-EF, next to each other after XOR 20h: A1-CF.
+        if (((lead ^ 0x20) - 0xA1u) >= 0x2Fu) break;
+        const std::uint32_t utf8 = sjisPairUtf8[sjisPairIndex(in[0], in[1])];
+        if (utf8 == 0) break;
+        fast::store4(out, utf8);
+        out += utf8 >> 24;
+        in += 2;
+    }
+    input = in;
+    output = out;
+}
+
+// EUC to UTF-8: ASCII, and the pairs of JIS X 0208 that have a character.
+inline void convertEucCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+    const std::uint8_t* in = input;
+    std::uint8_t* out = output;
+    while (in < end) {
+        const unsigned first = in[0];
+        if (first < 0x80) {
+            *out++ = static_cast<std::uint8_t>(first);
+            ++in;
+            continue;
+        }
+        const unsigned second = in[1];
+        if (!fast::isEucPairByte(first) || !fast::isEucPairByte(second)) break;
+        const std::uint32_t utf8 = jis0208Utf8[(first - 0xA1) * 94 + second - 0xA1];
+        if (utf8 == 0) break;
+        fast::store4(out, utf8);
+        out += utf8 >> 24;
+        in += 2;
+    }
+    input = in;
+    output = out;
+}
+
+// UTF-8 to Shift-JIS: ASCII, and the three-byte sequences of code points with a pair.
+inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+    const std::uint8_t* in = input;
+    std::uint8_t* out = output;
+    while (in < end) {
+        const unsigned first = in[0];
+        if (first < 0x80) {
+            *out++ = static_cast<std::uint8_t>(first);
+            ++in;
+            continue;
+        }
+        const std::uint32_t codePoint = fast::threeByteCodePoint(in);
+        const std::uint16_t pointer = sjisPointerOf(codePoint);  // U+0000 has none
+        if (pointer == noPointer) break;
+        fast::store2(out, sjisPairBytes[pointer]);
+        out += 2;
+        in += 3;
+    }
+    input = in;
+    output = out;
+}
+
+// UTF-8 to EUC: ASCII, and the three-byte sequences of code points with a pair of JIS X 0208.
+inline void convertUtf8CharactersToEuc(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+    const std::uint8_t* in = input;
+    std::uint8_t* out = output;
+    while (in < end) {
+        const unsigned first = in[0];
+        if (first < 0x80) {
+            *out++ = static_cast<std::uint8_t>(first);
+            ++in;
+            continue;
+        }
+        const std::uint32_t codePoint = fast::threeByteCodePoint(in);
+        const std::uint16_t pointer = eucPointerOf(codePoint);
+        if (pointer >= eucPointerCount) break;
+        fast::store2(out, eucPairBytes[pointer]);
+        out += 2;
+        in += 3;
+    }
+    input = in;
+    output = out;
+}
+
+}  // namespace xel
