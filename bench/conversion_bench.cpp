@@ -1,6 +1,8 @@
 // Throughput of every converter and of detectKanjiCode, in MB/s, on real Japanese text held in
 // memory, next to glibc's iconv(3) on the same bytes. The text is Debian's mecab-ipadic
-// dictionary and SKK-JISYO.L (EUC-JP) when installed, generated dictionary-like text otherwise.
+// dictionary and SKK-JISYO.L (EUC-JP) when installed, generated dictionary-like text otherwise;
+// its UTF-8 and Shift-JIS forms are iconv's. The conversions to and from UTF-8 are compared with
+// iconv's CP932 (Shift-JIS), EUC-JP-MS (EUC) and ISO-2022-JP (JIS).
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -233,9 +235,12 @@ void printSummary(const RatioReporter& reporter) {
         {"jisToEuc", "iconv ISO-2022-JP to EUC-JP"},      {"jisToJis", nullptr},
         {"eucToSjis/ascii", nullptr},                     {"jisToSjis/ascii", nullptr},
         {"sjisToEuc/kanji", nullptr},                     {"eucToSjis/kanji", nullptr},
+        {"sjisToUtf8", "iconv CP932 to UTF-8"},           {"utf8ToSjis", "iconv UTF-8 to CP932"},
+        {"eucToUtf8", "iconv EUC-JP-MS to UTF-8"},        {"utf8ToEuc", "iconv UTF-8 to EUC-JP-MS"},
+        {"jisToUtf8", "iconv ISO-2022-JP to UTF-8"},      {"utf8ToJis", "iconv UTF-8 to ISO-2022-JP"},
     };
-    std::printf("\nText: %s; %.1f MB as EUC, %.1f MB as JIS.\n", texts.origin.c_str(), texts.euc.size() / 1e6,
-                texts.jis.size() / 1e6);
+    std::printf("\nText: %s; %.1f MB as EUC, %.1f MB as JIS, %.1f MB as UTF-8.\n", texts.origin.c_str(),
+                texts.euc.size() / 1e6, texts.jis.size() / 1e6, texts.utf8.size() / 1e6);
     std::printf("MB/s of input, best of the repetitions. The bar is iconv's faster Shift-JIS/EUC direction, %.0f MB/s.\n\n",
                 bar / 1e6);
     std::printf("%-16s %8s %8s   %-31s %8s %7s\n", "converter", "MB/s", "vs bar", "iconv, same codes", "MB/s", "ratio");

@@ -22,6 +22,7 @@ void eucToSjisByStep();
 void sjisToUtf8ByStep();
 void utf8ToSjisByStep();
 void eucToUtf8ByStep();
+void jisToUtf8ByStep();
 void utf8ToEucByStep();
 
 void sjisToJis();

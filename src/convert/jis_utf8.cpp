@@ -7,6 +7,7 @@
 #include "convert/jis_output.h"
 #include "convert/jis_tables.h"
 #include "convert/stretch.h"
+#include "convert/utf8_kernels.h"
 #include "convert/utf8_sequences.h"
 #include "detect/byte_classes.h"
 
@@ -170,8 +171,55 @@ bool utf8CharacterToJis(Access& io, Utf8ToJisState& state) {
 
 }  // namespace
 
+// The fast loop of the reader over a stretch: in a kanji run the pairs of JIS X 0208 that have a
+// character, in unshifted single-byte text ASCII but ESC, SO and SI, and between them the
+// escapes ESC $ B, ESC ( B and ESC ( J. It leaves everything else to the step.
+void convertJisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
+                                JisReading& state) {
+    const std::uint8_t* in = input;
+    std::uint8_t* out = output;
+    while (in < end) {
+        const unsigned byte = in[0];
+        if (byte == escapeByte) {
+            const int mode = modeAfterEscape(in[1], in[2]);
+            if (mode == notAnEscape || mode == static_cast<int>(JisMode::kana)) break;
+            state.mode = static_cast<JisMode>(mode);
+            in += 3;
+            continue;
+        }
+        if (state.mode == JisMode::kanji) {
+            const unsigned second = in[1];
+            if (!isJisByte(static_cast<int>(byte)) || !isJisByte(static_cast<int>(second))) break;
+            const std::uint32_t utf8 = jis0208Utf8[(byte - 0x21) * 94 + second - 0x21];
+            if (utf8 == 0) break;
+            fast::store4(out, utf8);
+            out += utf8 >> 24;
+            in += 2;
+            continue;
+        }
+        if (state.mode != JisMode::roman || state.inputShifted || byte >= 0x80 || byte == shiftOut || byte == shiftIn) {
+            break;
+        }
+        *out++ = static_cast<std::uint8_t>(byte);
+        ++in;
+    }
+    input = in;
+    output = out;
+}
+
 // Sequences of at most 3 bytes (ESC "$" "B"); a byte writes at most 3 (U+FFFD, or a kana).
 void jisToUtf8() {
+    JisReading state;
+    state.shiftsRecognised = runSettings.sevenBit != 0;
+    state.replace = runSettings.replaceUnconvertible != 0;
+    runConverter<3, 3, StepStops::whenUnconvertible>(
+        [&state](auto& io) { return jisCharacterToUtf8(io, state); },
+        [&state](const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+            convertJisCharactersToUtf8(input, end, output, state);
+        });
+}
+
+void jisToUtf8ByStep() {
     JisReading state;
     state.shiftsRecognised = runSettings.sevenBit != 0;
     state.replace = runSettings.replaceUnconvertible != 0;

@@ -6,12 +6,15 @@
 // They gain over the step by reading the tables that give each character's bytes whole (the
 // UTF-8 of a Shift-JIS pair by its two bytes, of an EUC pair by its pointer; the pair of a
 // pointer), and by storing a character of UTF-8 with one four-byte move, the bytes past it
-// overwritten by the next character.
+// overwritten by the next character. ASCII goes eight bytes at a time.
 #pragma once
 #include <cstdint>
 #include <cstring>
 
 #include "convert/jis_tables.h"
+#include "convert/plain_run.h"
+
+#include <bit>
 
 namespace xel {
 
@@ -21,6 +24,24 @@ inline void store2(std::uint8_t* output, std::uint16_t value) { std::memcpy(outp
 inline void store4(std::uint8_t* output, std::uint32_t value) { std::memcpy(output, &value, 4); }
 
 constexpr bool isEucPairByte(unsigned byte) { return byte - 0xA1u < 0x5Eu; }
+
+// The ASCII at in, which starts with an ASCII byte: up to eight bytes in one move while end
+// allows a whole word, else the one byte. The bytes moved past the ASCII are overwritten next.
+inline void copyAscii(const std::uint8_t*& in, const std::uint8_t* end, std::uint8_t*& out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - in >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, 8);
+            std::memcpy(out, &word, 8);
+            const std::uint64_t flagged = highBytesOf(word);
+            const int count = flagged == 0 ? 8 : std::countr_zero(flagged) / 8;
+            in += count;
+            out += count;
+            return;
+        }
+    }
+    *out++ = *in++;
+}
 
 // The code point of a three-byte UTF-8 sequence at input, or 0 when the bytes are not one
 // (overlong forms included; a surrogate has no pointer in any table).
@@ -40,8 +61,7 @@ inline void convertSjisCharactersToUtf8(const std::uint8_t*& input, const std::u
     while (in < end) {
         const unsigned lead = in[0];
         if (lead < 0x80) {
-            *out++ = static_cast<std::uint8_t>(lead);
-            ++in;
+            fast::copyAscii(in, end, out);
             continue;
         }
         // 81-9F and E0-EF, next to each other after XOR 20h: A1-CF.
@@ -63,8 +83,7 @@ inline void convertEucCharactersToUtf8(const std::uint8_t*& input, const std::ui
     while (in < end) {
         const unsigned first = in[0];
         if (first < 0x80) {
-            *out++ = static_cast<std::uint8_t>(first);
-            ++in;
+            fast::copyAscii(in, end, out);
             continue;
         }
         const unsigned second = in[1];
@@ -86,8 +105,7 @@ inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::u
     while (in < end) {
         const unsigned first = in[0];
         if (first < 0x80) {
-            *out++ = static_cast<std::uint8_t>(first);
-            ++in;
+            fast::copyAscii(in, end, out);
             continue;
         }
         const std::uint32_t codePoint = fast::threeByteCodePoint(in);
@@ -108,8 +126,7 @@ inline void convertUtf8CharactersToEuc(const std::uint8_t*& input, const std::ui
     while (in < end) {
         const unsigned first = in[0];
         if (first < 0x80) {
-            *out++ = static_cast<std::uint8_t>(first);
-            ++in;
+            fast::copyAscii(in, end, out);
             continue;
         }
         const std::uint32_t codePoint = fast::threeByteCodePoint(in);

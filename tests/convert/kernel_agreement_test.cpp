@@ -31,6 +31,7 @@ const ConverterPair converterPairs[] = {
     {"utf8ToSjis", utf8ToSjis, utf8ToSjisByStep},
     {"eucToUtf8", eucToUtf8, eucToUtf8ByStep},
     {"utf8ToEuc", utf8ToEuc, utf8ToEucByStep},
+    {"jisToUtf8", jisToUtf8, jisToUtf8ByStep},
 };
 
 // The two runs of a converter on the same file, as hexadecimal so that a difference shows where.
@@ -149,6 +150,19 @@ TEST_F(KernelAgreementTest, RandomMixesInEveryLayout) {
             for (const auto& converters : converterPairs) expectSameOutput(converters, text);
             // UTF-8 and Shift-JIS that the kernels take, with a byte changed here and there.
             TextGenerator generator(engine());
+            const Bytes euc = generator.eucThroughUtf8(1000 + engine() % (5 * blockSize), true);
+            for (const std::uint16_t kanjiOut : {escapeWord('(', 'B'), escapeWord('(', 'J'), escapeWord(0, 'H')}) {
+                for (const std::uint8_t sevenBit : {0, 1}) {
+                    runSettings.jisKanjiOut = kanjiOut;
+                    runSettings.sevenBit = sevenBit;
+                    Bytes jis = runFile(euc, eucToJis).output;
+                    for (std::size_t at = engine() % 500; at < jis.size(); at += 1 + engine() % 2000) {
+                        jis[at] = static_cast<std::uint8_t>(engine());
+                    }
+                    expectSameOutput(converterPairs[6], jis);
+                }
+            }
+            resetConversionSettings();
             for (Bytes mostlyValid : {generator.utf8Holdable(1000 + engine() % (5 * blockSize), TextGenerator::codeForEuc),
                                       generator.sjisThroughUtf8(1000 + engine() % (5 * blockSize)),
                                       generator.eucThroughUtf8(1000 + engine() % (5 * blockSize))}) {
