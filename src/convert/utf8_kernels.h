@@ -44,12 +44,12 @@ inline void copyAscii(const std::uint8_t*& in, const std::uint8_t* end, std::uin
 }
 
 // The code point of a three-byte UTF-8 sequence at input, or 0 when the bytes are not one
-// (overlong forms included; a surrogate has no pointer in any table).
+// (overlong forms included; a surrogate has no pointer in any table). The four bytes at input
+// are taken as one word, the first in the low byte, which is one load on a little-endian host.
 inline std::uint32_t threeByteCodePoint(const std::uint8_t* input) {
-    const unsigned first = input[0], second = input[1], third = input[2];
-    if ((first & 0xF0) != 0xE0 || (second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) return 0;
-    const std::uint32_t codePoint = ((first & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) | (third & 0x3Fu);
-    return codePoint >= 0x800 ? codePoint : 0;
+    const std::uint32_t word = input[0] | (input[1] << 8) | (input[2] << 16) | (std::uint32_t{input[3]} << 24);
+    const std::uint32_t codePoint = ((word & 0x0Fu) << 12) | ((word & 0x3F00u) >> 2) | ((word & 0x3F0000u) >> 16);
+    return (word & 0xC0C0F0u) == 0x8080E0u && codePoint >= 0x800 ? codePoint : 0;
 }
 
 }  // namespace fast

@@ -94,6 +94,33 @@ TEST_F(JisTablesTest, EveryCodePointHasThePointerEachCodeChooses) {
     EXPECT_EQ(eucCount, static_cast<int>(firstOfAll.size() + only0212 + twins.size() + 1880));
 }
 
+// The tables of the fast loops hold the same characters as UTF-8: by Shift-JIS pair, by pointer,
+// and the pair bytes of every pointer.
+TEST(DerivedTables, SameCharactersAsTheIndexTables) {
+    auto utf8Of = [](std::uint32_t codePoint) -> std::uint32_t {
+        if (codePoint == 0) return 0;
+        if (codePoint < 0x800) return (0xC0 | codePoint >> 6) | (0x80 | (codePoint & 0x3F)) << 8 | 2u << 24;
+        return (0xE0 | codePoint >> 12) | (0x80 | ((codePoint >> 6) & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16 | 3u << 24;
+    };
+    for (unsigned lead = 0x81; lead <= 0xEF; ++lead) {
+        if (lead >= 0xA0 && lead <= 0xDF) continue;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            const auto l = static_cast<std::uint8_t>(lead), t = static_cast<std::uint8_t>(trail);
+            ASSERT_EQ(sjisPairUtf8[sjisPairIndex(l, t)], utf8Of(jis0208CodePoints[sjisPointer(l, t)])) << lead << " " << trail;
+        }
+    }
+    for (std::uint16_t pointer = 0; pointer < eucPointerCount; ++pointer) {
+        ASSERT_EQ(jis0208Utf8[pointer], utf8Of(jis0208CodePoints[pointer])) << pointer;
+        const BytePair euc = eucPairOf(pointer);
+        ASSERT_EQ(eucPairBytes[pointer], euc.first | euc.second << 8);
+    }
+    for (std::uint16_t pointer = 0; pointer < sjisPointerCount; ++pointer) {
+        const BytePair sjis = sjisPairOf(pointer);
+        ASSERT_EQ(sjisPairBytes[pointer], sjis.first | sjis.second << 8);
+    }
+}
+
 // The arithmetic between pointers and bytes, at the corners of the rows.
 TEST(PointerArithmetic, CornersOfTheRows) {
     struct Case {
