@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "detect/byte_classes.h"
-#include "files/block_pool.h"
 
 namespace xel {
 
@@ -28,14 +27,13 @@ int detectBinary(const std::uint8_t* buffer, std::uint32_t count) {
     return binaryControls >= threshold ? 1 : 0;
 }
 
-int detectNewline(const std::uint8_t* buffer, std::uint32_t count) {
+int detectNewline(const std::uint8_t* buffer, std::uint32_t count, bool continued) {
     for (std::uint32_t i = 0; i < count; ++i) {
         if (buffer[i] == lineFeed) return 2;
         if (buffer[i] != carriageReturn) continue;
         if (i + 1 < count) return buffer[i + 1] == lineFeed ? 1 : 3;
-        // A CR that ends a full block may be the first half of a CR LF in the next block, which
-        // is not looked at; a shorter buffer is the whole file, and nothing follows the CR.
-        return count == blockSize ? 0 : 3;
+        // A buffer that is not continued is the whole file, and nothing follows the CR.
+        return continued ? 0 : 3;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "driver/run_settings.h"
 #include "platform/console.h"
+#include "platform/error_codes.h"
 #include "platform/free_memory.h"
 #include "report/messages.h"
 #include "report/run_end.h"
@@ -65,8 +66,6 @@ void printHelp(std::uint8_t firstMessage) {
     printMemoryLine();
 }
 
-constexpr std::uint8_t errorInvalidHandle = 6;
-
 }  // namespace
 
 void answerCommandLineRequest(CommandLineRequest request) {
@@ -94,7 +93,7 @@ void showHelpOrUsage() {
     if (code == codeNothingToDo) {
         printNewLine();
         printMessageLine(messageUsage);
-        printMessageLine(messageUsage + 1);
+        printMessageLine(messageUsageHelp);
     } else {
         printHelp(runSettings.helpFirstMessage);
     }

@@ -12,16 +12,16 @@
 #include "files/pipeline.h"
 #include "files/stream_mode.h"
 #include "platform/environment.h"
+#include "platform/error_codes.h"
 #include "platform/handles.h"
 #include "platform/interrupts.h"
 #include "report/error_report.h"
+#include "report/safe_points.h"
 #include "report/status_lines.h"
 
 namespace xel {
 
 namespace {
-
-constexpr std::uint8_t outOfMemoryCode = 203;
 
 void runSteps() {
     breakStateAtStart = breakCheckingState() ? 1 : 0;
@@ -56,7 +56,7 @@ int runXel(int argumentCount, char** arguments) {
     } catch (const RunEnd& early) {
         end = early;
     } catch (const std::bad_alloc&) {
-        end = RunEnd{outOfMemoryCode, true};  // the few allocations outside the pool
+        end = RunEnd{errorOutOfMemory, true};  // the few allocations outside the pool
     }
     reportError(end);
     return end.exitCode;

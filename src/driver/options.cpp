@@ -6,6 +6,7 @@
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "platform/environment.h"
+#include "platform/error_codes.h"
 #include "report/messages.h"
 #include "report/run_end.h"
 
@@ -14,7 +15,6 @@ namespace xel {
 namespace {
 
 constexpr std::uint8_t workingCopyLimit = 79;
-constexpr std::uint8_t invalidOptionCode = 255;
 constexpr std::string_view endOfOptions = "--";
 // outputToStdout until the words are taken: neither /O nor /O- has been met.
 constexpr std::uint8_t outputNotChosen = 2;
@@ -241,7 +241,7 @@ ShortString upperCaseSjis(const ShortString& text) {
 void rejectOption() {
     settleOutput();  // the settings hold no undecided value when the run ends here
     printBanner();
-    failWith(invalidOptionCode);
+    failWith(errorInvalidOption);
 }
 
 void parseOptions() {

@@ -28,6 +28,11 @@ inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_
 inline constexpr std::uint8_t escapeIntermediate(std::uint16_t word) { return word & 0xFF; }
 inline constexpr std::uint8_t escapeFinal(std::uint16_t word) { return word >> 8; }
 
+// Display modes in force once resolveDisplayMode has run (runSettings.displayMode).
+inline constexpr std::uint8_t displayOverwrite = 0;
+inline constexpr std::uint8_t displayScroll = 1;
+inline constexpr std::uint8_t displayResultsOnly = 2;
+
 struct RunSettings {
     std::uint8_t outputCode = codeSjis;
     std::uint8_t inputCode = inputCodeAutomatic;
@@ -42,7 +47,7 @@ struct RunSettings {
     std::uint8_t quiet = 0;
     std::uint8_t quieter = 0;
     std::uint8_t preserveTimestamp = 0;
-    std::uint8_t displayMode = 0;  // after resolveDisplayMode: 0 overwrite, 1 scroll, 2 results only
+    std::uint8_t displayMode = 0;  // after resolveDisplayMode: one of the display modes above
     std::uint8_t lineWidth = 79;
     std::uint8_t outputToStdout = 0;  // default probed by parseOptions
     std::uint8_t helpFirstMessage = 0;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "driver/run_settings.h"
+#include "platform/error_codes.h"
 #include "platform/free_memory.h"
 #include "report/run_end.h"
 
@@ -16,7 +17,6 @@ FilePlan filePlan;
 
 namespace {
 
-constexpr std::uint8_t outOfMemory = 203;
 constexpr std::int64_t largestFigure = 0x7FFFFFFF;  // the figure is a signed 32-bit count
 constexpr std::int64_t reservedBytes = 1024;
 
@@ -25,7 +25,7 @@ constexpr std::int64_t reservedBytes = 1024;
 std::uint8_t* ensureBuffer(std::uint8_t* buffer, std::uint32_t size) {
     if (buffer != nullptr) return buffer;
     buffer = new (std::nothrow) std::uint8_t[size];
-    if (buffer == nullptr) failWith(outOfMemory);
+    if (buffer == nullptr) failWith(errorOutOfMemory);
     return buffer;
 }
 
@@ -37,7 +37,7 @@ void allocateBlockPoolFrom(std::int64_t freeMemory) {
     // Truncating division: less than 1024 free bytes gives no block at all.
     std::int64_t count = (freeMemory - reservedBytes) / blockSize;
     if (runSettings.newlineMode != 0) --count;  // room for the newline buffer
-    if (count < 2) failWith(outOfMemory);
+    if (count < 2) failWith(errorOutOfMemory);
     count = std::min<std::int64_t>(count, maximumBlocks);
 
     for (std::int64_t index = 0; index < count; ++index) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/short_string.h"
@@ -20,7 +21,10 @@ extern std::vector<FileEntry> entryList;  // every match of the current argument
 
 extern ShortString searchPattern;     // the current argument, uppercased
 extern ShortString currentDirectory;  // shown directory part of the argument, uppercased
-extern ShortString tempPath;          // currentDirectory followed by "XEL.$$$"
+// The name of the temporary file, which goes in the directory of the file it replaces.
+inline constexpr std::string_view temporaryName = "XEL.$$$";
+
+extern ShortString tempPath;          // currentDirectory followed by temporaryName
 extern ShortString currentPath;       // shown: currentDirectory and the entry's name, at most 79
 
 // What is opened for the current file; empty for standard input. A file named through a symbolic

@@ -10,6 +10,7 @@
 #include "files/current_file.h"
 #include "files/input_output.h"
 #include "files/pipeline.h"
+#include "platform/error_codes.h"
 #include "platform/file_services.h"
 #include "platform/handles.h"
 #include "report/messages.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr std::string_view notLookedAt = "-";
 constexpr std::string_view standardInputPath = "-";
 constexpr std::string_view convertAction = "convert";
-constexpr std::uint8_t errorInvalidHandle = 6;
 
 struct CodeName {
     std::uint8_t code;
@@ -121,7 +121,8 @@ void reportAnalysedFile(int entry, std::uint8_t reason) {
         recordConverted(inputFileIdentity());
     }
     const std::uint8_t* firstBlock = blockPool.blocks[filePlan.inputIndex];
-    const int newline = detectNewline(firstBlock, filePlan.firstBlockSize);
+    const std::uint32_t count = filePlan.firstBlockSize;
+    const int newline = detectNewline(firstBlock, count, count == blockSize);
     report(entry, dryRunCodeName(runSettings.inputCode, isBinary), dryRunNewlineName(newline),
            reason);
 }

@@ -11,6 +11,7 @@
 #include "files/pipeline.h"
 #include "platform/directory_search.h"
 #include "platform/environment.h"
+#include "platform/error_codes.h"
 #include "report/messages.h"
 #include "report/run_end.h"
 
@@ -23,9 +24,6 @@ constexpr std::uint8_t directoryLimit = 67;
 constexpr std::uint8_t nameLimit = 8;
 constexpr std::uint8_t extensionLimit = 4;
 constexpr std::uint8_t tempPathLimit = 79;
-constexpr std::string_view temporaryName = "XEL.$$$";
-constexpr std::uint8_t hiddenSystemVolumeDirectory = 0x1E;
-constexpr DosError fileNotFound = 2;
 
 // Walks a path as DOS does, stepping over double-byte characters so that a second byte 5Ch is
 // not taken for "\". "/" never is a second byte, so a lead byte before it stands alone.
@@ -69,7 +67,6 @@ bool listMatches(const std::string& hostPattern) {
     if (findMatches(hostPattern, foldedName, found) != noError || found.empty()) return false;
     entryList.reserve(found.size());
     for (FoundEntry& match : found) {
-        if ((match.attribute & hiddenSystemVolumeDirectory) != 0) continue;
         FileEntry entry;
         entry.name = makeShortString(match.name);
         entry.attribute = match.attribute;
@@ -126,7 +123,7 @@ void expandArguments() {
         const int count = static_cast<int>(entryList.size());
         for (int entry = 1; entry <= count; ++entry) processFile(entry);
     }
-    if (noneMatched) failWith(fileNotFound);
+    if (noneMatched) failWith(errorFileNotFound);
 }
 
 }  // namespace xel

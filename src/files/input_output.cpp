@@ -13,8 +13,10 @@
 #include "files/block_pool.h"
 #include "files/current_file.h"
 #include "files/output_writer.h"
+#include "platform/error_codes.h"
 #include "platform/file_services.h"
 #include "report/run_end.h"
+#include "report/safe_points.h"
 
 namespace xel {
 
@@ -22,9 +24,6 @@ Handle outputFile = -1;
 
 namespace {
 
-constexpr std::string_view temporaryName = "XEL.$$$";
-constexpr std::uint8_t errorShortRead = 100;
-constexpr std::uint8_t errorAccessDenied = 5;
 constexpr Handle noHandle = -1;
 
 enum class OutputKind { none, standardOutput, temporaryFile, inPlace };
@@ -40,8 +39,12 @@ OutputKind outputKind = OutputKind::none;
 // The temporary file of the current file, from its creation until it has replaced the input.
 Handle temporaryFile = noHandle;
 
+// A file operation that failed ends the run with its code. A wait that an interrupt cut short
+// (for another process's temporary file) is a safe point instead.
 void check(DosError error) {
-    if (error != noError) failWith(error);
+    if (error == noError) return;
+    if (error == errorInterrupted) checkInterrupt();
+    failWith(error);
 }
 
 bool isStandardInputMode() { return currentHostPath.empty(); }

@@ -10,6 +10,7 @@
 #include "files/block_pool.h"
 #include "files/converted_files.h"
 #include "files/input_output.h"
+#include "platform/error_codes.h"
 #include "platform/file_services.h"
 #include "report/run_end.h"
 
@@ -28,8 +29,6 @@ constexpr std::uint8_t toCrLfMode = 1;
 constexpr std::uint8_t toLfMode = 2;
 // CR LF conversion at most doubles its input, so a piece of this size always fits the buffer.
 constexpr std::uint32_t crLfPieceLimit = 16384;
-constexpr std::uint8_t errorCtrlZTrim = 103;
-constexpr std::uint8_t errorInvalidHandle = 6;
 
 // Writes one newline-converted piece into the newline buffer and returns its length. LF, CR LF
 // and a lone CR each become one newline; a CR at the end of the piece is remembered in crCarry so

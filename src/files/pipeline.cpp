@@ -5,20 +5,21 @@
 
 #include "convert/converters.h"
 #include "convert/dispatch.h"
-#include "files/dry_run.h"
 #include "detect/kanji_detection.h"
 #include "detect/quick_tests.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"
 #include "files/current_file.h"
+#include "files/dry_run.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "files/stream_mode.h"
 #include "platform/directory_search.h"
-#include "platform/interrupts.h"
+#include "platform/error_codes.h"
 #include "report/messages.h"
 #include "report/run_end.h"
+#include "report/safe_points.h"
 #include "report/status_lines.h"
 
 namespace xel {
@@ -26,9 +27,6 @@ namespace xel {
 bool isBinary = false;
 
 namespace {
-
-constexpr std::uint8_t errorInternal = 215;
-constexpr std::uint8_t errorUnconvertible = 107;
 
 // A file left alone before anything of it was read: its Skipped line, or in a dry run its line
 // of the report.
@@ -70,7 +68,7 @@ std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32
     const std::uint8_t mode = runSettings.newlineMode;
     if (runSettings.newlineAlways) return mode;
     if (isBinary || mode == 0) return 0;
-    const int found = detectNewline(firstBlock, count);
+    const int found = detectNewline(firstBlock, count, count == blockSize);
     return found == 0 || found == mode ? 0 : mode;
 }
 

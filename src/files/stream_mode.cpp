@@ -11,16 +11,15 @@
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "files/pipeline.h"
+#include "platform/error_codes.h"
 #include "platform/file_services.h"
-#include "platform/interrupts.h"
 #include "report/run_end.h"
+#include "report/safe_points.h"
 
 namespace xel {
 
 namespace {
 
-constexpr std::uint8_t errorInternal = 215;
-constexpr std::uint8_t errorUnconvertible = 107;
 constexpr int fromStart = 0;
 constexpr int fromEnd = 2;
 constexpr std::uint16_t pieceBlock = 1;
@@ -34,6 +33,7 @@ std::int64_t standardInputSize() {
     // The first move of a piped standard input copies it into a temporary file: a full or
     // missing temporary directory ends the run with that error ("Disk full.", ...).
     const DosError firstMove = seekHandle(standardInput, 0, fromEnd, size);
+    if (firstMove == errorInterrupted) checkInterrupt();  // while a pipe was copied: a safe point
     if (firstMove != noError) failWith(firstMove);
     if (seekHandle(standardInput, 0, fromStart, start) != noError) failWith(errorInternal);
     return size;

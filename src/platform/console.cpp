@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "platform/file_services.h"
+
 namespace xel {
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/file_services.h"
+#include "platform/error_codes.h"
 #include "platform/handles.h"
 
 namespace xel {

@@ -8,12 +8,11 @@
 
 #include <algorithm>
 
+#include "platform/file_services.h"
+
 namespace xel {
 
 namespace {
-
-constexpr DosError fileNotFound = 2;
-constexpr DosError pathNotFound = 3;
 
 // "*" any run of bytes, "?" any one byte; the rest byte for byte.
 bool globMatches(std::string_view pattern, std::string_view name) {
@@ -128,7 +127,7 @@ DosError listDirectory(const std::string& directory, std::string_view namePatter
     DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
     if (listing == nullptr) {
         const int failure = errno;
-        return (failure == ENOENT || failure == ENOTDIR) ? pathNotFound
+        return (failure == ENOENT || failure == ENOTDIR) ? errorPathNotFound
                                                          : dosErrorFromErrno(failure);
     }
     // Hidden, as DOS hides them from this search: a dot name that a wildcard reached, unless
@@ -200,7 +199,7 @@ DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<Foun
     const bool named = !hasWildcard(namePattern);
     if (named && lookUp(pattern, namePattern, found)) return noError;
     std::string directory;
-    if (!resolveDirectory(typedDirectory, fold, directory)) return pathNotFound;
+    if (!resolveDirectory(typedDirectory, fold, directory)) return errorPathNotFound;
     if (named && lookUp(joinPath(directory, namePattern), namePattern, found)) return noError;
 
     std::vector<Candidate> candidates;
@@ -213,7 +212,7 @@ DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<Foun
         std::string hostPath = joinPath(directory, candidate.name);
         found.push_back(foundEntry(std::move(candidate.name), std::move(hostPath), candidate.status));
     }
-    return found.empty() ? fileNotFound : noError;
+    return found.empty() ? errorFileNotFound : noError;
 }
 
 }  // namespace xel

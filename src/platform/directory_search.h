@@ -6,15 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_services.h"
+#include "platform/error_codes.h"
 
 namespace xel {
 
+// The attribute bits that the search sets. It lists no directories and sets no hidden, system
+// or volume bit.
 inline constexpr std::uint8_t attributeReadOnly = 0x01;
-inline constexpr std::uint8_t attributeHidden = 0x02;
-inline constexpr std::uint8_t attributeSystem = 0x04;
-inline constexpr std::uint8_t attributeVolume = 0x08;
-inline constexpr std::uint8_t attributeDirectory = 0x10;
 inline constexpr std::uint8_t attributeArchive = 0x20;
 
 struct FoundEntry {

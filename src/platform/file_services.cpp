@@ -25,12 +25,6 @@ namespace xel {
 
 namespace {
 
-// DOS codes for the errno values that have a close DOS counterpart outside the main table.
-// Each of them, like every unknown errno, shows as "DOS error.".
-constexpr DosError dosInsufficientMemory = 8;
-constexpr DosError dosInvalidData = 13;  // every errno without a better DOS counterpart
-constexpr DosError dosNotSameDevice = 17;
-
 bool isDiskFullErrno(int errorNumber) {
     return errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG;
 }
@@ -66,25 +60,25 @@ bool isFile(const struct stat& status, const FileIdentity& identity) {
 // An open with O_NOFOLLOW that failed: a symbolic link in the place of the file is refused with
 // 5, whatever errno the refusal gives (ELOOP on Linux and macOS, EMLINK on FreeBSD).
 DosError refusedOpen(int failure, const std::string& path) {
-    if (failure == ELOOP || failure == EMLINK || isSymbolicLink(path)) return 5;
+    if (failure == ELOOP || failure == EMLINK || isSymbolicLink(path)) return errorAccessDenied;
     if (failure == ENOSPC || failure == EDQUOT) return errorDiskFull;
     return dosErrorFromErrno(failure);
 }
 
 // Takes an exclusive flock, waiting while another process holds any lock on the file. The wait
-// is a safe point: it polls, so that an interrupt is acted on within a few milliseconds however
-// it falls, where a blocking flock could sleep through one that came just before the call.
-// False with errno set when the lock is refused; a file system without locks counts as locked.
-bool lockExclusively(int fd) {
+// polls, so that an interrupt ends it within a few milliseconds however it falls, where a
+// blocking flock could sleep through one that came just before the call. A file system without
+// locks counts as locked. Otherwise noError, errorInterrupted, or the refusal's code.
+DosError lockExclusively(int fd) {
     long pause = 1000000;  // nanoseconds, doubled up to 16 ms
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == ENOLCK || errno == EOPNOTSUPP) return true;
-        if (errno != EINTR && !isWouldBlock(errno)) return false;
-        checkInterrupt();
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return noError;
+        if (errno == ENOLCK || errno == EOPNOTSUPP) return noError;
+        if (errno != EINTR && !isWouldBlock(errno)) return dosErrorFromErrno(errno);
+        if (isInterruptPending()) return errorInterrupted;
         const timespec wait{0, pause};
         nanosleep(&wait, nullptr);  // cut short by a signal
-        checkInterrupt();
+        if (isInterruptPending()) return errorInterrupted;
         pause = std::min(pause * 2, 16000000L);
     }
 }
@@ -289,7 +283,7 @@ DosError spoolStandardInput() {
             if (failure == EINTR) {
                 if (isInterruptPending()) {
                     close(spool);
-                    checkInterrupt();
+                    return errorInterrupted;
                 }
                 continue;
             }
@@ -325,35 +319,35 @@ bool isPipeOrSocket(int fd) {
 DosError dosErrorFromErrno(int errorNumber) {
     switch (errorNumber) {
         case ENOENT:
-            return 2;
+            return errorFileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return 3;
+            return errorPathNotFound;
         case EMFILE:
         case ENFILE:
-            return 4;
+            return errorTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EISDIR:
         case ETXTBSY:
         case EEXIST:
-            return 5;
+            return errorAccessDenied;
         case EBADF:
-            return 6;
+            return errorInvalidHandle;
         case EROFS:
-            return 150;
+            return errorWriteProtected;
         case ENXIO:
         case ENODEV:
-            return 152;
+            return errorDriveNotReady;
         case EIO:
-            return 162;
+            return errorDeviceFault;
         case ENOMEM:
-            return dosInsufficientMemory;
+            return errorInsufficientMemory;
         case EXDEV:
-            return dosNotSameDevice;
+            return errorNotSameDevice;
         default:
-            return dosInvalidData;
+            return errorInvalidData;
     }
 }
 
@@ -398,9 +392,9 @@ DosError createTemporaryFile(const std::string& path, Handle& handle) {
                 if (errno == ENOENT) continue;  // gone again
                 return dosErrorFromErrno(errno);
             }
-            if (!S_ISREG(found.st_mode)) return 5;
+            if (!S_ISREG(found.st_mode)) return errorAccessDenied;
             // A leftover of ours has one name; a second one makes it some other file as well.
-            if (found.st_nlink > 1) return 5;
+            if (found.st_nlink > 1) return errorAccessDenied;
             // Opened only to be locked: a shared lock needs no more than read access.
             fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) {
@@ -411,14 +405,13 @@ DosError createTemporaryFile(const std::string& path, Handle& handle) {
         struct stat opened {};
         if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             close(fd);
-            return 5;
+            return errorAccessDenied;
         }
 
         // A second XEL in the same directory waits here until the first has renamed its file.
-        if (!lockExclusively(fd)) {
-            const int failure = errno;
+        if (const DosError locked = lockExclusively(fd); locked != noError) {
             close(fd);
-            return dosErrorFromErrno(failure);
+            return locked;
         }
 
         // While we waited, the holder may have renamed its file over its input, or removed it as
@@ -437,7 +430,7 @@ DosError createTemporaryFile(const std::string& path, Handle& handle) {
         // round creates the file anew.
         if (atName.st_nlink > 1) {
             close(fd);
-            return 5;
+            return errorAccessDenied;
         }
         const int removed = unlink(path.c_str());
         const int failure = errno;
@@ -450,7 +443,7 @@ DosError prepareReplacement(Handle temporary, Handle input, const std::string& i
     struct stat status {}, atName {};
     if (fstat(input, &status) != 0) return dosErrorFromErrno(errno);
     if (lstat(inputPath.c_str(), &atName) != 0) return refusedOpen(errno, inputPath);
-    if (!S_ISREG(atName.st_mode) || !sameFile(atName, status)) return 5;
+    if (!S_ISREG(atName.st_mode) || !sameFile(atName, status)) return errorAccessDenied;
     struct stat own {};
     bool reproduced = fstat(temporary, &own) == 0;
     // The owner first: a change of owner clears the set-user-ID and set-group-ID bits and any
@@ -467,7 +460,7 @@ DosError prepareReplacement(Handle temporary, Handle input, const std::string& i
     reproduced = reproduced && fstat(temporary, &own) == 0 &&
                  (own.st_mode & 07777) == (status.st_mode & 07777) && own.st_gid == status.st_gid &&
                  (geteuid() != 0 || own.st_uid == status.st_uid);
-    if (!reproduced) return 5;
+    if (!reproduced) return errorAccessDenied;
 
     int flushed;
     do {
@@ -498,7 +491,7 @@ DosError openForRewrite(const std::string& path, const FileIdentity& input, std:
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !isFile(status, input)) {
         close(fd);
-        return 5;
+        return errorAccessDenied;
     }
     clearNonBlocking(fd);
     if (length > 0) {
@@ -651,14 +644,14 @@ DosError resolveLinks(std::string& path) {
             room *= 2;
         }
         const std::size_t slash = path.rfind('/');
-        if (target.empty()) return 2;
+        if (target.empty()) return errorFileNotFound;
         if (target.front() == '/' || slash == std::string::npos) {
             path = target;
         } else {
             path.replace(slash + 1, std::string::npos, target);
         }
     }
-    return 3;
+    return errorPathNotFound;
 }
 
 }  // namespace xel

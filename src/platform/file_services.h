@@ -8,13 +8,10 @@
 #include <ctime>
 #include <string>
 
+#include "platform/error_codes.h"
 #include "platform/handles.h"
 
 namespace xel {
-
-using DosError = std::uint8_t;
-inline constexpr DosError noError = 0;
-inline constexpr DosError errorDiskFull = 101;
 
 DosError dosErrorFromErrno(int errorNumber);
 
@@ -43,7 +40,7 @@ DosError identifyHandle(Handle handle, FileIdentity& identity);
 
 // The temporary file at path, always a new file: created exclusively, never through a link, with
 // mode 0600 and under an exclusive flock, which is held until the handle is closed. Another
-// process's file at the name is waited for (a safe point: an interrupt ends the run there); a
+// process's file at the name is waited for; an interrupt ends the wait with errorInterrupted. A
 // leftover that nobody holds is removed under the lock. What is not a regular file of one name
 // (a symbolic link, a device, another file's second name) is refused with 5.
 DosError createTemporaryFile(const std::string& path, Handle& handle);
@@ -79,7 +76,8 @@ DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count,
 
 // Moves the file position: method 0 from the start, 1 from the current position, 2 from the end.
 // The first time this is asked of handle 0 while it is a pipe or socket, the rest of standard
-// input is copied into an unnamed temporary file that serves handle 0 from then on.
+// input is copied into an unnamed temporary file that serves handle 0 from then on; an interrupt
+// while it is read ends the copy with errorInterrupted.
 DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64_t& position);
 // Cuts the file at its current position (DOS: a write of 0 bytes).
 DosError truncateAtPosition(Handle handle);

@@ -3,7 +3,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "report/run_end.h"
+#include "platform/error_codes.h"
 
 namespace xel {
 
@@ -11,13 +11,9 @@ namespace {
 
 volatile std::sig_atomic_t interruptRecorded = 0;
 volatile std::sig_atomic_t checkingOn = 1;
-bool terminationBegun = false;
-bool interruptsHeld = false;
-
-constexpr int interruptExitCode = 255;
 
 extern "C" void onInterrupt(int) {
-    if (checkingOn) _exit(interruptExitCode);
+    if (checkingOn) _exit(exitInterrupted);
     interruptRecorded = 1;
 }
 
@@ -28,14 +24,6 @@ bool breakCheckingState() { return checkingOn != 0; }
 void setBreakChecking(bool on) { checkingOn = on ? 1 : 0; }
 
 bool isInterruptPending() { return interruptRecorded != 0; }
-
-void checkInterrupt() {
-    if (interruptRecorded && !terminationBegun && !interruptsHeld) endRun(interruptExitCode);
-}
-
-void holdInterrupts(bool held) { interruptsHeld = held; }
-
-void beginTermination() { terminationBegun = true; }
 
 void installInterruptHandlers() {
     struct sigaction action {};

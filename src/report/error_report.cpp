@@ -1,15 +1,15 @@
 #include "report/error_report.h"
 
 #include "driver/run_settings.h"
+#include "platform/error_codes.h"
 #include "platform/interrupts.h"
 #include "report/messages.h"
+#include "report/safe_points.h"
 #include "report/status_lines.h"
 
 namespace xel {
 
 namespace {
-
-constexpr std::uint8_t invalidOptionCode = 255;
 
 // The error messages, in their order in the table.
 enum ErrorMessage : std::uint8_t {
@@ -29,21 +29,23 @@ enum ErrorMessage : std::uint8_t {
 };
 static_assert(unknownError + 1 == messageInvalidOption);
 
-// The message of an error code: the first row of the code table that holds it.
+// The error table: the message of an error code (platform/error_codes.h) is that of the first
+// row that holds it. Besides the codes the run raises, each row holds a range of codes that
+// share the message.
 std::uint8_t errorMessageFor(std::uint8_t code) {
-    if (code == 2) return fileNotFound;
-    if (code == 3) return pathNotFound;
-    if (code == 5) return accessDenied;
-    if (code == 4 || (code >= 6 && code <= 17)) return dosError;
-    if (code == 101) return diskFull;
-    if (code == 100 || (code >= 102 && code <= 106)) return ioError;
-    if (code == 107) return characterNotConvertible;
-    if (code == 150) return writeProtected;
-    if (code == 152) return driveNotReady;
+    if (code == errorFileNotFound) return fileNotFound;
+    if (code == errorPathNotFound) return pathNotFound;
+    if (code == errorAccessDenied) return accessDenied;
+    if (code == errorTooManyOpenFiles || (code >= 6 && code <= 17)) return dosError;
+    if (code == errorDiskFull) return diskFull;
+    if (code == errorShortRead || (code >= 102 && code <= 106)) return ioError;
+    if (code == errorUnconvertible) return characterNotConvertible;
+    if (code == errorWriteProtected) return writeProtected;
+    if (code == errorDriveNotReady) return driveNotReady;
     if (code == 151 || (code >= 153 && code <= 162)) return criticalError;
-    if (code == 203) return outOfMemory;
+    if (code == errorOutOfMemory) return outOfMemory;
     if ((code >= 200 && code <= 202) || (code >= 204 && code <= 215)) return internalError;
-    if (code == invalidOptionCode) return messageInvalidOption;
+    if (code == errorInvalidOption) return messageInvalidOption;
     return unknownError;
 }
 
@@ -59,7 +61,7 @@ void reportError(const RunEnd& end) {
     runSettings.quiet = 0;
     if (!runSettings.quieter) printNewLine();
     printMessage(messageErrorPrefix);
-    if (end.exitCode == invalidOptionCode) {
+    if (end.exitCode == errorInvalidOption) {
         printMessage(messageInvalidOption);
         ShortString quoted = makeShortString("'");
         printText(quoted);

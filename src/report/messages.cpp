@@ -5,7 +5,7 @@
 
 #include "driver/run_settings.h"
 #include "platform/console.h"
-#include "platform/interrupts.h"
+#include "report/safe_points.h"
 #include "report/status_lines.h"
 
 namespace xel {
@@ -110,7 +110,10 @@ constexpr std::string_view messageTexts[messageCount] = {
 constexpr bool isEntry(std::uint8_t number, std::string_view text) {
     return messageTexts[number - 1] == text;
 }
+static_assert(isEntry(messageTitle, "XEL - Morvel  Version 1.9"));
+static_assert(isEntry(messageCopyright, "Copyright (C) 2026 The XEL developers"));
 static_assert(isEntry(messageUsage, "Usage: XEL [options] filenames [options]"));
+static_assert(isEntry(messageUsageHelp, "       XEL /H for help, XEL /HELP for detailed help"));
 static_assert(isEntry(messageOptionsAre, "Options are:"));
 static_assert(isEntry(messageShortHelp, "/S   to Shift-JIS"));
 static_assert(isEntry(messageConverting, "Converting: "));
@@ -232,8 +235,8 @@ void printBanner() {
     const std::uint8_t quiet = runSettings.quiet;
     const std::uint8_t quieter = runSettings.quieter;
     runSettings.quiet = quieter;
-    printMessageLine(1);
-    printMessageLine(2);
+    printMessageLine(messageTitle);
+    printMessageLine(messageCopyright);
     runSettings.quiet = quiet;
     runSettings.quieter = quieter;
 }

@@ -11,7 +11,10 @@ inline constexpr std::uint16_t messageCount = 87;
 
 // The numbers of the entries that the program fetches one by one. The help pages walk the table
 // from their first entry on; the code texts and the error messages are found from these.
-inline constexpr std::uint8_t messageUsage = 3;            // and the second usage line after it
+inline constexpr std::uint8_t messageTitle = 1;            // the banner's two lines
+inline constexpr std::uint8_t messageCopyright = 2;
+inline constexpr std::uint8_t messageUsage = 3;
+inline constexpr std::uint8_t messageUsageHelp = 4;        // the second usage line
 inline constexpr std::uint8_t messageOptionsAre = 5;
 inline constexpr std::uint8_t messageShortHelp = 6;        // first entry of the short help
 inline constexpr std::uint8_t messageConverting = 16;
@@ -49,7 +52,7 @@ void printMessage(std::uint8_t number);
 void printMessageLine(std::uint8_t number);
 void printNewLine();
 void printReturn();  // a CR alone, in display mode 0 only
-void printBanner();  // messages 1 and 2, governed by quieter
+void printBanner();  // messageTitle and messageCopyright, governed by quieter
 void printText(const ShortString& text);
 void printTextLine(const ShortString& text);
 

@@ -18,8 +18,6 @@ ShortString spaces(std::uint8_t count) {
     return result;
 }
 
-void copyString(ShortString& destination, const ShortString& source) { destination = source; }
-
 void appendString(ShortString& destination, const ShortString& source) {
     appendText(destination, source.view());
 }

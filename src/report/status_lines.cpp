@@ -6,8 +6,8 @@
 #include "driver/run_settings.h"
 #include "files/current_file.h"
 #include "files/pipeline.h"
-#include "platform/interrupts.h"
 #include "report/messages.h"
+#include "report/safe_points.h"
 
 namespace xel {
 

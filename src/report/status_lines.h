@@ -1,5 +1,5 @@
 // The per-file status lines (Converting, Converted, Skipped), the code suffix and the display
-// modes: 0 overwrite, 1 scroll, 2 results only.
+// modes (runSettings.displayMode).
 #pragma once
 #include <cstdint>
 
@@ -7,15 +7,12 @@
 
 namespace xel {
 
-// Display modes in force once resolveDisplayMode has run (runSettings.displayMode).
-inline constexpr std::uint8_t displayOverwrite = 0;
-inline constexpr std::uint8_t displayScroll = 1;
-inline constexpr std::uint8_t displayResultsOnly = 2;
-
 extern bool statusLineDone;  // no Converting line waits for its result
 extern ShortString statusLine;
 extern ShortString codeSuffix;
 
+// Turns the display mode the options chose (0 automatic, 1 to 3 for /D1 to /D3) into the one in
+// force: displayOverwrite, displayScroll or displayResultsOnly.
 void resolveDisplayMode();
 std::uint8_t nameFill();
 // currentPath as the console shows it. On a terminal its control bytes (00h-1Fh, 7Fh) show as

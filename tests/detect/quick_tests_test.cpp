@@ -94,6 +94,7 @@ struct NewlineCase {
     const char* name;
     Bytes bytes;
     int expected;
+    bool continued = false;  // a full block that the next block may continue
 };
 
 TEST(DetectNewline, KindOfTheFirstNewline) {
@@ -109,13 +110,14 @@ TEST(DetectNewline, KindOfTheFirstNewline) {
         {"LF alone", text("\n"), 2},
         {"CR ends a short file", text("A\r"), 3},
         {"CR alone", text("\r"), 3},
-        {"CR ends a full block", endingWith(32768, {0x0D}), 0},
+        {"CR ends a full block", endingWith(32768, {0x0D}), 0, true},
         {"CR ends a block one short of full", endingWith(32767, {0x0D}), 3},
-        {"CR LF ends a full block", endingWith(32768, {0x0D, 0x0A}), 1},
-        {"full block without newline", Bytes(32768, 'A'), 0},
+        {"CR ends a full buffer that nothing continues", endingWith(32768, {0x0D}), 3},
+        {"CR LF ends a full block", endingWith(32768, {0x0D, 0x0A}), 1, true},
+        {"full block without newline", Bytes(32768, 'A'), 0, true},
     };
     for (const NewlineCase& c : cases) {
-        EXPECT_EQ(detectNewline(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())),
+        EXPECT_EQ(detectNewline(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), c.continued),
                   c.expected)
             << c.name;
     }

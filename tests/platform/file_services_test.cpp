@@ -24,7 +24,6 @@
 #include <thread>
 
 #include "platform/interrupts.h"
-#include "report/run_end.h"
 #include "support/posix_acl.h"
 #include "support/scratch_directory.h"
 
@@ -267,7 +266,9 @@ TEST_F(FileServicesTest, SecondProcessWaitsForTheTemporaryFileAndThenTakesAFresh
     EXPECT_EQ(readFile("input.txt"), "converted");
 }
 
-TEST_F(FileServicesTest, WaitForTheTemporaryFileIsASafePoint) {
+// The platform never ends the run: the wait gives up with errorInterrupted, and the run acts on
+// the interrupt.
+TEST_F(FileServicesTest, WaitForTheTemporaryFileEndsOnAnInterrupt) {
     writeFile("XEL.$$$", "held by someone else");
     const int held = open(path("XEL.$$$").c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_SH), 0);  // read access is enough for a shared lock
@@ -280,12 +281,8 @@ TEST_F(FileServicesTest, WaitForTheTemporaryFileIsASafePoint) {
             installInterruptHandlers();
             setBreakChecking(false);
             Handle handle = -1;
-            try {
-                createTemporaryFile(path("XEL.$$$"), handle);
-            } catch (const RunEnd& end) {
-                _exit(end.exitCode == 255 && !end.isError ? 0 : 1);
-            }
-            _exit(2);  // the wait ended without the interrupt
+            const DosError waited = createTemporaryFile(path("XEL.$$$"), handle);
+            _exit(waited == errorInterrupted && isInterruptPending() ? 0 : 1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(child, signal);
