@@ -120,7 +120,9 @@ TEST_F(Utf8AgreementTest, EveryEucPairOfBothPlanesAndKanaAsTextDecoderReadsThem)
     EXPECT_EQ(expectSameCharactersAsNode("shift_jis", eucToUtf8, escapes, &escapedPairs), 1880 + 388);
 }
 
-// JIS X 0208 pairs in a run and kana after ESC ( I, each followed by ESC ( B.
+// JIS X 0208 pairs in a run and kana after ESC ( I, each followed by ESC ( B; and the printable
+// single bytes after ESC ( B and after ESC ( J, where XEL reads 5Ch and 7Eh as ASCII and Node
+// as the yen sign and the overline, so those two are left out there.
 TEST_F(Utf8AgreementTest, EveryJisPairAndKanaAsTextDecoderReadsThem) {
     SKIP_WITHOUT_NODE("iso-2022-jp");
     std::vector<Bytes> inputs;
@@ -130,9 +132,13 @@ TEST_F(Utf8AgreementTest, EveryJisPairAndKanaAsTextDecoderReadsThem) {
         }
     }
     for (unsigned byte = 0x21; byte <= 0x5F; ++byte) inputs.push_back(bytes({0x1B, '(', 'I', byte, 0x1B, '(', 'B'}));
+    for (unsigned byte = 0x20; byte <= 0x7E; ++byte) {
+        inputs.push_back(bytes({0x1B, '$', 'B', 0x30, 0x21, 0x1B, '(', 'B', byte}));
+        if (byte != 0x5C && byte != 0x7E) inputs.push_back(bytes({0x1B, '(', 'J', byte, 0x1B, '(', 'B'}));
+    }
     const int characters = expectSameCharactersAsNode("iso-2022-jp", jisToUtf8, inputs);
-    // The pairs of index jis0208 in rows 1-94, and the 63 kana.
-    EXPECT_EQ(characters, 7336 + 63);
+    // The pairs of index jis0208 in rows 1-94, the 63 kana, and the single bytes.
+    EXPECT_EQ(characters, 7336 + 63 + 95 + 93);
 }
 
 TEST_F(Utf8AgreementTest, EveryShiftJisPairAsIconvCp932ReadsIt) {
