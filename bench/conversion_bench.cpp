@@ -142,7 +142,7 @@ void runConverter(benchmark::State& state, const Bytes* input, Converter convert
         benchmark::DoNotOptimize(discardFiles.outputBytes);
     }
     runSettings.sevenBit = 0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input->size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input->size()));
 }
 
 void runIconv(benchmark::State& state, const Bytes* input, const char* from, const char* to) {
@@ -167,7 +167,7 @@ void runIconv(benchmark::State& state, const Bytes* input, const char* from, con
         }
     }
     iconv_close(conversion);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input->size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input->size()));
 }
 
 // Every 32768-byte block of the text analysed as the first block of a file. Real text decides
@@ -181,8 +181,8 @@ void runDetection(benchmark::State& state, const Bytes* text) {
             benchmark::DoNotOptimize(detectKanjiCode(text->data() + block * blockSize, blockSize));
         }
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * blocks));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blocks * blockSize));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(blocks));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(blocks * blockSize));
 }
 
 // Keeps the best throughput of each benchmark over its repetitions, which is the least disturbed
@@ -240,7 +240,8 @@ void printSummary(const RatioReporter& reporter) {
         {"jisToUtf8", "iconv ISO-2022-JP to UTF-8"},      {"utf8ToJis", "iconv UTF-8 to ISO-2022-JP"},
     };
     std::printf("\nText: %s; %.1f MB as EUC, %.1f MB as JIS, %.1f MB as UTF-8.\n", texts.origin.c_str(),
-                texts.euc.size() / 1e6, texts.jis.size() / 1e6, texts.utf8.size() / 1e6);
+                static_cast<double>(texts.euc.size()) / 1e6, static_cast<double>(texts.jis.size()) / 1e6,
+                static_cast<double>(texts.utf8.size()) / 1e6);
     std::printf("MB/s of input, best of the repetitions. The bar is iconv's faster Shift-JIS/EUC direction, %.0f MB/s.\n\n",
                 bar / 1e6);
     std::printf("%-16s %8s %8s   %-31s %8s %7s\n", "converter", "MB/s", "vs bar", "iconv, same codes", "MB/s", "ratio");

@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     runSettings = RunSettings{};
     runSettings.outputToStdout = data[0] & 1;
-    fuzz::Generator generator(data[1] | (data[2] << 8));
+    fuzz::Generator generator(static_cast<std::uint64_t>(data[1] | (data[2] << 8)));
     const Bytes text(data + 3, data + size);
 
     const Bytes exact(text);

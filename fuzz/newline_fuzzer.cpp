@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 5) return 0;
     const std::uint8_t mode = 1 + data[0] % 3;
-    fuzz::Generator generator(data[1] | (data[2] << 8));
+    fuzz::Generator generator(static_cast<std::uint64_t>(data[1] | (data[2] << 8)));
     static constexpr std::size_t lengths[] = {0, 16384, 32768, 40000};
     const Bytes text(data + 4, data + size);
     const std::size_t length = lengths[data[3] % 4] == 0 ? text.size() : lengths[data[3] % 4] - 128 + data[3] % 251;

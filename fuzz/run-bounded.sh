@@ -18,7 +18,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DXEL_FUZZ=ON -DXEL_TESTS=OFF </dev/null >/dev/null
+  -DXEL_FUZZ=ON -DXEL_TESTS=OFF -DXEL_WERROR=ON </dev/null >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_targets </dev/null >/dev/null
 
 dictionary_of() {

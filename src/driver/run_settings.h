@@ -25,8 +25,8 @@ inline constexpr std::uint8_t inputCodeAutomatic = 5;
 inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_t final) {
     return static_cast<std::uint16_t>(intermediate | (final << 8));
 }
-inline constexpr std::uint8_t escapeIntermediate(std::uint16_t word) { return word & 0xFF; }
-inline constexpr std::uint8_t escapeFinal(std::uint16_t word) { return word >> 8; }
+inline constexpr std::uint8_t escapeIntermediate(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
+inline constexpr std::uint8_t escapeFinal(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
 
 // Display modes in force once resolveDisplayMode has run (runSettings.displayMode).
 inline constexpr std::uint8_t displayOverwrite = 0;

@@ -88,8 +88,8 @@ void report(int entry, std::string_view code, std::string_view newline, std::uin
 
 }  // namespace
 
-std::string_view dryRunCodeName(std::uint8_t inputCode, bool isBinary) {
-    if (isBinary) return "Binary";
+std::string_view dryRunCodeName(std::uint8_t inputCode, bool binary) {
+    if (binary) return "Binary";
     for (const CodeName& known : codeNames) {
         if (known.code == inputCode) return known.name;
     }

@@ -27,8 +27,8 @@ void reportUnreadFile(int entry, std::uint8_t reason);
 // dry run reads nothing from it.
 void reportStandardInputStream();
 
-// The name of an input code in the line; isBinary wins over the code.
-std::string_view dryRunCodeName(std::uint8_t inputCode, bool isBinary);
+// The name of an input code in the line; a binary file is "Binary" whatever its code.
+std::string_view dryRunCodeName(std::uint8_t inputCode, bool binary);
 // The name of a newline kind (0 none, 1 CR LF, 2 LF, 3 CR).
 std::string_view dryRunNewlineName(int kind);
 // One line: the path with backslash, tab, line breaks and other control bytes escaped, and the

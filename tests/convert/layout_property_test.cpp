@@ -42,7 +42,7 @@ Bytes mixedText(std::size_t size, std::uint32_t seed) {
         const unsigned length = next() % 300;
         switch (next() % 6) {
             case 0:
-                for (unsigned i = 0; i < length; ++i) text.push_back(i % 40 == 39 ? 0x0A : 0x20 + next() % 0x5F);
+                for (unsigned i = 0; i < length; ++i) text.push_back(static_cast<std::uint8_t>(i % 40 == 39 ? 0x0A : 0x20 + next() % 0x5F));
                 break;
             case 1:
                 for (unsigned i = 0; i < length % 20; ++i) text.push_back(static_cast<std::uint8_t>(next()));
@@ -112,7 +112,7 @@ TEST_F(LayoutTest, SameOutputWhereverTheBlockBoundariesFall) {
             const Bytes alone = runFile(text, converter).output;
             for (const int blocks : {3, 20}) {
                 usePool(blocks);
-                for (const std::size_t shift : {1, 2, 3, 5, 8, 13, 100, 4097, 20000, 32767}) {
+                for (const std::size_t shift : {1u, 2u, 3u, 5u, 8u, 13u, 100u, 4097u, 20000u, 32767u}) {
                     SCOPED_TRACE(::testing::Message() << name << (sevenBit ? ", 7-bit, " : ", 8-bit, ") << blocks
                                                       << " blocks, " << shift << " bytes in front");
                     Bytes input(shift, 'x');

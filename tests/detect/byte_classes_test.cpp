@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -54,7 +55,9 @@ TEST(ByteClasses, BinaryControlsAreTheControlsTextDoesNotHold) {
         for (std::uint8_t t : textControls) isText = isText || t == b;
         EXPECT_EQ(isBinaryControl(static_cast<std::uint8_t>(b)), !isText) << "byte " << b;
     }
-    for (std::uint8_t b : {0x20, 0x7F, 0x80, 0xFF}) EXPECT_FALSE(isBinaryControl(b)) << int(b);
+    for (const std::uint8_t b : std::initializer_list<std::uint8_t>{0x20, 0x7F, 0x80, 0xFF}) {
+        EXPECT_FALSE(isBinaryControl(b)) << int(b);
+    }
 }
 
 }  // namespace

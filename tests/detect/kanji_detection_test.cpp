@@ -289,9 +289,9 @@ const std::vector<SplitCase> splitInvariantInputs = {
 int detectSplit(const Bytes& input, std::size_t first, std::size_t second) {
     clearDetectionCarry();
     const std::vector<Bytes> buffers = {
-        Bytes(input.begin(), input.begin() + first),
-        Bytes(input.begin() + first, input.begin() + second),
-        Bytes(input.begin() + second, input.end()),
+        Bytes(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(first)),
+        Bytes(input.begin() + static_cast<std::ptrdiff_t>(first), input.begin() + static_cast<std::ptrdiff_t>(second)),
+        Bytes(input.begin() + static_cast<std::ptrdiff_t>(second), input.end()),
     };
     int result = 0;
     for (const Bytes& buffer : buffers) {

@@ -114,7 +114,7 @@ TEST(Utf8Text, EveryOffsetWithinAsciiText) {
 TEST(Utf8Text, EveryCutOfAValidText) {
     // Any prefix of valid text is accepted as soon as it holds one whole character.
     for (std::size_t length = 0; length <= utf8Sentence.size(); ++length) {
-        const Bytes prefix(utf8Sentence.begin(), utf8Sentence.begin() + length);
+        const Bytes prefix(utf8Sentence.begin(), utf8Sentence.begin() + static_cast<std::ptrdiff_t>(length));
         EXPECT_EQ(testOne(prefix), length >= 3 ? utf8Text : utf8Undecided) << length;
     }
 }

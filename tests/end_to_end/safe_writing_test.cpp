@@ -26,7 +26,7 @@ constexpr uid_t planter = 12345;              // another local user
 constexpr uid_t fileOwner = 23456;
 
 // Shift-JIS text of the given size that names its file: lines of "ファイル <number>".
-std::string numberedText(int number, std::size_t size) {
+std::string numberedText(std::size_t number, std::size_t size) {
     const std::string line =
         iconvOf("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab " + std::to_string(number) + "\n",
                 "UTF-8", "SHIFT_JIS");
@@ -36,7 +36,7 @@ std::string numberedText(int number, std::size_t size) {
     return text;
 }
 
-std::string numberedName(int number) {
+std::string numberedName(std::size_t number) {
     std::string name = "f";
     name += std::to_string(number);
     name += ".txt";
@@ -72,7 +72,7 @@ int asUser(uid_t user, Body body) {
 // file. The test holds the temporary file itself, as a run in progress would, until all sixteen
 // have shown their files and are waiting for it, so every round really overlaps; then lets go.
 TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
-    constexpr int runs = 16;
+    constexpr std::size_t runs = 16;
     struct Mode {
         const char* name;
         std::size_t size;
@@ -87,17 +87,17 @@ TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
             SCOPED_TRACE(std::string(mode.name) + ", round " + std::to_string(round));
             ScratchDirectory directory;
             std::vector<std::string> originals;
-            for (int i = 0; i < runs; ++i) {
+            for (std::size_t i = 0; i < runs; ++i) {
                 originals.push_back(numberedText(i, mode.size));
                 writeBytes(directory / numberedName(i), originals.back());
             }
             const int held = open((directory / "XEL.$$$").c_str(), O_RDWR | O_CREAT, 0600);
             ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-            std::atomic<int> waiting{0};
+            std::atomic<std::size_t> waiting{0};
             std::vector<Outcome> outcomes(runs);
             std::vector<std::thread> threads;
-            for (int i = 0; i < runs; ++i) {
+            for (std::size_t i = 0; i < runs; ++i) {
                 threads.emplace_back([&, i] {
                     Invocation how;
                     how.arguments = mode.options;
@@ -126,7 +126,7 @@ TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
             close(held);
             for (std::thread& thread : threads) thread.join();
 
-            for (int i = 0; i < runs; ++i) {
+            for (std::size_t i = 0; i < runs; ++i) {
                 const std::string name = numberedName(i);
                 EXPECT_EQ(outcomes[i].exitCode, 0) << name << ": " << outcomes[i].console;
                 EXPECT_TRUE(readBytes(directory / name) == eucOf(originals[i]))

@@ -649,9 +649,9 @@ TEST_F(FileServicesTest, PipedStandardInputIsSpooledOnItsFirstSeek) {
         if (seekHandle(standardInput, 0, 0, position) != noError || position != 0) return 3;
         if (readHandle(standardInput, buffer, sizeof buffer, got) != noError) return 4;
         if (std::string(buffer, got) != "cdefgh") return 5;
-        struct stat status {};
-        fstat(standardInput, &status);
-        if (!S_ISREG(status.st_mode) || status.st_nlink != 0) return 6;  // unnamed
+        struct stat spool {};
+        fstat(standardInput, &spool);
+        if (!S_ISREG(spool.st_mode) || spool.st_nlink != 0) return 6;  // unnamed
         return 0;
     });
     EXPECT_EQ(status, 0);

@@ -58,7 +58,7 @@ class TextGenerator {
 public:
     explicit TextGenerator(std::uint32_t seed) : engine_(seed) {}
 
-    std::uint32_t below(std::uint32_t bound) { return engine_() % bound; }
+    std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(engine_() % bound); }
     std::uint8_t inRange(std::uint8_t low, std::uint8_t high) {
         return static_cast<std::uint8_t>(low + below(high - low + 1u));
     }

@@ -47,7 +47,7 @@ inline Bytes sjisToEuc(const Bytes& in) {
         const unsigned b = r.next();
         if (isSjisLead(b)) {
             if (r.atEnd()) {
-                out.push_back(b);
+                out.push_back(static_cast<std::uint8_t>(b));
                 break;
             }
             const unsigned c = r.next();
@@ -72,7 +72,7 @@ inline Bytes sjisToEuc(const Bytes& in) {
         } else if ((b >= 0xA1 && b <= 0xDF) || b >= 0xFD) {
             out.insert(out.end(), {0x8E, static_cast<std::uint8_t>(b)});
         } else {
-            out.push_back(b);
+            out.push_back(static_cast<std::uint8_t>(b));
         }
     }
     return out;
@@ -85,7 +85,7 @@ inline Bytes eucToSjis(const Bytes& in) {
         const unsigned b = r.next();
         if (b >= 0xA1 && b <= 0xFE) {
             if (r.atEnd()) {
-                out.push_back(b);
+                out.push_back(static_cast<std::uint8_t>(b));
                 break;
             }
             const unsigned c = r.next();
@@ -94,11 +94,11 @@ inline Bytes eucToSjis(const Bytes& in) {
                 unsigned s1 = (j1 + 1) / 2 + 0x70;
                 if (s1 > 0x9F) s1 += 0x40;
                 const unsigned s2 = (j1 % 2 == 1) ? (j2 < 0x60 ? j2 + 0x1F : j2 + 0x20) : j2 + 0x7E;
-                out.push_back(s1);
-                out.push_back(s2);
+                out.push_back(static_cast<std::uint8_t>(s1));
+                out.push_back(static_cast<std::uint8_t>(s2));
             } else {
-                out.push_back(b);
-                out.push_back(c);
+                out.push_back(static_cast<std::uint8_t>(b));
+                out.push_back(static_cast<std::uint8_t>(c));
             }
         } else if (b == 0x8E) {
             if (r.atEnd()) break;
@@ -109,7 +109,7 @@ inline Bytes eucToSjis(const Bytes& in) {
             if (r.atEnd()) break;
             out.push_back(r.next());
         } else {
-            out.push_back(b);
+            out.push_back(static_cast<std::uint8_t>(b));
         }
     }
     return out;
@@ -207,8 +207,8 @@ inline Bytes sjisToJis(const Bytes& in, const JisSettings& s) {
             const int twin = ibmExtensionPointer(b, c);
             unsigned j1, j2;
             if (twin >= 0) {
-                j1 = 0x21 + twin / 94;
-                j2 = 0x21 + twin % 94;
+                j1 = static_cast<unsigned>(0x21 + twin / 94);
+                j2 = static_cast<unsigned>(0x21 + twin % 94);
             } else {
                 sjisPairToJis(b, c, j1, j2);
             }

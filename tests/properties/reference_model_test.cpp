@@ -56,7 +56,7 @@ using ReferenceModelTest = ConverterTest;
 TEST_F(ReferenceModelTest, EveryConverterWritesWhatThePlainRulesGive) {
     TextGenerator generator(1234);
     std::vector<Bytes> inputs;
-    for (const std::size_t size : {1, 2, 3, 5, 8, 13, 100, 1000, 40000}) {
+    for (const std::size_t size : {1u, 2u, 3u, 5u, 8u, 13u, 100u, 1000u, 40000u}) {
         for (int i = 0; i < (size < 100 ? 40 : 4); ++i) {
             inputs.push_back(generator.anyBytes(size));
             inputs.push_back(soup(generator, size));
@@ -71,7 +71,7 @@ TEST_F(ReferenceModelTest, EveryConverterWritesWhatThePlainRulesGive) {
             runSettings.jisKanjiOut = escapeWord(settings.outIntermediate, settings.outFinal);
             for (const Bytes& input : inputs) {
                 SCOPED_TRACE(::testing::Message() << variant.option << (sevenBit ? " /7 " : " /8 ")
-                                                  << "input " << toHex(Bytes(input.begin(), input.begin() + std::min<std::size_t>(input.size(), 24))));
+                                                  << "input " << toHex(Bytes(input.begin(), input.begin() + std::min<std::ptrdiff_t>(std::ssize(input), 24))));
                 EXPECT_TRUE(sameBytes(runFile(input, sjisToJis).output, reference::sjisToJis(input, settings)));
                 EXPECT_TRUE(sameBytes(runFile(input, eucToJis).output, reference::eucToJis(input, settings)));
                 EXPECT_TRUE(sameBytes(runFile(input, jisToSjis).output, reference::fromJis(input, JisTarget::sjis, settings)));
@@ -91,7 +91,7 @@ TEST_F(ReferenceModelTest, EveryConverterWritesWhatThePlainRulesGive) {
 TEST_F(ReferenceModelTest, EveryUtf8ConverterWritesWhatThePlainRulesGive) {
     TextGenerator generator(4321);
     std::vector<Bytes> inputs;
-    for (const std::size_t size : {1, 2, 3, 4, 5, 8, 13, 100, 1000, 40000}) {
+    for (const std::size_t size : {1u, 2u, 3u, 4u, 5u, 8u, 13u, 100u, 1000u, 40000u}) {
         for (int i = 0; i < (size < 100 ? 60 : 4); ++i) {
             inputs.push_back(generator.anyBytes(size));
             inputs.push_back(soup(generator, size));
@@ -125,7 +125,7 @@ TEST_F(ReferenceModelTest, EveryUtf8ConverterWritesWhatThePlainRulesGive) {
             for (const Case& c : cases) {
                 for (const Bytes& input : inputs) {
                     SCOPED_TRACE(::testing::Message() << c.name << " " << variant->option << (sevenBit ? " /7 " : " /8 ")
-                                                      << "input " << toHex(Bytes(input.begin(), input.begin() + std::min<std::size_t>(input.size(), 24))));
+                                                      << "input " << toHex(Bytes(input.begin(), input.begin() + std::min<std::ptrdiff_t>(std::ssize(input), 24))));
                     const reference::Utf8Result plain = c.plain(input, settings);
                     runSettings.replaceUnconvertible = 1;
                     const FileRun replaced = runFile(input, c.converter);

@@ -245,12 +245,12 @@ inline Utf8Result utf8ToSjis(const Bytes& in) {
     for (const std::int32_t c : utf8CodePoints(in)) {
         const std::uint16_t pointer = c >= 0 && c < 0x10000 ? sjisPointerOf(static_cast<std::uint32_t>(c)) : noPointer;
         if (c >= 0 && c < 0x80) {
-            w.byte(c);
+            w.byte(static_cast<unsigned>(c));
         } else if (pointer != noPointer) {
             w.byte(pointer / 188 + (pointer / 188 < 0x1F ? 0x81 : 0xC1));
             w.byte(pointer % 188 + (pointer % 188 < 0x3F ? 0x40 : 0x41));
         } else if (c >= 0xFF61 && c <= 0xFF9F) {
-            w.byte(c - 0xFF61 + 0xA1);
+            w.byte(static_cast<unsigned>(c - 0xFF61 + 0xA1));
         } else if (c == 0x80 || c == 0xA5 || c == 0x203E) {
             w.byte(c == 0x80 ? 0x80 : c == 0xA5 ? 0x5C : 0x7E);
         } else {
@@ -266,7 +266,7 @@ inline Utf8Result utf8ToEuc(const Bytes& in) {
     for (const std::int32_t c : utf8CodePoints(in)) {
         const std::uint16_t pointer = c >= 0 && c < 0x10000 ? eucPointerOf(static_cast<std::uint32_t>(c)) : noPointer;
         if (c >= 0 && c < 0x80) {
-            w.byte(c);
+            w.byte(static_cast<unsigned>(c));
         } else if (pointer < 8836) {
             w.byte(0xA1 + pointer / 94), w.byte(0xA1 + pointer % 94);
         } else if (pointer != noPointer && (pointer & jis0212Flag) != 0) {
@@ -277,7 +277,7 @@ inline Utf8Result utf8ToEuc(const Bytes& in) {
             w.byte(pointer / 188 + 0xC1);
             w.byte(pointer % 188 + (pointer % 188 < 0x3F ? 0x40 : 0x41));
         } else if (c >= 0xFF61 && c <= 0xFF9F) {
-            w.byte(0x8E), w.byte(c - 0xFF61 + 0xA1);
+            w.byte(0x8E), w.byte(static_cast<unsigned>(c - 0xFF61 + 0xA1));
         } else if (c == 0xA5 || c == 0x203E) {
             w.byte(c == 0xA5 ? 0x5C : 0x7E);
         } else {
@@ -294,11 +294,11 @@ inline Utf8Result utf8ToJis(const Bytes& in, const JisSettings& settings) {
     for (const std::int32_t c : utf8CodePoints(in)) {
         const std::uint16_t pointer = c >= 0 && c < 0x10000 ? eucPointerOf(static_cast<std::uint32_t>(c)) : noPointer;
         if (c >= 0 && c < 0x80) {
-            jis.single(c);
+            jis.single(static_cast<unsigned>(c));
         } else if (pointer < 8836) {
             jis.pair(0x21 + pointer / 94, 0x21 + pointer % 94);
         } else if (c >= 0xFF61 && c <= 0xFF9F) {
-            jis.single(c - 0xFF61 + 0xA1);
+            jis.single(static_cast<unsigned>(c - 0xFF61 + 0xA1));
         } else if (c == 0xA5 || c == 0x203E) {
             jis.single(c == 0xA5 ? 0x5C : 0x7E);
         } else {

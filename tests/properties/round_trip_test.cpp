@@ -3,6 +3,8 @@
 // 7-bit and 8-bit form. Texts run up to three blocks, so characters cross block boundaries.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
 #include "driver/run_settings.h"
@@ -56,13 +58,13 @@ TEST_F(RoundTripTest, SjisThroughEucComesBackUnchanged) {
 TEST_F(RoundTripTest, LoneLeadByteAtTheEnd) {
     TextGenerator generator(7);
     const Bytes text = generator.sjisWithoutHighLeads(40000);
-    for (const std::uint8_t lead : {0x81, 0x88, 0x8D, 0x90, 0x9F, 0xE0, 0xEF}) {
+    for (const std::uint8_t lead : std::initializer_list<std::uint8_t>{0x81, 0x88, 0x8D, 0x90, 0x9F, 0xE0, 0xEF}) {
         Bytes sjis = text;
         sjis.push_back(lead);
         SCOPED_TRACE(static_cast<int>(lead));
         EXPECT_TRUE(sameBytes(convert(convert(sjis, sjisToEuc), eucToSjis), sjis));
     }
-    for (const std::uint8_t prefix : {0x8E, 0x8F}) {
+    for (const std::uint8_t prefix : std::initializer_list<std::uint8_t>{0x8E, 0x8F}) {
         Bytes sjis = text;
         sjis.push_back(prefix);
         SCOPED_TRACE(static_cast<int>(prefix));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "driver/run_settings.h"
@@ -94,7 +95,7 @@ TEST_F(ConsoleOutput, QuietSilencesEveryOperation) {
 }
 
 TEST_F(ConsoleOutput, ReturnOnlyInOverwriteMode) {
-    for (std::uint8_t mode : {0, 1, 2}) {
+    for (const std::uint8_t mode : std::initializer_list<std::uint8_t>{0, 1, 2}) {
         Redirect console(2);
         runSettings.displayMode = mode;
         printReturn();

@@ -58,7 +58,8 @@ inline NodeDecoding decodeWithNode(const char* label, const std::vector<std::vec
     std::ifstream out(scratch / "out.bin", std::ios::binary);
     const std::vector<std::uint8_t> all{std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>()};
     for (std::size_t at = 0; at + 4 <= all.size();) {
-        const std::uint32_t size = all[at] | all[at + 1] << 8 | all[at + 2] << 16 | std::uint32_t(all[at + 3]) << 24;
+        const std::uint32_t size = std::uint32_t{all[at]} | std::uint32_t{all[at + 1]} << 8 |
+                                   std::uint32_t{all[at + 2]} << 16 | std::uint32_t{all[at + 3]} << 24;
         at += 4;
         result.texts.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
                                   all.begin() + static_cast<std::ptrdiff_t>(at + size));
