@@ -5,7 +5,6 @@
 // word is rejected, which words are file names, and the settings that the defaulting rules
 // decide.
 #include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,6 +20,9 @@
 #include "platform/environment.h"
 #include "report/run_end.h"
 #include "report/short_string.h"
+
+// The sanitizers' runtime, in the builds that link one, takes the handle its reports go to.
+extern "C" [[gnu::weak]] void __sanitizer_set_report_fd(void* fd);
 
 using namespace xel;
 
@@ -163,7 +165,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // the null device; the sanitizers and libFuzzer keep reporting to the real standard error.
     realStandardError = dup(2);
     nullDevice = open("/dev/null", O_WRONLY);
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(realStandardError)));
+    if (__sanitizer_set_report_fd != nullptr) {
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(realStandardError)));
+    }
     return 0;
 }
 
@@ -180,8 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (zero == rest.npos) break;
         start = zero + 1;
     }
-    const std::optional<std::string_view> xel =
-        xelSet ? std::optional<std::string_view>(pieces[0]) : std::nullopt;
+    std::optional<std::string_view> xel;
+    if (xelSet) xel = pieces[0];
     std::vector<std::string> words(pieces.begin() + 1, pieces.end());
 
     if (xel) {
