@@ -23,6 +23,7 @@
 #include "files/output_writer.h"
 #include "report/run_end.h"
 #include "support/redirect.h"
+#include "support/scratch_directory.h"
 
 namespace xel {
 namespace {
@@ -58,10 +59,7 @@ protected:
         runSettings.newlineMode = 1;  // so that the pool has its newline buffer
         allocateBlockPoolFrom(22 * 32768 + 1024);
         runSettings.newlineMode = 0;
-        char pattern[] = "/tmp/xel-writer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        inputPath = directory + "/in.txt";
+        inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));
         currentHostPath = inputPath;
         ASSERT_TRUE(openInput());
@@ -73,7 +71,6 @@ protected:
 
     void TearDown() override {
         closeOutput();
-        std::filesystem::remove_all(directory);
     }
 
     void openTemporaryOutput() {
@@ -101,7 +98,7 @@ protected:
         newlineConversion = mode;
     }
 
-    std::string directory;
+    testing::ScratchDirectory directory;
     std::string inputPath;
 };
 
@@ -250,7 +247,7 @@ TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
         EXPECT_EQ(crCarry, 0) << "counting leaves the carried CR alone";
         writeAllOutput();
         EXPECT_EQ(readFile(inputPath), c.expected);
-        EXPECT_FALSE(std::filesystem::exists(directory + "/XEL.$$$"));
+        EXPECT_FALSE(std::filesystem::exists(directory / "XEL.$$$"));
     }
 }
 
@@ -274,7 +271,7 @@ TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
 // truncation, as "1<>file" opens it): its last byte is not ours, so a ^Z there stays, and so
 // does the ^Z of the output, which cannot be cut without what follows it.
 TEST_F(OutputWriterTest, StreamingCtrlZTrimLeavesBytesThatFollowTheOutput) {
-    const std::string target = directory + "/existing.bin";
+    const std::string target = (directory / "existing.bin").string();
     Bytes existing(blockSize + 100, 'x');
     existing.back() = 0x1A;
     writeFile(target, existing);

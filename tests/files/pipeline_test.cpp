@@ -25,6 +25,7 @@
 #include "report/run_end.h"
 #include "report/status_lines.h"
 #include "support/redirect.h"
+#include "support/scratch_directory.h"
 
 namespace xel {
 namespace {
@@ -64,13 +65,9 @@ protected:
         runSettings.quieter = 1;
         runSettings.displayMode = 2;
         runSettings.outputCode = codeEuc;
-        char pattern[] = "/tmp/xel-pipeline-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
     }
     void TearDown() override {
         allocateBlockPoolFrom(22 * 32768 + 1024);  // as a real run has it, for the tests after
-        fs::remove_all(directory);
     }
 
     // Converts a.txt holding content, through an entry that was listed with listedSize bytes
@@ -89,7 +86,7 @@ protected:
         processFile(1);
     }
 
-    fs::path directory;
+    testing::ScratchDirectory directory;
 };
 
 TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {

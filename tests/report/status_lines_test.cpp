@@ -4,8 +4,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -14,44 +14,20 @@
 #include "files/pipeline.h"
 #include "report/messages.h"
 #include "report/status_lines.h"
+#include "support/redirect.h"
+#include "support/scratch_directory.h"
 
 namespace xel {
 namespace {
 
-// Sends one descriptor somewhere else for as long as it lives.
-class Redirect {
-public:
-    Redirect(int target, int replacement) : target_(target), saved_(dup(target)) {
-        std::fflush(nullptr);
-        dup2(replacement, target);
-    }
-    ~Redirect() {
-        std::fflush(nullptr);
-        dup2(saved_, target_);
-        close(saved_);
-    }
-
-private:
-    int target_;
-    int saved_;
-};
+using testing::Redirect;
+using testing::ScratchDirectory;
 
 // What the status-line operations write to standard error while it runs.
 std::string capturedStderr(const std::function<void()>& action) {
-    char name[] = "/tmp/xel-status-XXXXXX";
-    const int file = mkstemp(name);
-    unlink(name);
-    {
-        Redirect toFile(2, file);
-        action();
-    }
-    std::string text;
-    char buffer[4096];
-    lseek(file, 0, SEEK_SET);
-    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
-    close(file);
-    return text;
+    const Redirect standardErrorToFile(2);
+    action();
+    return standardErrorToFile.text();
 }
 
 class StatusLinesTest : public ::testing::Test {
@@ -201,45 +177,46 @@ TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
 // A pseudo-terminal stands in for the console.
 class Terminal {
 public:
-    Terminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    Terminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
         grantpt(master_);
         unlockpt(master_);
-        slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     }
-    ~Terminal() {
-        close(slave_);
-        close(master_);
+    ~Terminal() { close(master_); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // The name of the terminal's other side, which a program opens as its console.
+    std::string path() const {
+        const char* name = ptsname(master_);
+        return name != nullptr ? name : "";
     }
-    int handle() const { return slave_; }
 
 private:
-    int master_ = -1;
-    int slave_ = -1;
+    int master_;
 };
 
 TEST_F(StatusLinesTest, DisplayModeFromOptionOrHandles) {
-    Terminal terminal;
-    ASSERT_GE(terminal.handle(), 0);
-    const int file = open("/dev/null", O_WRONLY);  // a character device, but not the console
-    char name[] = "/tmp/xel-mode-XXXXXX";
-    const int diskFile = mkstemp(name);
-    unlink(name);
+    const Terminal terminal;
+    const std::string console = terminal.path();
+    ASSERT_FALSE(console.empty());
+    const std::string device = "/dev/null";  // a character device, but not the console
+    const ScratchDirectory scratch;
+    const std::string diskFile = (scratch / "status.txt").string();
+    std::ofstream(diskFile).close();  // the file exists, for the redirections to open
     struct Case {
         const char* name;
         std::uint8_t option;
-        int standardErrorTo;
-        int standardOutputTo;
+        const std::string& standardErrorTo;
+        const std::string& standardOutputTo;
         bool toStdout;
         std::uint8_t resolved;
     };
-    const int console = terminal.handle();
     const Case cases[] = {
         {"/D1 forces overwrite", 1, diskFile, console, true, 0},
         {"/D2 forces scroll", 2, console, diskFile, false, 1},
         {"/D3 forces results only", 3, console, console, true, 2},
         {"stderr to a file", 0, diskFile, console, true, 2},
-        {"stderr to a device that is no console", 0, file, console, false, 2},
+        {"stderr to a device that is no console", 0, device, console, false, 2},
         {"text to the console too", 0, console, console, true, 1},
         {"text to a file", 0, console, diskFile, true, 0},
         {"no text on stdout", 0, console, console, false, 0},
@@ -248,14 +225,12 @@ TEST_F(StatusLinesTest, DisplayModeFromOptionOrHandles) {
         runSettings.displayMode = c.option;
         runSettings.outputToStdout = c.toStdout;
         {
-            Redirect error(2, c.standardErrorTo);
-            Redirect output(1, c.standardOutputTo);
+            const Redirect error(2, c.standardErrorTo.c_str(), O_RDWR | O_NOCTTY);
+            const Redirect output(1, c.standardOutputTo.c_str(), O_RDWR | O_NOCTTY);
             resolveDisplayMode();
         }
         EXPECT_EQ(runSettings.displayMode, c.resolved) << c.name;
     }
-    close(file);
-    close(diskFile);
 }
 
 }  // namespace
