@@ -37,7 +37,7 @@ const ConverterPair converterPairs[] = {
 // The two runs of a converter on the same file, as hexadecimal so that a difference shows where.
 void expectSameOutput(const ConverterPair& converters, const Bytes& input) {
     SCOPED_TRACE(converters.name);
-    for (const std::uint8_t replacing : {1, 0}) {
+    for (const bool replacing : {true, false}) {
         runSettings.replaceUnconvertible = replacing;
         const FileRun fast = runFile(input, converters.withKernels);
         const FileRun reference = runFile(input, converters.byStep);
@@ -149,10 +149,10 @@ TEST_F(KernelAgreementTest, RandomMixesInEveryLayout) {
             const Bytes text = randomMix(engine, 1000 + engine() % (5 * blockSize));
             for (const auto& converters : converterPairs) expectSameOutput(converters, text);
             // UTF-8 and Shift-JIS that the kernels take, with a byte changed here and there.
-            TextGenerator generator(engine());
+            TextGenerator generator(static_cast<std::uint32_t>(engine()));
             const Bytes euc = generator.eucThroughUtf8(1000 + engine() % (5 * blockSize), true);
             for (const std::uint16_t kanjiOut : {escapeWord('(', 'B'), escapeWord('(', 'J'), escapeWord(0, 'H')}) {
-                for (const std::uint8_t sevenBit : {0, 1}) {
+                for (const bool sevenBit : {false, true}) {
                     runSettings.jisKanjiOut = kanjiOut;
                     runSettings.sevenBit = sevenBit;
                     Bytes jis = runFile(euc, eucToJis).output;
