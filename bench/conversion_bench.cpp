@@ -17,13 +17,11 @@
 #include <vector>
 
 #include "convert/converters.h"
+#include "convert/file_port.h"
 #include "detect/kanji_detection.h"
 #include "discard_files.h"
-#include "support/dictionary_corpus.h"
 #include "driver/run_settings.h"
-#include "files/block_pool.h"
-#include "files/input_output.h"
-#include "files/output_writer.h"
+#include "support/dictionary_corpus.h"
 
 namespace xel::bench {
 namespace {
@@ -108,22 +106,11 @@ void convertWhole(const Bytes& input, Converter converter) {
     filePlan.sizeLeft = static_cast<std::int64_t>(input.size());
     planFile();
     for (std::uint16_t index = filePlan.inputIndex; index <= filePlan.lastIndex; ++index) {
-        const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
-        const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
-        if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
-        readBlock(index, count);
+        readFirstChunkBlock(index);
     }
-    if (filePlan.streaming) filePlan.sizeLeft -= blockPool.capacity;
+    endFirstChunk();
     converter();
-    std::uint32_t last = blockSize - filePlan.outputRoomLeft;
-    std::uint16_t lastIndex = filePlan.outputIndex;
-    if (!filePlan.streaming && last == 0 && lastIndex > 0) {
-        last = blockSize;
-        --lastIndex;
-    }
-    for (std::uint16_t index = 0; index <= lastIndex; ++index) {
-        writeBlock(blockPool.blocks[index], index == lastIndex ? last : blockSize, true);
-    }
+    writeOutputBlocks(outputBlocksLeft());
 }
 
 Bytes convertedWhole(const Bytes& input, Converter converter) {

@@ -2,15 +2,14 @@
 
 #include <cstring>
 
-#include "files/block_pool.h"
-#include "files/input_output.h"
-#include "files/output_writer.h"
-#include "files/pipeline.h"
+#include "convert/file_port.h"
+#include "platform/error_codes.h"
 #include "report/run_end.h"
 
 namespace xel {
 
-// Defined by the pipeline and the output writer in the program.
+// The rest of the kernel's file port; the program has them with the current file's state and in
+// the output writer.
 bool isBinary = false;
 std::uint16_t bytesWritten = 0;
 
@@ -21,7 +20,7 @@ DiscardFiles discardFiles;
 using bench::discardFiles;
 
 void readBlock(std::uint16_t index, std::uint32_t count) {
-    if (discardFiles.inputSize - discardFiles.inputRead < count) failWith(100);
+    if (discardFiles.inputSize - discardFiles.inputRead < count) failWith(errorShortRead);
     std::memcpy(blockPool.blocks[index], discardFiles.input + discardFiles.inputRead, count);
     discardFiles.inputRead += count;
 }

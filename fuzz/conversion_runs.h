@@ -7,11 +7,8 @@
 
 #include "convert/block_cursor.h"
 #include "convert/converters.h"
+#include "convert/file_port.h"
 #include "convert/in_memory_files.h"
-#include "files/block_pool.h"
-#include "files/input_output.h"
-#include "files/output_writer.h"
-#include "files/pipeline.h"
 #include "fuzz_check.h"
 #include "report/run_end.h"
 
@@ -55,19 +52,8 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
         FUZZ_CHECK(!filePlan.streaming || filePlan.outputIndex == 0, "streaming with output block %u",
                    filePlan.outputIndex);
         if (!filePlan.outputStopped) {
-            std::uint32_t last = blockSize - filePlan.outputRoomLeft;
-            std::uint16_t lastIndex = filePlan.outputIndex;
-            if (!filePlan.streaming) {
-                if (last == 0 && lastIndex > 0) {
-                    last = blockSize;
-                    --lastIndex;
-                }
-                openOutput();
-            }
-            for (std::uint16_t index = 0; index <= lastIndex; ++index) {
-                const std::uint32_t count = index == lastIndex ? last : blockSize;
-                if (writeBlock(blockPool.blocks[index], count, true) != bytesWritten) break;
-            }
+            if (!filePlan.streaming) openOutput();
+            writeOutputBlocks(outputBlocksLeft());
         }
     } catch (const RunEnd& end) {
         run.endedWith = end.exitCode;

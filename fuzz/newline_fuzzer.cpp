@@ -13,6 +13,7 @@
 
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/current_file.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "fuzz_check.h"

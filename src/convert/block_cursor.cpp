@@ -1,8 +1,6 @@
 #include "convert/block_cursor.h"
 
-#include "files/block_pool.h"
-#include "files/input_output.h"
-#include "files/output_writer.h"
+#include "convert/file_port.h"
 
 namespace xel {
 

@@ -4,8 +4,8 @@
 #include "convert/dispatch.h"
 
 #include "convert/converters.h"
+#include "convert/file_port.h"
 #include "driver/run_settings.h"
-#include "files/pipeline.h"
 
 namespace xel {
 

@@ -1,10 +1,12 @@
 // The block pool, sized once from the free memory, and the per-file plan that lays a file out
-// over it: read whole into memory when it fits, streamed chunk by chunk when it does not.
+// over it: read whole into memory when it fits, streamed chunk by chunk when it does not. The
+// first chunk goes in and the output left at the end goes out through the kernel's file port.
 #include "files/block_pool.h"
 
 #include <algorithm>
 #include <new>
 
+#include "convert/file_port.h"
 #include "driver/run_settings.h"
 #include "platform/error_codes.h"
 #include "platform/free_memory.h"
@@ -67,6 +69,39 @@ void planFile() {
     } else {
         filePlan.inputIndex = 2;
         filePlan.lastIndex = static_cast<std::uint16_t>((size - 1) / blockSize + 2);
+    }
+}
+
+std::uint32_t readFirstChunkBlock(std::uint16_t index) {
+    const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
+    const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
+    if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
+    readBlock(index, count);
+    return count;
+}
+
+void endFirstChunk() {
+    if (filePlan.streaming) {
+        filePlan.sizeLeft -= blockPool.capacity;
+    } else {
+        closeInput();
+    }
+}
+
+OutputBlocks outputBlocksLeft() {
+    OutputBlocks output{filePlan.outputIndex, blockSize - filePlan.outputRoomLeft};
+    if (!filePlan.streaming && output.lastCount == 0 && output.lastIndex > 0) {
+        --output.lastIndex;
+        output.lastCount = blockSize;
+    }
+    return output;
+}
+
+void writeOutputBlocks(const OutputBlocks& output) {
+    for (std::uint16_t index = 0; index <= output.lastIndex; ++index) {
+        const std::uint32_t count = index == output.lastIndex ? output.lastCount : blockSize;
+        const std::uint16_t handed = writeBlock(blockPool.blocks[index], count, true);
+        if (bytesWritten != handed) break;
     }
 }
 

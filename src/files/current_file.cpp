@@ -12,4 +12,7 @@ ShortString currentPath;
 std::string currentHostPath;
 std::string tempHostPath;
 
+bool isBinary = false;
+std::uint8_t newlineConversion = 0;
+
 }  // namespace xel

@@ -1,11 +1,12 @@
-// The file being converted: its directory entry, the path shown on the console and the host
-// paths that are really opened, created and renamed.
+// The file being converted: its directory entry, the path shown on the console, the host paths
+// that are really opened, created and renamed, and the flags that its analysis sets.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "convert/file_port.h"  // isBinary, which the kernel reads
 #include "report/short_string.h"
 
 namespace xel {
@@ -31,5 +32,10 @@ extern ShortString currentPath;       // shown: currentDirectory and the entry's
 // link is its target, and the temporary file goes beside the target.
 extern std::string currentHostPath;
 extern std::string tempHostPath;
+
+// The per-file flags, set by the analysis of each file (and by stream mode): isBinary (declared
+// with the kernel's file port) and the newline conversion for the file, 0 none or the value of
+// newlineMode (1 CR LF, 2 LF, 3 CR).
+extern std::uint8_t newlineConversion;
 
 }  // namespace xel

@@ -12,7 +12,6 @@
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
-#include "files/output_writer.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
 #include "report/run_end.h"
@@ -137,14 +136,16 @@ void openTemporaryOutput() {
 
 }  // namespace
 
-void openOutput() {
+void openOutput() { openOutput(nullptr); }
+
+void openOutput(std::int64_t (*convertedLength)()) {
     if (temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
     if (runSettings.outputToStdout) {
         outputFile = standardOutput;
         outputKind = OutputKind::standardOutput;
         return;
     }
-    if (filePlan.streaming || runSettings.useTempFile) {
+    if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr) {
         openTemporaryOutput();
         return;
     }
@@ -152,7 +153,7 @@ void openOutput() {
     // original is overwritten.
     Handle handle = noHandle;
     bool spacePromised = true;
-    check(openForRewrite(currentHostPath, inputIdentity, finalOutputLength(), handle,
+    check(openForRewrite(currentHostPath, inputIdentity, convertedLength(), handle,
                          spacePromised));
     if (!spacePromised) {
         openTemporaryOutput();

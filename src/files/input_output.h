@@ -1,8 +1,10 @@
 // Input and output files of one conversion: the input opened by name or standard input, the
-// output on standard output, the temporary file "XEL.$$$" or the input's own path.
+// output on standard output, the temporary file "XEL.$$$" or the input's own path. Implements
+// readBlock, closeInput and openOutput of the kernel's file port.
 #pragma once
 #include <cstdint>
 
+#include "convert/file_port.h"
 #include "platform/file_services.h"
 #include "platform/handles.h"
 
@@ -15,11 +17,12 @@ extern Handle outputFile;
 bool openInput();
 // Which file the input is (device and inode among the rest), once openInput has returned true.
 const FileIdentity& inputFileIdentity();
-// Reads exactly count bytes (1 to 32768) of the input into block index; ends the run otherwise.
-void readBlock(std::uint16_t index, std::uint32_t count);
-void closeInput();
-// Creates the output: standard output, the temporary file, or the input's own path.
-void openOutput();
+// Creates the output of a file converted in memory: standard output, the temporary file (/T), or
+// the input's own path, rewritten in place once room for its whole converted text is reserved.
+// convertedLength gives that length and is asked only then; where the file system cannot promise
+// the room, the output is the temporary file after all. (openOutput, for a file that streams,
+// never goes to the input's own path.)
+void openOutput(std::int64_t (*convertedLength)());
 // Ends the writing of the output. The temporary file stays open (and locked) for replaceInput.
 void closeOutput();
 // Puts the temporary file in the input's place, when the output went through it: with the

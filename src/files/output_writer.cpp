@@ -9,6 +9,7 @@
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"
+#include "files/current_file.h"
 #include "files/input_output.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
@@ -16,7 +17,6 @@
 
 namespace xel {
 
-std::uint8_t newlineConversion = 0;
 std::uint8_t crCarry = 0;
 std::uint16_t bytesWritten = 0;
 
@@ -75,6 +75,28 @@ std::uint32_t toCrLf(const std::uint8_t* source, std::uint32_t length) {
 std::uint32_t toSingleNewline(const std::uint8_t* source, std::uint32_t length) {
     const std::uint8_t newline = runSettings.newlineMode == toLfMode ? lineFeed : carriageReturn;
     return convertNewlines<false>(source, length, newline);
+}
+
+// Converts the newlines of length bytes as newlineConversion says and hands the result to
+// takePiece (bytes, count), which returns false to stop: in one piece, or in two where CR LF
+// conversion could outgrow the newline buffer. Without conversion the bytes go as they are.
+// Returns the count of the last piece handed.
+template <class TakePiece>
+std::uint32_t convertInPieces(const std::uint8_t* source, std::uint32_t length, TakePiece takePiece) {
+    if (newlineConversion == 0) {
+        takePiece(source, length);
+        return length;
+    }
+    if (newlineConversion == toCrLfMode && length > crLfPieceLimit) {
+        const std::uint32_t firstPart = toCrLf(source, crLfPieceLimit);
+        if (!takePiece(blockPool.newlineBuffer, firstPart)) return firstPart;
+        source += crLfPieceLimit;
+        length -= crLfPieceLimit;
+    }
+    const std::uint32_t converted =
+        newlineConversion == toCrLfMode ? toCrLf(source, length) : toSingleNewline(source, length);
+    takePiece(blockPool.newlineBuffer, converted);
+    return converted;
 }
 
 // Writes until everything is out or a write moves nothing; the total is what was transferred.
@@ -156,54 +178,41 @@ void trimCtrlZInFile() {
 
 // The length of what writeBlock makes of one piece, with crCarry moving as it would.
 std::int64_t convertedLength(const std::uint8_t* source, std::uint32_t length) {
-    if (newlineConversion == toCrLfMode) {
-        std::int64_t total = 0;
-        if (length > crLfPieceLimit) {
-            total += toCrLf(source, crLfPieceLimit);
-            source += crLfPieceLimit;
-            length -= crLfPieceLimit;
-        }
-        return total + toCrLf(source, length);
-    }
-    if (newlineConversion != 0) return toSingleNewline(source, length);
-    return length;
+    std::int64_t total = 0;
+    convertInPieces(source, length, [&total](const std::uint8_t*, std::uint32_t count) {
+        total += count;
+        return true;
+    });
+    return total;
 }
 
-// The bytes of the last output block that are written: its fill, less a final ^Z under /Z.
-std::uint32_t lastBlockCount(std::uint32_t last) {
-    const std::uint8_t* block = blockPool.blocks[filePlan.outputIndex];
-    if (runSettings.removeCtrlZ && last > 0 && block[last - 1] == ctrlZ) return last - 1;
-    return last;
+// The output blocks that writeAllOutput writes: those left in the pool, the last less a final ^Z
+// under /Z.
+OutputBlocks outputToWrite() {
+    OutputBlocks output = outputBlocksLeft();
+    const std::uint8_t* last = blockPool.blocks[output.lastIndex];
+    if (runSettings.removeCtrlZ && output.lastCount > 0 && last[output.lastCount - 1] == ctrlZ) {
+        --output.lastCount;
+    }
+    return output;
 }
 
 }  // namespace
 
 std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
-    if (newlineConversion == toCrLfMode) {
-        if (length > crLfPieceLimit) {
-            const std::uint32_t firstPart = toCrLf(source, crLfPieceLimit);
-            if (!writePiece(blockPool.newlineBuffer, firstPart, finalWrite)) {
-                return static_cast<std::uint16_t>(firstPart);
-            }
-            source += crLfPieceLimit;
-            length -= crLfPieceLimit;
-        }
-        length = toCrLf(source, length);
-        source = blockPool.newlineBuffer;
-    } else if (newlineConversion != 0) {
-        length = toSingleNewline(source, length);
-        source = blockPool.newlineBuffer;
-    }
-    writePiece(source, length, finalWrite);
-    return static_cast<std::uint16_t>(length);
+    const std::uint32_t handed =
+        convertInPieces(source, length, [finalWrite](const std::uint8_t* piece, std::uint32_t count) {
+            return writePiece(piece, count, finalWrite);
+        });
+    return static_cast<std::uint16_t>(handed);
 }
 
 std::int64_t finalOutputLength() {
     const std::uint8_t savedCarry = crCarry;
-    const std::uint32_t last = blockSize - filePlan.outputRoomLeft;
+    const OutputBlocks output = outputToWrite();
     std::int64_t total = 0;
-    for (std::uint16_t i = 0; i <= filePlan.outputIndex; ++i) {
-        const std::uint32_t count = i == filePlan.outputIndex ? lastBlockCount(last) : blockSize;
+    for (std::uint16_t i = 0; i <= output.lastIndex; ++i) {
+        const std::uint32_t count = i == output.lastIndex ? output.lastCount : blockSize;
         total += convertedLength(blockPool.blocks[i], count);
     }
     crCarry = savedCarry;
@@ -211,29 +220,14 @@ std::int64_t finalOutputLength() {
 }
 
 void writeAllOutput() {
-    FilePlan& plan = filePlan;
-    std::uint32_t last = blockSize - plan.outputRoomLeft;
-    if (!plan.streaming) {
-        // Output that ended exactly on a block boundary has left the cursor on an empty block.
-        if (last == 0 && plan.outputIndex > 0) {
-            last = blockSize;
-            plan.outputIndex = static_cast<std::uint16_t>(plan.outputIndex - 1);
-            plan.outputRoomLeft = 0;
-        }
-        openOutput();
+    const OutputBlocks output = outputToWrite();
+    if (!filePlan.streaming) openOutput(finalOutputLength);
+    // Streaming output that ended on a block boundary is all in the file already.
+    if (runSettings.removeCtrlZ && filePlan.streaming && outputBlocksLeft().lastCount == 0 &&
+        isDiskFile(outputFile)) {
+        trimCtrlZInFile();
     }
-    for (std::uint16_t i = 0; i <= plan.outputIndex; ++i) {
-        std::uint32_t count = blockSize;
-        if (i == plan.outputIndex) {
-            count = lastBlockCount(last);
-            // Streaming output that ended on a block boundary is all in the file already.
-            if (runSettings.removeCtrlZ && last == 0 && plan.streaming && isDiskFile(outputFile)) {
-                trimCtrlZInFile();
-            }
-        }
-        const std::uint16_t handed = writeBlock(blockPool.blocks[i], count, true);
-        if (bytesWritten != handed) break;
-    }
+    writeOutputBlocks(output);
     if (!runSettings.outputToStdout) recordConverted(outputFile);
     closeOutput();
 }

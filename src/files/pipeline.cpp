@@ -24,8 +24,6 @@
 
 namespace xel {
 
-bool isBinary = false;
-
 namespace {
 
 // A file left alone before anything of it was read: its Skipped line, or in a dry run its line
@@ -97,10 +95,7 @@ Verdict analyseFile() {
 
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
         const bool firstBlock = i == plan.inputIndex;
-        const std::uint32_t count =
-            i == plan.lastIndex && !plan.streaming ? plan.lastBlockSize : blockSize;
-        if (firstBlock) plan.firstBlockSize = static_cast<std::uint16_t>(count);
-        readBlock(i, count);
+        const std::uint32_t count = readFirstChunkBlock(i);
         const std::uint8_t* block = blockPool.blocks[i];
 
         if (firstBlock) {
@@ -143,11 +138,7 @@ Verdict analyseFile() {
         }
     }
 
-    if (plan.streaming) {
-        plan.sizeLeft -= blockPool.capacity;  // the input stays open for the later chunks
-    } else {
-        closeInput();
-    }
+    endFirstChunk();  // a streaming input stays open for the later chunks
 
     if (settings.inputCode == codeUndetermined) {
         if (settings.outputToStdout || newlineConversion != 0) {

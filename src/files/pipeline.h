@@ -18,8 +18,6 @@ enum Verdict : std::uint8_t {
 
 inline constexpr int standardInputEntry = 0;
 
-extern bool isBinary;  // the first block of the current file looked binary
-
 // entry: 1 to the number of listed entries, or standardInputEntry for standard input.
 void processFile(int entry);
 Verdict analyseFile();

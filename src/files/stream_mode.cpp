@@ -8,6 +8,7 @@
 #include "detect/kanji_detection.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/current_file.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "files/pipeline.h"

@@ -5,7 +5,6 @@
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/current_file.h"
-#include "files/pipeline.h"
 #include "report/messages.h"
 #include "report/safe_points.h"
 

@@ -8,11 +8,8 @@
 
 #include "convert/block_cursor.h"
 #include "convert/converters.h"
+#include "convert/file_port.h"
 #include "driver/run_settings.h"
-#include "files/block_pool.h"
-#include "files/input_output.h"
-#include "files/output_writer.h"
-#include "files/pipeline.h"
 
 namespace xel::testing {
 
@@ -46,20 +43,8 @@ FileRun collect() {
 
 // What the output writer does at the end of a file, without newline conversion or ^Z.
 void writeRemainingOutput() {
-    std::uint32_t last = blockSize - filePlan.outputRoomLeft;
-    std::uint16_t lastIndex = filePlan.outputIndex;
-    if (!filePlan.streaming) {
-        if (last == 0 && lastIndex > 0) {
-            last = blockSize;
-            --lastIndex;
-        }
-        openOutput();
-    }
-    for (std::uint16_t index = 0; index <= lastIndex; ++index) {
-        const std::uint32_t count = index == lastIndex ? last : blockSize;
-        const std::uint16_t handed = writeBlock(blockPool.blocks[index], count, true);
-        if (bytesWritten != handed) break;
-    }
+    if (!filePlan.streaming) openOutput();
+    writeOutputBlocks(outputBlocksLeft());
 }
 
 }  // namespace

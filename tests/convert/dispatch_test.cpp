@@ -4,9 +4,8 @@
 
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
+#include "convert/file_port.h"
 #include "driver/run_settings.h"
-#include "files/block_pool.h"
-#include "files/pipeline.h"
 
 namespace xel::testing {
 namespace {

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/block_pool.h"
-#include "files/input_output.h"
-#include "files/output_writer.h"
-#include "files/pipeline.h"
+#include "convert/file_port.h"
+#include "platform/error_codes.h"
 #include "report/run_end.h"
 
 namespace xel {
 
-// Defined by the pipeline and the output writer in the program.
+// The rest of the kernel's file port; the program has them with the current file's state and in
+// the output writer.
 bool isBinary = false;
 std::uint16_t bytesWritten = 0;
 
@@ -28,17 +27,10 @@ void readFirstChunk() {
     filePlan.sizeLeft = static_cast<std::int64_t>(files.input.size());
     planFile();
     for (std::uint16_t index = filePlan.inputIndex; index <= filePlan.lastIndex; ++index) {
-        const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
-        const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
-        if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
-        readBlock(index, count);
+        readFirstChunkBlock(index);
     }
-    if (filePlan.streaming) {
-        filePlan.sizeLeft -= blockPool.capacity;
-        openOutput();
-    } else {
-        closeInput();
-    }
+    endFirstChunk();
+    if (filePlan.streaming) openOutput();
 }
 
 }  // namespace memory_files
@@ -46,9 +38,8 @@ void readFirstChunk() {
 using memory_files::files;
 
 void readBlock(std::uint16_t index, std::uint32_t count) {
-    constexpr std::uint8_t shortRead = 100;
-    if (index >= blockPool.blockCount || count == 0 || count > blockSize) failWith(shortRead);
-    if (files.input.size() - files.inputRead < count) failWith(shortRead);
+    if (index >= blockPool.blockCount || count == 0 || count > blockSize) failWith(errorShortRead);
+    if (files.input.size() - files.inputRead < count) failWith(errorShortRead);
     std::memcpy(blockPool.blocks[index], files.input.data() + files.inputRead, count);
     files.inputRead += count;
 }
@@ -73,8 +64,7 @@ std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool 
     }
     files.output.insert(files.output.end(), source, source + taken);
     bytesWritten = static_cast<std::uint16_t>(taken);
-    constexpr std::uint8_t diskFull = 101;
-    if (taken < length && files.outputKind == memory_files::OutputKind::disk) failWith(diskFull);
+    if (taken < length && files.outputKind == memory_files::OutputKind::disk) failWith(errorDiskFull);
     return static_cast<std::uint16_t>(length);
 }
 

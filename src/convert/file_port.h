@@ -1,0 +1,33 @@
+// The kernel's file port: everything the kernel (code detection, the block pool, the block
+// cursors, the converters and their dispatch) needs from the files it converts. The file layer
+// implements it (files/input_output.cpp, files/output_writer.cpp, files/current_file.cpp); so do
+// the stand-ins that keep files in memory under the kernel's tests, benchmarks and fuzz targets.
+// Nothing in convert/ or detect/ reaches the file layer any other way.
+#pragma once
+#include <cstdint>
+
+// The blocks that every converted byte passes through, and the per-file plan that lays the
+// file out over them.
+#include "files/block_pool.h"
+
+namespace xel {
+
+// The first block of the current file looked binary: it is copied unchanged, whatever the codes.
+extern bool isBinary;
+
+// Reads exactly count bytes (1 to 32768) of the input into block index; ends the run otherwise.
+void readBlock(std::uint16_t index, std::uint32_t count);
+// No more of the input is read.
+void closeInput();
+// Creates the output of a file whose text is written while it is converted (a file that streams,
+// and standard input from a device): standard output or the temporary file.
+void openOutput();
+// Newline-converts and writes length output bytes (0 to 32768); returns the count handed to the
+// last write, which bytesWritten undercuts only when the output is not a disk file and took less
+// (the reader of standard output has gone). A short write to a disk file ends the run with
+// "Disk full." and never returns. finalWrite: one of the writes at the end of a file.
+std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite);
+// What the latest write of writeBlock really transferred.
+extern std::uint16_t bytesWritten;
+
+}  // namespace xel
