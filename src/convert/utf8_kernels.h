@@ -47,7 +47,8 @@ inline void copyAscii(const std::uint8_t*& in, const std::uint8_t* end, std::uin
 // (overlong forms included; a surrogate has no pointer in any table). The four bytes at input
 // are taken as one word, the first in the low byte, which is one load on a little-endian host.
 inline std::uint32_t threeByteCodePoint(const std::uint8_t* input) {
-    const std::uint32_t word = input[0] | (input[1] << 8) | (input[2] << 16) | (std::uint32_t{input[3]} << 24);
+    const std::uint32_t word = std::uint32_t{input[0]} | (std::uint32_t{input[1]} << 8) |
+                               (std::uint32_t{input[2]} << 16) | (std::uint32_t{input[3]} << 24);
     const std::uint32_t codePoint = ((word & 0x0Fu) << 12) | ((word & 0x3F00u) >> 2) | ((word & 0x3F0000u) >> 16);
     return (word & 0xC0C0F0u) == 0x8080E0u && codePoint >= 0x800 ? codePoint : 0;
 }

@@ -34,7 +34,7 @@ void scanSeparators(std::string_view path, OnSeparator onSeparator) {
     while (p < path.size()) {
         const auto b = static_cast<std::uint8_t>(path[p]);
         if (isSjisLead(b)) {
-            p += (p + 1 < path.size() && path[p + 1] == '/') ? 1 : 2;
+            p += (p + 1 < path.size() && path[p + 1] == '/') ? 1u : 2u;
         } else {
             if (b == '\\' || b == ':' || b == '/') onSeparator(p);
             ++p;

@@ -191,7 +191,7 @@ ShortString nextMessage(std::uint8_t step) {
     ShortString result;
     if (step == 0 || messageCursor.next > messageCursor.count) return result;
     for (std::uint8_t skipped = 1; skipped < step; ++skipped) {
-        messageCursor.place += 1 + messageTable[messageCursor.place];
+        messageCursor.place += 1u + messageTable[messageCursor.place];
         ++messageCursor.next;
         if (messageCursor.next > messageCursor.count) return result;
     }

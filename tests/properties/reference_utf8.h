@@ -247,8 +247,8 @@ inline Utf8Result utf8ToSjis(const Bytes& in) {
         if (c >= 0 && c < 0x80) {
             w.byte(static_cast<unsigned>(c));
         } else if (pointer != noPointer) {
-            w.byte(pointer / 188 + (pointer / 188 < 0x1F ? 0x81 : 0xC1));
-            w.byte(pointer % 188 + (pointer % 188 < 0x3F ? 0x40 : 0x41));
+            w.byte(pointer / 188u + (pointer / 188 < 0x1F ? 0x81 : 0xC1));
+            w.byte(pointer % 188u + (pointer % 188 < 0x3F ? 0x40 : 0x41));
         } else if (c >= 0xFF61 && c <= 0xFF9F) {
             w.byte(static_cast<unsigned>(c - 0xFF61 + 0xA1));
         } else if (c == 0x80 || c == 0xA5 || c == 0x203E) {
@@ -270,12 +270,12 @@ inline Utf8Result utf8ToEuc(const Bytes& in) {
         } else if (pointer < 8836) {
             w.byte(0xA1 + pointer / 94), w.byte(0xA1 + pointer % 94);
         } else if (pointer != noPointer && (pointer & jis0212Flag) != 0) {
-            const unsigned p = pointer & ~jis0212Flag;
+            const unsigned p = static_cast<unsigned>(pointer & ~jis0212Flag);
             w.byte(0x8F), w.byte(0xA1 + p / 94), w.byte(0xA1 + p % 94);
         } else if (pointer != noPointer) {  // the user-defined area: 8F and the Shift-JIS pair
             w.byte(0x8F);
             w.byte(pointer / 188 + 0xC1);
-            w.byte(pointer % 188 + (pointer % 188 < 0x3F ? 0x40 : 0x41));
+            w.byte(pointer % 188u + (pointer % 188 < 0x3F ? 0x40 : 0x41));
         } else if (c >= 0xFF61 && c <= 0xFF9F) {
             w.byte(0x8E), w.byte(static_cast<unsigned>(c - 0xFF61 + 0xA1));
         } else if (c == 0xA5 || c == 0x203E) {
