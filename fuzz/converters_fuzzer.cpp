@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runSettings.sevenBit = settings & 1;
     runSettings.jisKanjiIn = kanjiIn[(settings >> 1) & 3];
     runSettings.jisKanjiOut = kanjiOut[(settings >> 1) & 3];
-    runSettings.inputCode = (settings >> 3) % 7;   // for the dispatch: 0 to 6
-    runSettings.outputCode = 1 + (settings >> 6) % 3;
+    runSettings.inputCode = static_cast<KanjiCode>((settings >> 3) % 7);  // for the dispatch: 0 to 6
+    runSettings.outputCode = static_cast<KanjiCode>(1 + (settings >> 6) % 3);
     isBinary = (settings & 0x20) != 0 && converter == dispatchConversion;
 
     // The text itself, or the text repeated to near 1, 2 or 3 blocks, give or take 256 bytes.

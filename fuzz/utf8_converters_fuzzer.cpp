@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runSettings.replaceUnconvertible = (settings >> 3) & 1;
     // For the dispatch: one of the six pairs with UTF-8 on one side.
     const unsigned pair = (settings >> 4) % 6;
-    runSettings.inputCode = pair < 3 ? static_cast<std::uint8_t>(1 + pair) : std::uint8_t{codeUtf8};
-    runSettings.outputCode = pair < 3 ? std::uint8_t{codeUtf8} : static_cast<std::uint8_t>(pair - 2);
+    runSettings.inputCode = pair < 3 ? static_cast<KanjiCode>(1 + pair) : codeUtf8;
+    runSettings.outputCode = pair < 3 ? codeUtf8 : static_cast<KanjiCode>(pair - 2);
     isBinary = false;
 
     const std::size_t blocks = (layout >> 9) % 4;

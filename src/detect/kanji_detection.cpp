@@ -40,7 +40,7 @@ constexpr std::uint32_t kanaLookAheadLimit = 256;
 // Two kana-range bytes in a row: one EUC character or two Shift-JIS half-width katakana.
 // Looks through at most 256 of the bytes that follow, within the buffer, for a sign of the
 // code; EUC unless something says otherwise.
-std::uint8_t resolveKanaPair(const std::uint8_t* following, std::uint32_t count) {
+KanjiCode resolveKanaPair(const std::uint8_t* following, std::uint32_t count) {
     const std::uint32_t end = std::min(count, kanaLookAheadLimit);
     std::uint32_t i = 0;
     while (i < end) {
@@ -69,7 +69,7 @@ std::uint8_t resolveKanaPair(const std::uint8_t* following, std::uint32_t count)
 
 }  // namespace
 
-std::uint8_t detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
+KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
     DetectionCarry& carry = detectionCarry;
     if (count == 0) {
         carry.pendingState = 0;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "driver/run_settings.h"
+
 namespace xel {
 
 struct DetectionCarry {
@@ -18,7 +20,7 @@ extern DetectionCarry detectionCarry;
 
 void clearDetectionCarry();
 // 0 undetermined, 1 Shift-JIS, 2 EUC, 3 JIS, 6 cannot identify.
-std::uint8_t detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
+KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
 
 // What the UTF-8 test finds in a buffer, continuing from the carry.
 enum Utf8Finding : std::uint8_t {

@@ -29,7 +29,7 @@ struct OptionAction {
     void (*apply)();
 };
 
-void setOutput(std::uint8_t code) { runSettings.outputCode = code; }
+void setOutput(KanjiCode code) { runSettings.outputCode = code; }
 
 void setJis(std::uint16_t kanjiIn, std::uint16_t kanjiOut) {
     runSettings.outputCode = codeJis;
@@ -37,7 +37,7 @@ void setJis(std::uint16_t kanjiIn, std::uint16_t kanjiOut) {
     runSettings.jisKanjiOut = kanjiOut;
 }
 
-void forceInput(std::uint8_t code) {
+void forceInput(KanjiCode code) {
     runSettings.inputCodeForced = 1;
     runSettings.inputCode = code;
 }

@@ -19,7 +19,7 @@ enum KanjiCode : std::uint8_t {
     codeUnidentified = 6,
     codeUtf8 = 7,
 };
-inline constexpr std::uint8_t inputCodeAutomatic = 5;
+inline constexpr KanjiCode inputCodeAutomatic = codeNothingToDo;
 
 // A JIS escape sequence: ESC, the intermediate byte when not 0 (low half), the final byte (high).
 inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_t final) {
@@ -34,8 +34,8 @@ inline constexpr std::uint8_t displayScroll = 1;
 inline constexpr std::uint8_t displayResultsOnly = 2;
 
 struct RunSettings {
-    std::uint8_t outputCode = codeSjis;
-    std::uint8_t inputCode = inputCodeAutomatic;
+    KanjiCode outputCode = codeSjis;
+    KanjiCode inputCode = inputCodeAutomatic;
     std::uint8_t newlineMode = 0;  // 0 keep, 1 CR LF, 2 LF, 3 CR
     std::uint8_t inputFromStdin = 0;
     std::uint8_t inputCodeForced = 0;

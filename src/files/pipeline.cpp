@@ -90,7 +90,7 @@ Verdict analyseFile() {
     isBinary = false;
     if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
     Utf8Finding utf8 = utf8Undecided;
-    std::uint8_t kanjiCode = codeUndetermined;
+    KanjiCode kanjiCode = codeUndetermined;
     bool suffixShown = false;
 
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
@@ -123,9 +123,8 @@ Verdict analyseFile() {
         }
 
         if (settings.inputCode != codeUndetermined && !suffixShown) {
-            const std::uint8_t target = settings.inputCode == codeUnidentified
-                                            ? std::uint8_t{codeUnidentified}
-                                            : settings.outputCode;
+            const KanjiCode target =
+                settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
             const bool wouldNotChange =
                 target == settings.inputCode && !settings.outputToStdout && newlineConversion == 0;
             if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {

@@ -59,7 +59,7 @@ void runStreamMode() {
     clearDetectionCarry();
     if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
     Utf8Finding utf8 = utf8Undecided;
-    std::uint8_t kanjiCode = codeUndetermined;
+    KanjiCode kanjiCode = codeUndetermined;
     newlineConversion = settings.newlineMode;
     openOutput();
 

@@ -52,8 +52,8 @@ TEST_F(DispatchTest, ConverterChosenByTheCodes) {
         SCOPED_TRACE(::testing::Message() << "binary " << c.binary << ", input " << int(c.inputCode)
                                           << ", output " << int(c.outputCode) << ": " << names.at(c.expected));
         isBinary = c.binary;
-        runSettings.inputCode = c.inputCode;
-        runSettings.outputCode = c.outputCode;
+        runSettings.inputCode = static_cast<KanjiCode>(c.inputCode);
+        runSettings.outputCode = static_cast<KanjiCode>(c.outputCode);
         EXPECT_EQ(runFile(telltale, dispatchConversion).output, outputs[c.expected]);
     }
 }
@@ -84,8 +84,8 @@ TEST_F(DispatchTest, Utf8ChosenByTheCodes) {
         if (c.expected != copyThrough) {
             EXPECT_TRUE(seen.emplace(toHex(expected), c.expected).second) << "two conversions give the same bytes";
         }
-        runSettings.inputCode = c.inputCode;
-        runSettings.outputCode = c.outputCode;
+        runSettings.inputCode = static_cast<KanjiCode>(c.inputCode);
+        runSettings.outputCode = static_cast<KanjiCode>(c.outputCode);
         const FileRun run = runFile(*c.input, [] {
             unconvertibleFound = true;  // left from a file before
             dispatchConversion();

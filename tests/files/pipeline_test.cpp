@@ -194,7 +194,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutLeavesAnUnconvertibleFileAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         allocateBlockPoolFrom(c.blocks * 32768 + 1024);
-        runSettings.outputCode = c.outputCode;
+        runSettings.outputCode = static_cast<KanjiCode>(c.outputCode);
         std::string text;
         while (text.size() < c.size) text += kana;
         text += emoji;

@@ -60,8 +60,8 @@ TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         runSettings.displayMode = c.mode;
-        runSettings.inputCode = 1;
-        runSettings.outputCode = 2;
+        runSettings.inputCode = codeSjis;
+        runSettings.outputCode = codeEuc;
         bool doneWhileOpen = true;
         const std::string written = capturedStderr([&] {
             printConvertingLine();
@@ -106,8 +106,8 @@ TEST_F(StatusLinesTest, CodeSuffixNamesTheCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         isBinary = c.binary;
-        runSettings.inputCode = c.input;
-        runSettings.outputCode = c.output;
+        runSettings.inputCode = static_cast<KanjiCode>(c.input);
+        runSettings.outputCode = static_cast<KanjiCode>(c.output);
         showCodeSuffix(c.final);
         EXPECT_EQ(codeSuffix.view(), std::string("      ") + c.text);
     }
@@ -134,8 +134,8 @@ TEST_F(StatusLinesTest, NameColumnIsFourteenWideButNeverLessThanOneBlank) {
 
 TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
     runSettings.displayMode = 1;
-    runSettings.inputCode = 2;
-    runSettings.outputCode = 1;
+    runSettings.inputCode = codeEuc;
+    runSettings.outputCode = codeSjis;
     // 12 + 4 + 60 = 76 columns leave 3 for the suffix; 63 reach 79; at 70 the path is cut.
     for (const std::size_t nameLength : {10u, 60u, 63u, 70u}) {
         SCOPED_TRACE(nameLength);
