@@ -19,6 +19,7 @@
 
 #include "detect/byte_classes.h"
 #include "detect/kanji_detection.h"
+#include "detect/utf8_text.h"
 #include "driver/run_settings.h"
 #include "fuzz_check.h"
 #include "properties/reference_detection.h"

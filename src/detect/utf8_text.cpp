@@ -1,5 +1,5 @@
-// The test for UTF-8 text, made before Kanji detection: a Shift-JIS or EUC reading of UTF-8
-// would garble it.
+#include "detect/utf8_text.h"
+
 #include <cstring>
 
 #include "detect/kanji_detection.h"

@@ -6,6 +6,7 @@
 #include "convert/converters.h"
 #include "convert/dispatch.h"
 #include "detect/kanji_detection.h"
+#include "detect/utf8_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"

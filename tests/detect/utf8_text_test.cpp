@@ -6,6 +6,7 @@
 
 #include "detect/kanji_detection.h"
 #include "detect/test_bytes.h"
+#include "detect/utf8_text.h"
 
 namespace {
 
