@@ -18,6 +18,7 @@
 
 #include "convert/converters.h"
 #include "convert/file_port.h"
+#include "convert/jis_output.h"
 #include "detect/kanji_detection.h"
 #include "discard_files.h"
 #include "driver/run_settings.h"

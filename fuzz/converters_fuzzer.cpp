@@ -15,6 +15,7 @@
 
 #include "conversion_runs.h"
 #include "convert/dispatch.h"
+#include "convert/jis_output.h"
 #include "driver/run_settings.h"
 #include "properties/reference_converters.h"
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/jis_output.h"
 #include "driver/handle_probes.h"
 #include "driver/options.h"
 #include "driver/run_settings.h"

@@ -12,6 +12,7 @@
 
 #include "conversion_runs.h"
 #include "convert/dispatch.h"
+#include "convert/jis_output.h"
 #include "driver/run_settings.h"
 #include "properties/reference_utf8.h"
 

@@ -1,6 +1,7 @@
 #include "convert/block_cursor.h"
 
 #include "convert/file_port.h"
+#include "convert/jis_output.h"
 
 namespace xel {
 

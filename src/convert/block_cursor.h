@@ -8,8 +8,6 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/run_settings.h"
-
 namespace xel {
 
 struct BlockCursor {
@@ -22,13 +20,12 @@ struct BlockCursor {
 extern BlockCursor blockCursor;
 
 inline constexpr int endOfInput = -1;
-inline constexpr std::uint8_t escapeByte = 0x1B;
 
 void startCursors();
 int getByte();                     // a byte, or endOfInput
 int peekByte();                    // the byte getByte would give, left to it; or endOfInput
 bool putByte(std::uint8_t byte);   // false when the output stopped short
-bool putEscape(std::uint16_t word);
+bool putEscape(std::uint16_t word);  // an escape word of jis_output.h
 void finishCursors();
 
 // The block changes. Everything that moves the cursors to another block goes through these.
@@ -96,14 +93,6 @@ inline bool storeTriple(BlockCursor& cursor, std::uint8_t first, std::uint8_t se
         return true;
     }
     return storeByte(cursor, first) && storeByte(cursor, second) && storeByte(cursor, third);
-}
-
-// ESC, the intermediate byte when it is not 0, and the final byte.
-inline bool storeEscape(BlockCursor& cursor, std::uint16_t word) {
-    if (!storeByte(cursor, escapeByte)) return false;
-    const std::uint8_t intermediate = escapeIntermediate(word);
-    if (intermediate != 0 && !storeByte(cursor, intermediate)) return false;
-    return storeByte(cursor, escapeFinal(word));
 }
 
 }  // namespace xel

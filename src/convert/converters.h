@@ -12,18 +12,11 @@ namespace xel {
 // every dispatchConversion.
 extern bool unconvertibleFound;
 
+// The pass-through copy: binary files and every pair of codes that needs no code conversion.
+void copyThrough();
+
 void sjisToEuc();
 void eucToSjis();
-
-// The same by their character steps alone, without the fast kernels: the definition that the
-// kernels are held to.
-void sjisToEucByStep();
-void eucToSjisByStep();
-void sjisToUtf8ByStep();
-void utf8ToSjisByStep();
-void eucToUtf8ByStep();
-void jisToUtf8ByStep();
-void utf8ToEucByStep();
 
 void sjisToJis();
 void eucToJis();

@@ -4,7 +4,6 @@
 
 #include "convert/block_cursor.h"
 #include "convert/converters.h"
-#include "convert/dispatch.h"
 
 namespace xel {
 

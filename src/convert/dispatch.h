@@ -4,6 +4,5 @@
 namespace xel {
 
 void dispatchConversion();
-void copyThrough();
 
 }  // namespace xel

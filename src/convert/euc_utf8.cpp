@@ -3,19 +3,18 @@
 // pair with a lead byte F0-FC. EUC is cut into sequences as the WHATWG decoder cuts it: a byte
 // below 80h that cannot continue a sequence is a character of its own.
 #include "convert/converters.h"
+#include "convert/converters_by_step.h"
 #include "convert/jis_tables.h"
 #include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
 #include "convert/utf8_kernels.h"
 #include "convert/utf8_sequences.h"
 #include "detect/byte_classes.h"
+#include "driver/run_settings.h"
 
 namespace xel {
 
 namespace {
-
-constexpr std::uint8_t singleShift2 = 0x8E;
-constexpr std::uint8_t singleShift3 = 0x8F;
 
 struct Replacing {
     bool replace = false;

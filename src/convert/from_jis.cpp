@@ -14,8 +14,6 @@ namespace {
 
 enum class Target { sjis, euc, jis };
 
-constexpr std::uint8_t singleShift2 = 0x8E;
-
 // Kanji-in: ESC $ B, ESC $ @, ESC K. Kanji-out: ESC ( J, ESC ( B, ESC ( H, ESC H.
 constexpr bool isKanjiInFinal(int byte) { return byte == 'B' || byte == '@'; }
 constexpr bool isKanjiOutFinal(int byte) { return byte == 'J' || byte == 'B' || byte == 'H'; }
@@ -37,7 +35,7 @@ bool onKanjiIn(Access& out, JisOutputState& jis) {
             if (!out.put(shiftIn)) return false;
             jis.outputShifted = false;
         }
-        if (!jis.kanjiMode && !out.putEscape(jis.kanjiIn)) return false;
+        if (!jis.kanjiMode && !putEscapeWord(out, jis.kanjiIn)) return false;
     }
     jis.kanjiMode = true;
     return true;
@@ -46,7 +44,7 @@ bool onKanjiIn(Access& out, JisOutputState& jis) {
 template <Target target, class Access>
 bool onKanjiOut(Access& out, JisOutputState& jis) {
     if constexpr (target == Target::jis) {
-        if (jis.kanjiMode && !out.putEscape(jis.kanjiOut)) return false;
+        if (jis.kanjiMode && !putEscapeWord(out, jis.kanjiOut)) return false;
     }
     jis.kanjiMode = false;
     return true;
@@ -134,7 +132,7 @@ bool readEscape(Access& io, ReaderState& state) {
             state.kanaMode = final == 'I';
             return onKanjiOut<target>(io, jis);
         }
-        return io.putEscape(escapeWord(static_cast<std::uint8_t>(next), static_cast<std::uint8_t>(final)));
+        return putEscapeWord(io, escapeWord(static_cast<std::uint8_t>(next), static_cast<std::uint8_t>(final)));
     }
     if (next == 'K' || next == 'H') {
         state.kanaMode = false;

@@ -7,12 +7,30 @@
 #pragma once
 #include <cstdint>
 
+#include "detect/byte_classes.h"
 #include "driver/run_settings.h"
 
 namespace xel {
 
 inline constexpr std::uint8_t shiftOut = 0x0E;  // SO
 inline constexpr std::uint8_t shiftIn = 0x0F;   // SI
+
+// An escape word, as the options choose the kanji-in and kanji-out escapes (runSettings.jisKanjiIn
+// and jisKanjiOut): ESC, the intermediate byte when not 0 (low half), the final byte (high half).
+inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_t final) {
+    return static_cast<std::uint16_t>(intermediate | (final << 8));
+}
+inline constexpr std::uint8_t escapeIntermediate(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
+inline constexpr std::uint8_t escapeFinal(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
+
+// The escape sequence of a word: ESC, the intermediate byte when it is not 0, the final byte.
+template <class Access>
+bool putEscapeWord(Access& out, std::uint16_t word) {
+    if (!out.put(escapeByte)) return false;
+    const std::uint8_t intermediate = escapeIntermediate(word);
+    if (intermediate != 0 && !out.put(intermediate)) return false;
+    return out.put(escapeFinal(word));
+}
 
 // The output state of one call: never both open at once in text written from Shift-JIS or EUC.
 struct JisOutputState {
@@ -53,7 +71,7 @@ bool putJisByte(Access& out, JisOutputState& state, std::uint8_t byte) {
 template <class Access>
 bool putJisSingle(Access& out, JisOutputState& state, std::uint8_t byte) {
     if (state.kanjiMode) {
-        if (!out.putEscape(state.kanjiOut)) return false;
+        if (!putEscapeWord(out, state.kanjiOut)) return false;
         state.kanjiMode = false;
     }
     return putJisByte(out, state, byte);
@@ -68,7 +86,7 @@ bool putJisPair(Access& out, JisOutputState& state, std::uint8_t first, std::uin
             if (!out.put(shiftIn)) return false;
             state.outputShifted = false;
         }
-        if (!out.putEscape(state.kanjiIn)) return false;
+        if (!putEscapeWord(out, state.kanjiIn)) return false;
         state.kanjiMode = true;
     }
     return out.putPair(first, second);
@@ -77,7 +95,7 @@ bool putJisPair(Access& out, JisOutputState& state, std::uint8_t first, std::uin
 // The end of the input: closes what is open.
 template <class Access>
 void endJisOutput(Access& out, JisOutputState& state) {
-    if (state.kanjiMode && !out.putEscape(state.kanjiOut)) return;
+    if (state.kanjiMode && !putEscapeWord(out, state.kanjiOut)) return;
     if (state.outputShifted) out.put(shiftIn);
 }
 
@@ -85,7 +103,7 @@ void endJisOutput(Access& out, JisOutputState& state) {
 // out unchanged, neither masked nor shifted, between the closing of a run and the SI.
 template <class Access>
 void endJisOutput(Access& out, JisOutputState& state, std::uint8_t pending) {
-    if (state.kanjiMode && !out.putEscape(state.kanjiOut)) return;
+    if (state.kanjiMode && !putEscapeWord(out, state.kanjiOut)) return;
     if (!out.put(pending)) return;
     if (state.outputShifted) out.put(shiftIn);
 }

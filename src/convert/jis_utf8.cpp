@@ -4,12 +4,14 @@
 // katakana; in 7-bit mode SO and SI shift kana in and out as well. The writer is the JIS writer
 // of jis_output.h, with the escapes and the 7-bit form the options chose.
 #include "convert/converters.h"
+#include "convert/converters_by_step.h"
 #include "convert/jis_output.h"
 #include "convert/jis_tables.h"
 #include "convert/stretch.h"
 #include "convert/utf8_kernels.h"
 #include "convert/utf8_sequences.h"
 #include "detect/byte_classes.h"
+#include "driver/run_settings.h"
 
 namespace xel {
 

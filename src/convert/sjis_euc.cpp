@@ -4,6 +4,7 @@
 // F0-FC, rows 95-120, which EUC cannot hold, except the IBM extensions, which go to EUC as the
 // same character's code in rows 1-94.
 #include "convert/converters.h"
+#include "convert/converters_by_step.h"
 #include "convert/jis_tables.h"
 #include "convert/pair_arithmetic.h"
 #include "convert/pair_kernels.h"
@@ -14,9 +15,6 @@
 namespace xel {
 
 namespace {
-
-constexpr std::uint8_t singleShift2 = 0x8E;
-constexpr std::uint8_t singleShift3 = 0x8F;
 
 // Each converts one character; false at the end of the input or at a failed write.
 

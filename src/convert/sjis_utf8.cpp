@@ -2,11 +2,13 @@
 // Shift-JIS is cut into sequences as the WHATWG decoder cuts it: a pair without a character is
 // one sequence, and a second byte below 80h of such a pair is a character of its own.
 #include "convert/converters.h"
+#include "convert/converters_by_step.h"
 #include "convert/jis_tables.h"
 #include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
 #include "convert/utf8_kernels.h"
 #include "convert/utf8_sequences.h"
+#include "driver/run_settings.h"
 
 namespace xel {
 

@@ -32,7 +32,6 @@ struct CursorAccess {
     bool putTriple(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
         return storeTriple(cursor, first, second, third);
     }
-    bool putEscape(std::uint16_t word) { return storeEscape(cursor, word); }
     void copyAsciiRun() { xel::copyAsciiRun(cursor); }
     void copyPlainRomanRun() { xel::copyPlainRomanRun(cursor); }
 };
@@ -63,12 +62,6 @@ struct StretchAccess {
         output[1] = second;
         output[2] = third;
         output += 3;
-        return true;
-    }
-    bool putEscape(std::uint16_t word) {
-        *output++ = escapeByte;
-        if (escapeIntermediate(word) != 0) *output++ = escapeIntermediate(word);
-        *output++ = escapeFinal(word);
         return true;
     }
     void copyAsciiRun() { copyPlainBytes<highBytesOf, isAsciiByte>(input, end, output); }

@@ -14,9 +14,6 @@ namespace xel {
 
 namespace {
 
-constexpr std::uint8_t singleShift2 = 0x8E;
-constexpr std::uint8_t singleShift3 = 0x8F;
-
 // Each converts one character; false at the end of the input or at a failed write.
 
 template <class Access>

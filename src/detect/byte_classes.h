@@ -1,8 +1,12 @@
-// The byte classes of the three Kanji codes.
+// The byte classes of the three Kanji codes, and the bytes that announce what follows them.
 #pragma once
 #include <cstdint>
 
 namespace xel {
+
+inline constexpr std::uint8_t escapeByte = 0x1B;    // ESC: starts a JIS escape sequence
+inline constexpr std::uint8_t singleShift2 = 0x8E;  // EUC: a half-width katakana byte follows
+inline constexpr std::uint8_t singleShift3 = 0x8F;  // EUC: two bytes follow (JIS X 0212)
 
 constexpr bool isSjisLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 constexpr bool isSjisTrail(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }

@@ -15,9 +15,6 @@ void clearDetectionCarry() { detectionCarry = DetectionCarry{}; }
 
 namespace {
 
-constexpr std::uint8_t escape = 0x1B;
-constexpr std::uint8_t singleShift2 = 0x8E;
-
 // What the scan makes of the next byte. The values 1 to 5 are those kept in pendingState when
 // a buffer ends inside a sequence; afterSingleShift is 0x8E seen in this buffer, which is
 // resumed as any other Shift-JIS lead when the buffer ends right after it.
@@ -45,7 +42,7 @@ KanjiCode resolveKanaPair(const std::uint8_t* following, std::uint32_t count) {
     std::uint32_t i = 0;
     while (i < end) {
         const std::uint8_t b = following[i++];
-        if (b == escape) {
+        if (b == escapeByte) {
             if (i == end) break;
             if (following[i] == 'K') return codeJis;
             if (following[i] == '$') {
@@ -82,7 +79,7 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
     for (;;) {
         if (state == freshByte) {
             // Fast path: ASCII and controls other than ESC decide nothing.
-            while (i < count && buffer[i] < 0x80 && buffer[i] != escape) ++i;
+            while (i < count && buffer[i] < 0x80 && buffer[i] != escapeByte) ++i;
         }
         if (i == count) break;
 
@@ -92,7 +89,7 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
         switch (state) {
             case freshByte:
                 ++i;
-                if (b == escape) {
+                if (b == escapeByte) {
                     state = afterEscape;
                 } else if (b == singleShift2) {
                     state = afterSingleShift;

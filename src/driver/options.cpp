@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "convert/jis_output.h"
 #include "detect/byte_classes.h"
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"

@@ -21,13 +21,6 @@ enum KanjiCode : std::uint8_t {
 };
 inline constexpr KanjiCode inputCodeAutomatic = codeNothingToDo;
 
-// A JIS escape sequence: ESC, the intermediate byte when not 0 (low half), the final byte (high).
-inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_t final) {
-    return static_cast<std::uint16_t>(intermediate | (final << 8));
-}
-inline constexpr std::uint8_t escapeIntermediate(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
-inline constexpr std::uint8_t escapeFinal(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-
 // Display modes in force once resolveDisplayMode has run (runSettings.displayMode).
 inline constexpr std::uint8_t displayOverwrite = 0;
 inline constexpr std::uint8_t displayScroll = 1;
@@ -52,7 +45,7 @@ struct RunSettings {
     std::uint8_t outputToStdout = 0;  // default probed by parseOptions
     std::uint8_t helpFirstMessage = 0;
     std::uint8_t replaceUnconvertible = 0;  // /R: what has no form in the target is replaced
-    std::uint16_t jisKanjiIn = 0;
+    std::uint16_t jisKanjiIn = 0;  // the escape words of /J, /OJ, /BJ, /NJ (convert/jis_output.h)
     std::uint16_t jisKanjiOut = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
+#include "convert/jis_output.h"
 #include "files/block_pool.h"
 
 namespace xel::testing {

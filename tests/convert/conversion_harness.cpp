@@ -9,6 +9,7 @@
 #include "convert/block_cursor.h"
 #include "convert/converters.h"
 #include "convert/file_port.h"
+#include "convert/jis_output.h"
 #include "driver/run_settings.h"
 
 namespace xel::testing {

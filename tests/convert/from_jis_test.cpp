@@ -1,5 +1,6 @@
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
+#include "convert/jis_output.h"
 #include "driver/run_settings.h"
 
 namespace xel::testing {

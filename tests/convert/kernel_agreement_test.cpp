@@ -5,11 +5,13 @@
 
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
+#include "convert/converters_by_step.h"
+#include "convert/jis_output.h"
 #include "convert/pair_arithmetic.h"
 #include "convert/pair_kernels.h"
 #include "driver/run_settings.h"
-#include "properties/generated_text.h"
 #include "files/block_pool.h"
+#include "properties/generated_text.h"
 
 namespace xel::testing {
 namespace {

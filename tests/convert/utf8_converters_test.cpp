@@ -4,6 +4,7 @@
 // before it) or, with /R, is replaced.
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
+#include "convert/jis_output.h"
 #include "driver/run_settings.h"
 
 namespace xel::testing {

@@ -3,6 +3,7 @@
 // variant and form included, comes back byte for byte through UTF-8.
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
+#include "convert/jis_output.h"
 #include "driver/run_settings.h"
 #include "properties/generated_text.h"
 #include "support/dictionary_corpus.h"

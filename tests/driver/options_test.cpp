@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/jis_output.h"
 #include "driver/run_settings.h"
 #include "platform/environment.h"
 #include "report/messages.h"

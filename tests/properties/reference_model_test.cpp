@@ -5,6 +5,7 @@
 
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
+#include "convert/jis_output.h"
 #include "driver/run_settings.h"
 #include "properties/generated_text.h"
 #include "properties/reference_converters.h"

@@ -7,8 +7,9 @@
 
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
-#include "driver/run_settings.h"
+#include "convert/jis_output.h"
 #include "detect/byte_classes.h"
+#include "driver/run_settings.h"
 #include "properties/generated_text.h"
 
 namespace xel::testing {
