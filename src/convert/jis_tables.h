@@ -37,6 +37,15 @@ extern const std::uint16_t sjisPointerPages[][256];
 extern const std::uint8_t eucPointerPageOf[256];
 extern const std::uint16_t eucPointerPages[][256];
 
+// Code point from U+0800 -> the pair bytes (the first byte low) of the same pointers, for the
+// fast loops of the encoders, which read three-byte UTF-8 sequences alone: the row of 64 code
+// points (the code point shifted right by 6), then the low six bits; 0 where none. The rows
+// below U+0800 are empty. The EUC rows hold the pairs of JIS X 0208 alone (pointers below 8836).
+extern const std::uint16_t sjisSequenceRowsOf[1024];
+extern const std::uint16_t sjisSequenceRows[][64];
+extern const std::uint16_t eucSequenceRowsOf[1024];
+extern const std::uint16_t eucSequenceRows[][64];
+
 // The Shift-JIS pointer of a code point of the Basic Multilingual Plane, or noPointer.
 inline std::uint16_t sjisPointerOf(std::uint32_t codePoint) {
     return sjisPointerPages[sjisPointerPageOf[codePoint >> 8]][codePoint & 0xFF];

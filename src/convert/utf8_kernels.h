@@ -5,8 +5,8 @@
 //
 // They gain over the step by reading the tables that give each character's bytes whole (the
 // UTF-8 of a Shift-JIS pair by its two bytes, of an EUC pair by its pointer; the pair of a
-// pointer), and by storing a character of UTF-8 with one four-byte move, the bytes past it
-// overwritten by the next character. ASCII goes eight bytes at a time.
+// three-byte sequence by its bits), and by storing a character of UTF-8 with one four-byte move,
+// the bytes past it overwritten by the next character. ASCII goes eight bytes at a time.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -43,14 +43,17 @@ inline void copyAscii(const std::uint8_t*& in, const std::uint8_t* end, std::uin
     *out++ = *in++;
 }
 
-// The code point of a three-byte UTF-8 sequence at input, or 0 when the bytes are not one
-// (overlong forms included; a surrogate has no pointer in any table). The four bytes at input
-// are taken as one word, the first in the low byte, which is one load on a little-endian host.
-inline std::uint32_t threeByteCodePoint(const std::uint8_t* input) {
+// The pair of a three-byte UTF-8 sequence at input, from the rows of jis_tables.h, or 0 when the
+// bytes are not one or its code point has no pair. The four bytes at input are taken as one
+// word, the first in the low byte, which is one load on a little-endian host; the row is the
+// low four bits of the first byte and the low six of the second, the cell the low six of the
+// third. An overlong form lands in the empty rows below U+0800; a surrogate has no pair.
+template <const std::uint16_t* rowOf, const std::uint16_t (*rows)[64]>
+inline std::uint16_t pairOfSequence(const std::uint8_t* input) {
     const std::uint32_t word = std::uint32_t{input[0]} | (std::uint32_t{input[1]} << 8) |
                                (std::uint32_t{input[2]} << 16) | (std::uint32_t{input[3]} << 24);
-    const std::uint32_t codePoint = ((word & 0x0Fu) << 12) | ((word & 0x3F00u) >> 2) | ((word & 0x3F0000u) >> 16);
-    return (word & 0xC0C0F0u) == 0x8080E0u && codePoint >= 0x800 ? codePoint : 0;
+    if ((word & 0xC0C0F0u) != 0x8080E0u) return 0;
+    return rows[rowOf[((word & 0x0Fu) << 6) | ((word >> 8) & 0x3Fu)]][(word >> 16) & 0x3Fu];
 }
 
 }  // namespace fast
@@ -109,10 +112,9 @@ inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::u
             fast::copyAscii(in, end, out);
             continue;
         }
-        const std::uint32_t codePoint = fast::threeByteCodePoint(in);
-        const std::uint16_t pointer = sjisPointerOf(codePoint);  // U+0000 has none
-        if (pointer == noPointer) break;
-        fast::store2(out, sjisPairBytes[pointer]);
+        const std::uint16_t pair = fast::pairOfSequence<sjisSequenceRowsOf, sjisSequenceRows>(in);
+        if (pair == 0) break;
+        fast::store2(out, pair);
         out += 2;
         in += 3;
     }
@@ -130,10 +132,9 @@ inline void convertUtf8CharactersToEuc(const std::uint8_t*& input, const std::ui
             fast::copyAscii(in, end, out);
             continue;
         }
-        const std::uint32_t codePoint = fast::threeByteCodePoint(in);
-        const std::uint16_t pointer = eucPointerOf(codePoint);
-        if (pointer >= eucPointerCount) break;
-        fast::store2(out, eucPairBytes[pointer]);
+        const std::uint16_t pair = fast::pairOfSequence<eucSequenceRowsOf, eucSequenceRows>(in);
+        if (pair == 0) break;
+        fast::store2(out, pair);
         out += 2;
         in += 3;
     }

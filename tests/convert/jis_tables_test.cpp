@@ -121,6 +121,20 @@ TEST(DerivedTables, SameCharactersAsTheIndexTables) {
     }
 }
 
+// The rows of the encoders' fast loops give every code point from U+0800 the pair of its pointer
+// (for EUC, of JIS X 0208 alone) and nothing below U+0800, which no three-byte sequence reaches.
+TEST(DerivedTables, SequenceRowsGiveThePairOfEachPointer) {
+    for (std::uint32_t codePoint = 0; codePoint <= 0xFFFF; ++codePoint) {
+        const std::uint16_t sjis = sjisSequenceRows[sjisSequenceRowsOf[codePoint >> 6]][codePoint & 0x3F];
+        const std::uint16_t euc = eucSequenceRows[eucSequenceRowsOf[codePoint >> 6]][codePoint & 0x3F];
+        const std::uint16_t sjisPointer = sjisPointerOf(codePoint);
+        const std::uint16_t eucPointer = eucPointerOf(codePoint);
+        const bool reached = codePoint >= 0x800;
+        ASSERT_EQ(sjis, reached && sjisPointer != noPointer ? sjisPairBytes[sjisPointer] : 0) << codePoint;
+        ASSERT_EQ(euc, reached && eucPointer < eucPointerCount ? eucPairBytes[eucPointer] : 0) << codePoint;
+    }
+}
+
 // The arithmetic between pointers and bytes, at the corners of the rows.
 TEST(PointerArithmetic, CornersOfTheRows) {
     struct Case {
