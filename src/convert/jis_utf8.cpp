@@ -7,6 +7,7 @@
 #include "convert/converters_by_step.h"
 #include "convert/jis_output.h"
 #include "convert/jis_tables.h"
+#include "convert/plain_run.h"
 #include "convert/stretch.h"
 #include "convert/utf8_kernels.h"
 #include "convert/utf8_sequences.h"
@@ -174,22 +175,25 @@ bool utf8CharacterToJis(Access& io, Utf8ToJisState& state) {
 }  // namespace
 
 // The fast loop of the reader over a stretch: in a kanji run the pairs of JIS X 0208 that have a
-// character, in unshifted single-byte text ASCII but ESC, SO and SI, and between them the
-// escapes ESC $ B, ESC ( B and ESC ( J. It leaves everything else to the step.
+// character, in unshifted single-byte text the runs of ASCII but ESC, SO and SI (eight bytes at
+// a time), and between them the escapes ESC $ B, ESC ( B and ESC ( J. It leaves everything else
+// to the step. The mode is held in a local, which the stores through out cannot reach.
 void convertJisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
                                 JisReading& state) {
     const std::uint8_t* in = input;
     std::uint8_t* out = output;
+    JisMode mode = state.mode;
+    const bool shifted = state.inputShifted;
     while (in < end) {
         const unsigned byte = in[0];
         if (byte == escapeByte) {
-            const int mode = modeAfterEscape(in[1], in[2]);
-            if (mode == notAnEscape || mode == static_cast<int>(JisMode::kana)) break;
-            state.mode = static_cast<JisMode>(mode);
+            const int next = modeAfterEscape(in[1], in[2]);
+            if (next == notAnEscape || next == static_cast<int>(JisMode::kana)) break;
+            mode = static_cast<JisMode>(next);
             in += 3;
             continue;
         }
-        if (state.mode == JisMode::kanji) {
+        if (mode == JisMode::kanji) {
             const unsigned second = in[1];
             if (!isJisByte(static_cast<int>(byte)) || !isJisByte(static_cast<int>(second))) break;
             const std::uint32_t utf8 = jis0208Utf8[(byte - 0x21) * 94 + second - 0x21];
@@ -199,12 +203,10 @@ void convertJisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* 
             in += 2;
             continue;
         }
-        if (state.mode != JisMode::roman || state.inputShifted || byte >= 0x80 || byte == shiftOut || byte == shiftIn) {
-            break;
-        }
-        *out++ = static_cast<std::uint8_t>(byte);
-        ++in;
+        if (mode != JisMode::roman || shifted || !isPlainRomanByte(static_cast<std::uint8_t>(byte))) break;
+        copyPlainBytes<highOrControlBytesOf, isPlainRomanByte>(in, end, out);
     }
+    state.mode = mode;
     input = in;
     output = out;
 }
