@@ -4,6 +4,9 @@
 
 namespace xel {
 
+inline constexpr std::uint8_t lineFeed = 0x0A;
+inline constexpr std::uint8_t carriageReturn = 0x0D;
+inline constexpr std::uint8_t ctrlZ = 0x1A;         // the end-of-file mark that /Z removes
 inline constexpr std::uint8_t escapeByte = 0x1B;    // ESC: starts a JIS escape sequence
 inline constexpr std::uint8_t singleShift2 = 0x8E;  // EUC: a half-width katakana byte follows
 inline constexpr std::uint8_t singleShift3 = 0x8F;  // EUC: two bytes follow (JIS X 0212)

@@ -10,8 +10,6 @@ namespace xel {
 
 namespace {
 constexpr std::uint32_t binarySampleSize = 256;
-constexpr std::uint8_t lineFeed = 0x0A;
-constexpr std::uint8_t carriageReturn = 0x0D;
 }  // namespace
 
 // Binary when at least one in sixteen of the first 256 bytes is a control that text does not

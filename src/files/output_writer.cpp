@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "detect/byte_classes.h"
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
@@ -22,9 +23,6 @@ std::uint16_t bytesWritten = 0;
 
 namespace {
 
-constexpr std::uint8_t carriageReturn = 0x0D;
-constexpr std::uint8_t lineFeed = 0x0A;
-constexpr std::uint8_t ctrlZ = 0x1A;
 constexpr std::uint8_t toCrLfMode = 1;
 constexpr std::uint8_t toLfMode = 2;
 // CR LF conversion at most doubles its input, so a piece of this size always fits the buffer.
