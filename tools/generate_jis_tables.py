@@ -13,10 +13,10 @@ Tables written:
   (Shift-JIS F040-F9FC, the user-defined area) hold U+E000 + pointer - 8836, as the Shift-JIS
   decoder of the standard reads them.
 - jis0212CodePoints: pointer -> code point for rows 1-94 of index jis0212, 0 where none.
-- sjisPairUtf8: the same characters as jis0208CodePoints, for the Shift-JIS pairs with a lead
-  byte 81-9F or E0-EF, as their UTF-8 bytes (little-endian, the count in the high byte), at
-  ((lead & 3Fh) << 8) | second byte; 0 where the pair has no character. The fast loop of the
-  Shift-JIS decoder reads it.
+- sjisPairUtf8: the same characters as jis0208CodePoints, for every Shift-JIS pair, as their
+  UTF-8 bytes (little-endian, the count in the high byte), at ((lead & 7Fh) << 8) | second byte;
+  0 where the two bytes are not a pair with a character, so that the rows of bytes 80h-FFh that
+  are not lead bytes are empty. The fast loop of the Shift-JIS decoder reads it.
 - jis0208Utf8: the same for the pointers of rows 1-94, for the fast loops of the EUC and JIS
   decoders.
 - sjisPointer...: code point -> the Shift-JIS pointer: the first pointer of the code point in
@@ -131,12 +131,12 @@ def utf8_packed(code_point):
 
 
 def sjis_pair_utf8(decode0208):
-    table = [0] * (0x40 * 256)
-    for lead in list(range(0x81, 0xA0)) + list(range(0xE0, 0xF0)):
+    table = [0] * (0x80 * 256)
+    for lead in list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD)):
         for trail in list(range(0x40, 0x7F)) + list(range(0x80, 0xFD)):
             pointer = (lead - (0x81 if lead < 0xA0 else 0xC1)) * 188 + trail - (0x40 if trail < 0x7F else 0x41)
             if decode0208[pointer]:
-                table[((lead & 0x3F) << 8) | trail] = utf8_packed(decode0208[pointer])
+                table[((lead & 0x7F) << 8) | trail] = utf8_packed(decode0208[pointer])
     return table
 
 
@@ -235,8 +235,8 @@ def generate():
         rows_of(decode0212, 12, 4),
         "};",
         "",
-        "// Shift-JIS pair -> UTF-8 bytes and their count, for leads 81-9F and E0-EF.",
-        "const std::uint32_t sjisPairUtf8[0x40 * 256] = {",
+        "// Shift-JIS pair -> UTF-8 bytes and their count, by the low seven bits of the lead byte.",
+        "const std::uint32_t sjisPairUtf8[0x80 * 256] = {",
         rows_of(sjis_pair_utf8(decode0208), 8, 8),
         "};",
         "",

@@ -23,11 +23,12 @@ inline constexpr std::uint16_t jis0212Flag = 0x8000;  // in the EUC table: a poi
 extern const std::uint16_t jis0208CodePoints[sjisPointerCount];
 extern const std::uint16_t jis0212CodePoints[eucPointerCount];
 
-// The UTF-8 of each Shift-JIS pair with a lead byte 81-9F or E0-EF, at sjisPairIndex: the bytes
-// little-endian, their count in the high byte; 0 where the pair has no character. The same
-// characters as jis0208CodePoints, for the decoder's fast kernel.
-extern const std::uint32_t sjisPairUtf8[0x40 * 256];
-constexpr unsigned sjisPairIndex(std::uint8_t lead, std::uint8_t trail) { return ((lead & 0x3Fu) << 8) | trail; }
+// The UTF-8 of each Shift-JIS pair at sjisPairIndex: the bytes little-endian, their count in
+// the high byte; 0 where the two bytes are not a pair with a character, which includes every
+// "lead" from 80h that is not a lead byte. The same characters as jis0208CodePoints, for the
+// decoder's fast loop, which needs no test of the lead byte beyond its high bit.
+extern const std::uint32_t sjisPairUtf8[0x80 * 256];
+constexpr unsigned sjisPairIndex(std::uint8_t lead, std::uint8_t trail) { return ((lead & 0x7Fu) << 8) | trail; }
 // The same for the pointers of rows 1-94 (EUC and JIS pairs).
 extern const std::uint32_t jis0208Utf8[eucPointerCount];
 

@@ -58,7 +58,7 @@ inline std::uint16_t pairOfSequence(const std::uint8_t* input) {
 
 }  // namespace fast
 
-// Shift-JIS to UTF-8: ASCII, and the pairs with a lead byte 81-9F or E0-EF that have a character.
+// Shift-JIS to UTF-8: ASCII, and the pairs that have a character.
 inline void convertSjisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
     const std::uint8_t* in = input;
     std::uint8_t* out = output;
@@ -68,9 +68,7 @@ inline void convertSjisCharactersToUtf8(const std::uint8_t*& input, const std::u
             fast::copyAscii(in, end, out);
             continue;
         }
-        // 81-9F and E0-EF, next to each other after XOR 20h: A1-CF.
-        if (((lead ^ 0x20) - 0xA1u) >= 0x2Fu) break;
-        const std::uint32_t utf8 = sjisPairUtf8[sjisPairIndex(in[0], in[1])];
+        const std::uint32_t utf8 = sjisPairUtf8[sjisPairIndex(in[0], in[1])];  // 0 for a byte that is no lead
         if (utf8 == 0) break;
         fast::store4(out, utf8);
         out += utf8 >> 24;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/jis_tables.h"
+#include "convert/sjis_byte_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -102,12 +103,12 @@ TEST(DerivedTables, SameCharactersAsTheIndexTables) {
         if (codePoint < 0x800) return (0xC0 | codePoint >> 6) | (0x80 | (codePoint & 0x3F)) << 8 | 2u << 24;
         return (0xE0 | codePoint >> 12) | (0x80 | ((codePoint >> 6) & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16 | 3u << 24;
     };
-    for (unsigned lead = 0x81; lead <= 0xEF; ++lead) {
-        if (lead >= 0xA0 && lead <= 0xDF) continue;
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F) continue;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+        for (unsigned trail = 0; trail <= 0xFF; ++trail) {
             const auto l = static_cast<std::uint8_t>(lead), t = static_cast<std::uint8_t>(trail);
-            ASSERT_EQ(sjisPairUtf8[sjisPairIndex(l, t)], utf8Of(jis0208CodePoints[sjisPointer(l, t)])) << lead << " " << trail;
+            const std::uint32_t expected =
+                isLeadByte(l) && isTrailByte(t) ? utf8Of(jis0208CodePoints[sjisPointer(l, t)]) : 0;
+            ASSERT_EQ(sjisPairUtf8[sjisPairIndex(l, t)], expected) << lead << " " << trail;
         }
     }
     for (std::uint16_t pointer = 0; pointer < eucPointerCount; ++pointer) {
