@@ -1,5 +1,6 @@
-// The file layer under the kernel for benchmarks: the input is a byte range in memory, and the
-// output is counted and dropped, or kept when a benchmark needs the converted text itself.
+// The file layer under the kernel for benchmarks, implementing its file port
+// (convert/file_port.h): the input is a byte range in memory, and the output is counted and
+// dropped, or kept when a benchmark needs the converted text itself.
 #pragma once
 #include <cstddef>
 #include <cstdint>

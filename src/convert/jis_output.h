@@ -12,9 +12,6 @@
 
 namespace xel {
 
-inline constexpr std::uint8_t shiftOut = 0x0E;  // SO
-inline constexpr std::uint8_t shiftIn = 0x0F;   // SI
-
 // An escape word, as the options choose the kanji-in and kanji-out escapes (runSettings.jisKanjiIn
 // and jisKanjiOut): ESC, the intermediate byte when not 0 (low half), the final byte (high half).
 inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_t final) {

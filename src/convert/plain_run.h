@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "convert/block_cursor.h"
+#include "detect/byte_classes.h"
 
 namespace xel {
 
@@ -30,7 +31,7 @@ constexpr bool isAsciiByte(std::uint8_t byte) { return byte < 0x80; }
 
 // Roman JIS text that reads as itself: not 8-bit, not ESC, SO or SI.
 constexpr bool isPlainRomanByte(std::uint8_t byte) {
-    return (byte < 0x80) & (byte != 0x1B) & (byte != 0x0E) & (byte != 0x0F);
+    return (byte < 0x80) & (byte != escapeByte) & (byte != shiftOut) & (byte != shiftIn);
 }
 
 // Copies plain bytes from input to output until a byte that is not plain or until end.

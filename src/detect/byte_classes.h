@@ -6,10 +6,13 @@ namespace xel {
 
 inline constexpr std::uint8_t lineFeed = 0x0A;
 inline constexpr std::uint8_t carriageReturn = 0x0D;
+inline constexpr std::uint8_t shiftOut = 0x0E;      // SO: 7-bit JIS, shifted bytes follow
+inline constexpr std::uint8_t shiftIn = 0x0F;       // SI: back to unshifted bytes
 inline constexpr std::uint8_t ctrlZ = 0x1A;         // the end-of-file mark that /Z removes
 inline constexpr std::uint8_t escapeByte = 0x1B;    // ESC: starts a JIS escape sequence
 inline constexpr std::uint8_t singleShift2 = 0x8E;  // EUC: a half-width katakana byte follows
-inline constexpr std::uint8_t singleShift3 = 0x8F;  // EUC: two bytes follow (JIS X 0212)
+inline constexpr std::uint8_t singleShift3 = 0x8F;  // EUC: two bytes follow (JIS X 0212, or a
+                                                    // Shift-JIS pair that EUC cannot hold)
 
 constexpr bool isSjisLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 constexpr bool isSjisTrail(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }

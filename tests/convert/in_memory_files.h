@@ -1,6 +1,7 @@
-// An in-memory stand-in for the file layer under the kernel: the input is a byte vector that
-// readBlock serves in order, the output a byte vector that writeBlock appends to. The output can
-// be made a device that takes fewer bytes than offered, or a disk that fills up.
+// An in-memory stand-in for the file layer under the kernel, implementing its file port
+// (convert/file_port.h): the input is a byte vector that readBlock serves in order, the output a
+// byte vector that writeBlock appends to. The output can be made a device that takes fewer bytes
+// than offered, or a disk that fills up.
 #pragma once
 #include <cstddef>
 #include <cstdint>
