@@ -17,8 +17,9 @@ Tables written:
   UTF-8 bytes (little-endian, the count in the high byte), at ((lead & 7Fh) << 8) | second byte;
   0 where the two bytes are not a pair with a character, so that the rows of bytes 80h-FFh that
   are not lead bytes are empty. The fast loop of the Shift-JIS decoder reads it.
-- jis0208Utf8: the same for the pointers of rows 1-94, for the fast loops of the EUC and JIS
-  decoders.
+- eucPairUtf8: the same for the EUC pairs of rows 1-94, at ((first byte & 7Fh) << 8) | second
+  byte; 0 where the two bytes are not such a pair with a character. The fast loops of the EUC
+  and JIS decoders read it (a JIS pair is the EUC pair less 80h on each byte).
 - sjisPointer...: code point -> the Shift-JIS pointer: the first pointer of the code point in
   index jis0208 outside 8272-8835 (so the IBM extensions FA40-FC4B win over their NEC-selected
   twins ED40-EEFC), and U+E000-U+E757 -> 8836-10715.
@@ -140,8 +141,12 @@ def sjis_pair_utf8(decode0208):
     return table
 
 
-def jis0208_utf8(decode0208):
-    return [utf8_packed(c) if c else 0 for c in decode0208[:EUC_POINTERS]]
+def euc_pair_utf8(decode0208):
+    table = [0] * (0x80 * 256)
+    for pointer, code_point in enumerate(decode0208[:EUC_POINTERS]):
+        if code_point:
+            table[((0x21 + pointer // 94) << 8) | (0xA1 + pointer % 94)] = utf8_packed(code_point)
+    return table
 
 
 def rows_of(values, per_line, width):
@@ -240,9 +245,9 @@ def generate():
         rows_of(sjis_pair_utf8(decode0208), 8, 8),
         "};",
         "",
-        "// Pointer -> UTF-8 bytes and their count, rows 1-94.",
-        f"const std::uint32_t jis0208Utf8[{EUC_POINTERS}] = {{",
-        rows_of(jis0208_utf8(decode0208), 8, 8),
+        "// EUC pair -> UTF-8 bytes and their count, rows 1-94, by the low seven bits of the first byte.",
+        "const std::uint32_t eucPairUtf8[0x80 * 256] = {",
+        rows_of(euc_pair_utf8(decode0208), 8, 8),
         "};",
         "",
         sjis_text,

@@ -29,8 +29,10 @@ extern const std::uint16_t jis0212CodePoints[eucPointerCount];
 // decoder's fast loop, which needs no test of the lead byte beyond its high bit.
 extern const std::uint32_t sjisPairUtf8[0x80 * 256];
 constexpr unsigned sjisPairIndex(std::uint8_t lead, std::uint8_t trail) { return ((lead & 0x7Fu) << 8) | trail; }
-// The same for the pointers of rows 1-94 (EUC and JIS pairs).
-extern const std::uint32_t jis0208Utf8[eucPointerCount];
+// The same for the EUC pairs of rows 1-94 at eucPairIndex, 0 where the two bytes are not such a
+// pair with a character; the JIS pair is the EUC pair less 80h on each byte.
+extern const std::uint32_t eucPairUtf8[0x80 * 256];
+constexpr unsigned eucPairIndex(std::uint8_t first, std::uint8_t second) { return ((first & 0x7Fu) << 8) | second; }
 
 // Code point -> pointer, two-level: the page of the high byte, then the low byte.
 extern const std::uint8_t sjisPointerPageOf[256];

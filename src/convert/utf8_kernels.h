@@ -23,8 +23,6 @@ namespace fast {
 inline void store2(std::uint8_t* output, std::uint16_t value) { std::memcpy(output, &value, 2); }
 inline void store4(std::uint8_t* output, std::uint32_t value) { std::memcpy(output, &value, 4); }
 
-constexpr bool isEucPairByte(unsigned byte) { return byte - 0xA1u < 0x5Eu; }
-
 // The ASCII at in, which starts with an ASCII byte: up to eight bytes in one move while end
 // allows a whole word, else the one byte. The bytes moved past the ASCII are overwritten next.
 inline void copyAscii(const std::uint8_t*& in, const std::uint8_t* end, std::uint8_t*& out) {
@@ -88,9 +86,7 @@ inline void convertEucCharactersToUtf8(const std::uint8_t*& input, const std::ui
             fast::copyAscii(in, end, out);
             continue;
         }
-        const unsigned second = in[1];
-        if (!fast::isEucPairByte(first) || !fast::isEucPairByte(second)) break;
-        const std::uint32_t utf8 = jis0208Utf8[(first - 0xA1) * 94 + second - 0xA1];
+        const std::uint32_t utf8 = eucPairUtf8[eucPairIndex(in[0], in[1])];  // 0 unless both bytes are A1-FE
         if (utf8 == 0) break;
         fast::store4(out, utf8);
         out += utf8 >> 24;

@@ -111,8 +111,17 @@ TEST(DerivedTables, SameCharactersAsTheIndexTables) {
             ASSERT_EQ(sjisPairUtf8[sjisPairIndex(l, t)], expected) << lead << " " << trail;
         }
     }
+    auto isEucByte = [](unsigned byte) { return byte >= 0xA1 && byte <= 0xFE; };
+    for (unsigned first = 0; first <= 0xFF; ++first) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            const auto f = static_cast<std::uint8_t>(first), s = static_cast<std::uint8_t>(second);
+            if (first < 0x80 && isEucByte(second)) continue;  // the index of the pair first | 80h
+            const std::uint32_t expected =
+                isEucByte(f) && isEucByte(s) ? utf8Of(jis0208CodePoints[eucPointer(f, s)]) : 0;
+            ASSERT_EQ(eucPairUtf8[eucPairIndex(f, s)], expected) << first << " " << second;
+        }
+    }
     for (std::uint16_t pointer = 0; pointer < eucPointerCount; ++pointer) {
-        ASSERT_EQ(jis0208Utf8[pointer], utf8Of(jis0208CodePoints[pointer])) << pointer;
         const BytePair euc = eucPairOf(pointer);
         ASSERT_EQ(eucPairBytes[pointer], euc.first | euc.second << 8);
     }
