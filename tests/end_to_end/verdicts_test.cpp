@@ -89,6 +89,18 @@ TEST(Verdicts, EachVerdictHasItsLineAndLeavesTheFileAsItShould) {
          " Converted: a.txt         (Shift-JIS to EUC)",
          std::string(binaryBytes, 0, 12) + "\xb0\xa1"},
         {"empty", "", {"/E"}, "   Skipped: a.txt         File is empty.", ""},
+        // The first newline decides whether newlines are converted. A CR that ends a full first
+        // block may be half of a CR LF that the block after it would complete: it decides nothing.
+        {"CR ending a full first block",
+         std::string(32767, 'a') + "\r",
+         {"/U"},
+         "   Skipped: a.txt         No KANJI code exists.",
+         std::string(32767, 'a') + "\r"},
+        {"CR ending a shorter file",
+         std::string(32766, 'a') + "\r",
+         {"/U"},
+         " Converted: a.txt         (Ascii)",
+         std::string(32766, 'a') + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
