@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "detect/byte_classes.h"
+#include "driver/run_settings.h"
 
 namespace xel {
 
@@ -27,13 +28,13 @@ int detectBinary(const std::uint8_t* buffer, std::uint32_t count) {
 
 int detectNewline(const std::uint8_t* buffer, std::uint32_t count, bool continued) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (buffer[i] == lineFeed) return 2;
+        if (buffer[i] == lineFeed) return newlineLf;
         if (buffer[i] != carriageReturn) continue;
-        if (i + 1 < count) return buffer[i + 1] == lineFeed ? 1 : 3;
+        if (i + 1 < count) return buffer[i + 1] == lineFeed ? newlineCrLf : newlineCr;
         // A buffer that is not continued is the whole file, and nothing follows the CR.
-        return continued ? 0 : 3;
+        return continued ? newlineNone : newlineCr;
     }
-    return 0;
+    return newlineNone;
 }
 
 }  // namespace xel

@@ -1,5 +1,5 @@
 // Two quick tests on the first block of a file: does it look binary, and which newline comes
-// first. Newline kinds: 0 none, 1 CR LF, 2 LF, 3 CR (the numbers of newlineMode).
+// first, as a newline kind (newlineNone, newlineCrLf, newlineLf, newlineCr of run_settings.h).
 #pragma once
 #include <cstdint>
 

@@ -21,6 +21,13 @@ enum KanjiCode : std::uint8_t {
 };
 inline constexpr KanjiCode inputCodeAutomatic = codeNothingToDo;
 
+// Newline kinds: what newlineMode asks for (newlineNone: keep the newlines as they are) and what
+// the first newline of a file is (newlineNone: there is none).
+inline constexpr std::uint8_t newlineNone = 0;
+inline constexpr std::uint8_t newlineCrLf = 1;
+inline constexpr std::uint8_t newlineLf = 2;
+inline constexpr std::uint8_t newlineCr = 3;
+
 // Display modes in force once resolveDisplayMode has run (runSettings.displayMode).
 inline constexpr std::uint8_t displayOverwrite = 0;
 inline constexpr std::uint8_t displayScroll = 1;
@@ -29,7 +36,7 @@ inline constexpr std::uint8_t displayResultsOnly = 2;
 struct RunSettings {
     KanjiCode outputCode = codeSjis;
     KanjiCode inputCode = inputCodeAutomatic;
-    std::uint8_t newlineMode = 0;  // 0 keep, 1 CR LF, 2 LF, 3 CR
+    std::uint8_t newlineMode = newlineNone;  // a newline kind
     std::uint8_t inputFromStdin = 0;
     std::uint8_t inputCodeForced = 0;
     std::uint8_t newlineAlways = 0;

@@ -38,7 +38,7 @@ void allocateBlockPool() { allocateBlockPoolFrom(std::min(freeMemory(), largestF
 void allocateBlockPoolFrom(std::int64_t freeMemory) {
     // Truncating division: less than 1024 free bytes gives no block at all.
     std::int64_t count = (freeMemory - reservedBytes) / blockSize;
-    if (runSettings.newlineMode != 0) --count;  // room for the newline buffer
+    if (runSettings.newlineMode != newlineNone) --count;  // room for the newline buffer
     if (count < 2) failWith(errorOutOfMemory);
     count = std::min<std::int64_t>(count, maximumBlocks);
 
@@ -46,7 +46,7 @@ void allocateBlockPoolFrom(std::int64_t freeMemory) {
         blockPool.blocks[index] = ensureBuffer(blockPool.blocks[index], blockSize);
     }
     blockPool.blockCount = static_cast<std::uint16_t>(count);
-    if (runSettings.newlineMode != 0) {
+    if (runSettings.newlineMode != newlineNone) {
         blockPool.newlineBuffer = ensureBuffer(blockPool.newlineBuffer, newlineBufferSize);
     }
     blockPool.twoBlockMode = count == 2;

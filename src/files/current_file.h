@@ -34,8 +34,8 @@ extern std::string currentHostPath;
 extern std::string tempHostPath;
 
 // The per-file flags, set by the analysis of each file (and by stream mode): isBinary (declared
-// with the kernel's file port) and the newline conversion for the file, 0 none or the value of
-// newlineMode (1 CR LF, 2 LF, 3 CR).
+// with the kernel's file port) and the newline conversion for the file: newlineNone, or the
+// newline kind of newlineMode.
 extern std::uint8_t newlineConversion;
 
 }  // namespace xel

@@ -23,8 +23,6 @@ std::uint16_t bytesWritten = 0;
 
 namespace {
 
-constexpr std::uint8_t toCrLfMode = 1;
-constexpr std::uint8_t toLfMode = 2;
 // CR LF conversion at most doubles its input, so a piece of this size always fits the buffer.
 constexpr std::uint32_t crLfPieceLimit = 16384;
 
@@ -71,7 +69,7 @@ std::uint32_t toCrLf(const std::uint8_t* source, std::uint32_t length) {
 }
 
 std::uint32_t toSingleNewline(const std::uint8_t* source, std::uint32_t length) {
-    const std::uint8_t newline = runSettings.newlineMode == toLfMode ? lineFeed : carriageReturn;
+    const std::uint8_t newline = runSettings.newlineMode == newlineLf ? lineFeed : carriageReturn;
     return convertNewlines<false>(source, length, newline);
 }
 
@@ -81,18 +79,18 @@ std::uint32_t toSingleNewline(const std::uint8_t* source, std::uint32_t length) 
 // Returns the count of the last piece handed.
 template <class TakePiece>
 std::uint32_t convertInPieces(const std::uint8_t* source, std::uint32_t length, TakePiece takePiece) {
-    if (newlineConversion == 0) {
+    if (newlineConversion == newlineNone) {
         takePiece(source, length);
         return length;
     }
-    if (newlineConversion == toCrLfMode && length > crLfPieceLimit) {
+    if (newlineConversion == newlineCrLf && length > crLfPieceLimit) {
         const std::uint32_t firstPart = toCrLf(source, crLfPieceLimit);
         if (!takePiece(blockPool.newlineBuffer, firstPart)) return firstPart;
         source += crLfPieceLimit;
         length -= crLfPieceLimit;
     }
     const std::uint32_t converted =
-        newlineConversion == toCrLfMode ? toCrLf(source, length) : toSingleNewline(source, length);
+        newlineConversion == newlineCrLf ? toCrLf(source, length) : toSingleNewline(source, length);
     takePiece(blockPool.newlineBuffer, converted);
     return converted;
 }

@@ -66,9 +66,9 @@ Verdict alreadyInCode(std::uint8_t code) {
 std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32_t count) {
     const std::uint8_t mode = runSettings.newlineMode;
     if (runSettings.newlineAlways) return mode;
-    if (isBinary || mode == 0) return 0;
+    if (isBinary || mode == newlineNone) return newlineNone;
     const int found = detectNewline(firstBlock, count, count == blockSize);
-    return found == 0 || found == mode ? 0 : mode;
+    return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
 // A file that cannot be converted whole is left as it was. Nothing of it has been overwritten:
@@ -126,8 +126,8 @@ Verdict analyseFile() {
         if (settings.inputCode != codeUndetermined && !suffixShown) {
             const KanjiCode target =
                 settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
-            const bool wouldNotChange =
-                target == settings.inputCode && !settings.outputToStdout && newlineConversion == 0;
+            const bool wouldNotChange = target == settings.inputCode && !settings.outputToStdout &&
+                                        newlineConversion == newlineNone;
             if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
                 closeInput();
                 return settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
@@ -141,7 +141,7 @@ Verdict analyseFile() {
     endFirstChunk();  // a streaming input stays open for the later chunks
 
     if (settings.inputCode == codeUndetermined) {
-        if (settings.outputToStdout || newlineConversion != 0) {
+        if (settings.outputToStdout || newlineConversion != newlineNone) {
             showCodeSuffix(true);
             return convert;
         }
