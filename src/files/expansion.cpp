@@ -19,7 +19,6 @@ namespace xel {
 
 namespace {
 
-constexpr std::uint8_t searchPatternLimit = 127;
 constexpr std::uint8_t directoryLimit = 67;
 constexpr std::uint8_t nameLimit = 8;
 constexpr std::uint8_t extensionLimit = 4;
@@ -108,9 +107,13 @@ void expandArguments() {
     bool noneMatched = true;
     for (const int position : fileArguments.positions) {
         const std::string_view argument = commandLineParameter(position);
+        // The argument is not cut to a DOS command tail: its directory part is found in the whole
+        // of it, and only what is shown is cut.
         searchPattern = upperCaseSjis(makeShortString(argument));
-        cutString(searchPattern, searchPatternLimit);
-        currentDirectory = splitPath(searchPattern).directory;
+        std::size_t directoryEnd = 0;
+        scanSeparators(argument, [&directoryEnd](std::size_t p) { directoryEnd = p + 1; });
+        currentDirectory = upperCaseSjis(makeShortString(argument.substr(0, directoryEnd)));
+        cutString(currentDirectory, directoryLimit);
         tempPath = currentDirectory;
         appendText(tempPath, temporaryName);
         cutString(tempPath, tempPathLimit);

@@ -311,6 +311,28 @@ TEST_F(ExpansionEndToEnd, ListedEntriesCarryTheirReadOnlyBitAndNominalSize) {
     EXPECT_EQ(contentOf("locked.txt"), sjisText);
 }
 
+// An argument longer than a DOS command tail (127 bytes) is not cut on the host: its directory
+// part is found in the whole of it, and only the shown directory is cut, to 67 characters. Cut
+// at 127 first, the shown path would name another file (TOP/a.txt) or none in its directory.
+TEST_F(ExpansionEndToEnd, TheDirectoryOfALongArgumentIsFoundInAllOfIt) {
+    const std::string deep(130, 'd');
+    const struct {
+        std::string argument, shownDirectory;
+    } cases[] = {
+        {deep + "/a.txt", std::string(67, 'D')},
+        {"top/" + deep + "/a.txt", "TOP/" + std::string(63, 'D')},
+    };
+    for (const auto& c : cases) {
+        makeFile(c.argument);
+        const Outcome result = run({"/E", c.argument});
+        EXPECT_EQ(result.exitCode, 0) << result.console;
+        const std::vector<std::string> expected = {
+            convertedLine(c.shownDirectory + "a.txt", "a.txt", toEuc)};
+        EXPECT_EQ(statusLines(result.console), expected) << c.argument;
+        EXPECT_EQ(contentOf(c.argument), eucText);
+    }
+}
+
 // A DOS directory search stopped at 256 matches; here a file left out without a word would be a
 // failure reported as success, so all 300 are converted.
 TEST_F(ExpansionEndToEnd, EveryMatchOfAWildcardIsProcessedBeyond256) {
