@@ -393,8 +393,6 @@ DosError createTemporaryFile(const std::string& path, Handle& handle) {
                 return dosErrorFromErrno(errno);
             }
             if (!S_ISREG(found.st_mode)) return errorAccessDenied;
-            // A leftover of ours has one name; a second one makes it some other file as well.
-            if (found.st_nlink > 1) return errorAccessDenied;
             // Opened only to be locked: a shared lock needs no more than read access.
             fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) {
@@ -427,11 +425,8 @@ DosError createTemporaryFile(const std::string& path, Handle& handle) {
         }
         // A file that nobody holds is a leftover of an earlier run. It may have been planted and
         // still be open in another process, so it is never reused: its name goes, and the next
-        // round creates the file anew.
-        if (atName.st_nlink > 1) {
-            close(fd);
-            return errorAccessDenied;
-        }
+        // round creates the file anew. Only the name goes: a file that has other names as well
+        // keeps them and its text.
         const int removed = unlink(path.c_str());
         const int failure = errno;
         close(fd);

@@ -218,13 +218,19 @@ TEST_F(FileServicesTest, TemporaryFileNeverReusesALeftoverButCreatesItAnew) {
     closeHandle(handle);
 }
 
-TEST_F(FileServicesTest, TemporaryFileNeverTouchesAFileThatHasAnotherName) {
+TEST_F(FileServicesTest, LeftoverWithAnotherNameLosesOnlyItsTemporaryName) {
     writeFile("elsewhere.txt", "precious");
     ASSERT_EQ(link(path("elsewhere.txt").c_str(), path("XEL.$$$").c_str()), 0);
+    const ino_t leftover = statusOf(path("elsewhere.txt")).st_ino;
     Handle handle = -1;
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
+    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
+    // The other name keeps the file and its text; the temporary file is a new, private one.
     EXPECT_EQ(readFile("elsewhere.txt"), "precious");
-    EXPECT_EQ(statusOf(path("XEL.$$$")).st_nlink, 2u);
+    EXPECT_EQ(statusOf(path("elsewhere.txt")).st_nlink, 1u);
+    EXPECT_NE(statusOf(path("XEL.$$$")).st_ino, leftover);
+    EXPECT_EQ(statusOf(path("XEL.$$$")).st_mode & 07777, 0600u);
+    EXPECT_EQ(statusOf(path("XEL.$$$")).st_size, 0);
+    closeHandle(handle);
 }
 
 TEST_F(FileServicesTest, SecondProcessWaitsForTheTemporaryFileAndThenTakesAFreshOne) {
