@@ -41,13 +41,18 @@ extern const std::uint8_t eucPointerPageOf[256];
 extern const std::uint16_t eucPointerPages[][256];
 
 // Code point from U+0800 -> the pair bytes (the first byte low) of the same pointers, for the
-// fast loops of the encoders, which read three-byte UTF-8 sequences alone: the row of 64 code
-// points (the code point shifted right by 6), then the low six bits; 0 where none. The rows
-// below U+0800 are empty. The EUC rows hold the pairs of JIS X 0208 alone (pointers below 8836).
-extern const std::uint16_t sjisSequenceRowsOf[1024];
-extern const std::uint16_t sjisSequenceRows[][64];
-extern const std::uint16_t eucSequenceRowsOf[1024];
-extern const std::uint16_t eucSequenceRows[][64];
+// fast loops of the encoders, which read three-byte UTF-8 sequences alone, by rows of 64 code
+// points: RowStart gives the index in Cells of the row of a sequence, at sequenceRowIndex of its
+// first four bytes as one little-endian word; the low six bits of the third byte are added; 0
+// where none. The rows below U+0800 are empty. The EUC rows hold the pairs of JIS X 0208 alone
+// (pointers below 8836).
+extern const std::uint16_t sjisSequenceRowStart[0x3F10];
+extern const std::uint16_t sjisSequenceCells[];
+extern const std::uint16_t eucSequenceRowStart[0x3F10];
+extern const std::uint16_t eucSequenceCells[];
+// The low four bits of the first byte and the low six of the second, where the word holds them.
+constexpr std::uint32_t sequenceRowIndex(std::uint32_t word) { return word & 0x3F0Fu; }
+constexpr std::uint32_t sequenceCell(std::uint32_t word) { return (word >> 16) & 0x3Fu; }
 
 // The Shift-JIS pointer of a code point of the Basic Multilingual Plane, or noPointer.
 inline std::uint16_t sjisPointerOf(std::uint32_t codePoint) {

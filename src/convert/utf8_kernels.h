@@ -43,15 +43,15 @@ inline void copyAscii(const std::uint8_t*& in, const std::uint8_t* end, std::uin
 
 // The pair of a three-byte UTF-8 sequence at input, from the rows of jis_tables.h, or 0 when the
 // bytes are not one or its code point has no pair. The four bytes at input are taken as one
-// word, the first in the low byte, which is one load on a little-endian host; the row is the
-// low four bits of the first byte and the low six of the second, the cell the low six of the
-// third. An overlong form lands in the empty rows below U+0800; a surrogate has no pair.
-template <const std::uint16_t* rowOf, const std::uint16_t (*rows)[64]>
+// word, the first in the low byte, which is one load on a little-endian host; the bits of the
+// first two bytes find the row as they lie in the word, the low six of the third the cell. An
+// overlong form lands in the empty rows below U+0800; a surrogate has no pair.
+template <const std::uint16_t* rowStart, const std::uint16_t* cells>
 inline std::uint16_t pairOfSequence(const std::uint8_t* input) {
     const std::uint32_t word = std::uint32_t{input[0]} | (std::uint32_t{input[1]} << 8) |
                                (std::uint32_t{input[2]} << 16) | (std::uint32_t{input[3]} << 24);
     if ((word & 0xC0C0F0u) != 0x8080E0u) return 0;
-    return rows[rowOf[((word & 0x0Fu) << 6) | ((word >> 8) & 0x3Fu)]][(word >> 16) & 0x3Fu];
+    return cells[rowStart[sequenceRowIndex(word)] + sequenceCell(word)];
 }
 
 }  // namespace fast
@@ -106,7 +106,7 @@ inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::u
             fast::copyAscii(in, end, out);
             continue;
         }
-        const std::uint16_t pair = fast::pairOfSequence<sjisSequenceRowsOf, sjisSequenceRows>(in);
+        const std::uint16_t pair = fast::pairOfSequence<sjisSequenceRowStart, sjisSequenceCells>(in);
         if (pair == 0) break;
         fast::store2(out, pair);
         out += 2;
@@ -126,7 +126,7 @@ inline void convertUtf8CharactersToEuc(const std::uint8_t*& input, const std::ui
             fast::copyAscii(in, end, out);
             continue;
         }
-        const std::uint16_t pair = fast::pairOfSequence<eucSequenceRowsOf, eucSequenceRows>(in);
+        const std::uint16_t pair = fast::pairOfSequence<eucSequenceRowStart, eucSequenceCells>(in);
         if (pair == 0) break;
         fast::store2(out, pair);
         out += 2;

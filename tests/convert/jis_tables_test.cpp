@@ -135,8 +135,11 @@ TEST(DerivedTables, SameCharactersAsTheIndexTables) {
 // (for EUC, of JIS X 0208 alone) and nothing below U+0800, which no three-byte sequence reaches.
 TEST(DerivedTables, SequenceRowsGiveThePairOfEachPointer) {
     for (std::uint32_t codePoint = 0; codePoint <= 0xFFFF; ++codePoint) {
-        const std::uint16_t sjis = sjisSequenceRows[sjisSequenceRowsOf[codePoint >> 6]][codePoint & 0x3F];
-        const std::uint16_t euc = eucSequenceRows[eucSequenceRowsOf[codePoint >> 6]][codePoint & 0x3F];
+        // The three bytes of the code point, overlong below U+0800, as a little-endian word.
+        const std::uint32_t word = (0xE0 | codePoint >> 12) | (0x80 | ((codePoint >> 6) & 0x3F)) << 8 |
+                                   (0x80 | (codePoint & 0x3F)) << 16;
+        const std::uint16_t sjis = sjisSequenceCells[sjisSequenceRowStart[sequenceRowIndex(word)] + sequenceCell(word)];
+        const std::uint16_t euc = eucSequenceCells[eucSequenceRowStart[sequenceRowIndex(word)] + sequenceCell(word)];
         const std::uint16_t sjisPointer = sjisPointerOf(codePoint);
         const std::uint16_t eucPointer = eucPointerOf(codePoint);
         const bool reached = codePoint >= 0x800;
