@@ -96,8 +96,10 @@ inline void convertEucCharactersToUtf8(const std::uint8_t*& input, const std::ui
     output = out;
 }
 
-// UTF-8 to Shift-JIS: ASCII, and the three-byte sequences of code points with a pair.
-inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+// UTF-8 to a two-byte code: ASCII, and the three-byte sequences of code points that have a pair
+// in the code's sequence tables.
+template <const std::uint16_t* rowStart, const std::uint16_t* cells>
+inline void convertUtf8CharactersToPairs(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
     const std::uint8_t* in = input;
     std::uint8_t* out = output;
     while (in < end) {
@@ -106,7 +108,7 @@ inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::u
             fast::copyAscii(in, end, out);
             continue;
         }
-        const std::uint16_t pair = fast::pairOfSequence<sjisSequenceRowStart, sjisSequenceCells>(in);
+        const std::uint16_t pair = fast::pairOfSequence<rowStart, cells>(in);
         if (pair == 0) break;
         fast::store2(out, pair);
         out += 2;
@@ -116,24 +118,14 @@ inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::u
     output = out;
 }
 
-// UTF-8 to EUC: ASCII, and the three-byte sequences of code points with a pair of JIS X 0208.
+// UTF-8 to Shift-JIS.
+inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+    convertUtf8CharactersToPairs<sjisSequenceRowStart, sjisSequenceCells>(input, end, output);
+}
+
+// UTF-8 to EUC: the pairs of JIS X 0208.
 inline void convertUtf8CharactersToEuc(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-    const std::uint8_t* in = input;
-    std::uint8_t* out = output;
-    while (in < end) {
-        const unsigned first = in[0];
-        if (first < 0x80) {
-            fast::copyAscii(in, end, out);
-            continue;
-        }
-        const std::uint16_t pair = fast::pairOfSequence<eucSequenceRowStart, eucSequenceCells>(in);
-        if (pair == 0) break;
-        fast::store2(out, pair);
-        out += 2;
-        in += 3;
-    }
-    input = in;
-    output = out;
+    convertUtf8CharactersToPairs<eucSequenceRowStart, eucSequenceCells>(input, end, output);
 }
 
 }  // namespace xel
