@@ -1,7 +1,9 @@
-// What the converter fuzz targets share: a file converted as the per-file pipeline converts it,
-// under a pool whose blocks are poisoned first, and a piece of standard input as stream mode
-// converts it, both against the in-memory stand-in of the file layer.
+// What the converter fuzz targets share: the settings and the file that an input's leading bytes
+// choose, a file converted as the per-file pipeline converts it, under a pool whose blocks are
+// poisoned first, and a piece of standard input as stream mode converts it, both against the
+// in-memory stand-in of the file layer.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -9,7 +11,10 @@
 #include "convert/converters.h"
 #include "convert/file_port.h"
 #include "convert/in_memory_files.h"
+#include "convert/jis_output.h"
+#include "driver/run_settings.h"
 #include "fuzz_check.h"
+#include "properties/reference_converters.h"
 #include "report/run_end.h"
 
 namespace xel::fuzz {
@@ -17,6 +22,43 @@ namespace xel::fuzz {
 using memory_files::Bytes;
 using memory_files::files;
 using Converter = void (*)();
+
+// Bit 0 of the settings byte is 7-bit mode, bits 1 and 2 the escape variant: new JIS, old JIS,
+// "ESC ( B" and NEC.
+inline void useJisVariant(std::uint8_t settings) {
+    constexpr std::uint16_t kanjiIn[] = {escapeWord('$', 'B'), escapeWord('$', '@'),
+                                         escapeWord('$', 'B'), escapeWord(0, 'K')};
+    constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'),
+                                          escapeWord('(', 'B'), escapeWord(0, 'H')};
+    runSettings.sevenBit = settings & 1;
+    runSettings.jisKanjiIn = kanjiIn[(settings >> 1) & 3];
+    runSettings.jisKanjiOut = kanjiOut[(settings >> 1) & 3];
+}
+
+// The JIS settings of the run, as the plain rules take them.
+inline reference::JisSettings referenceJisSettings() {
+    reference::JisSettings jis;
+    jis.sevenBit = runSettings.sevenBit != 0;
+    jis.inIntermediate = escapeIntermediate(runSettings.jisKanjiIn);
+    jis.inFinal = escapeFinal(runSettings.jisKanjiIn);
+    jis.outIntermediate = escapeIntermediate(runSettings.jisKanjiOut);
+    jis.outFinal = escapeFinal(runSettings.jisKanjiOut);
+    return jis;
+}
+
+// The text itself, or the text repeated to near 1, 2 or 3 blocks, give or take 256 bytes, as the
+// two layout bytes choose; the text holds at least one byte.
+inline Bytes fileOfLayout(const Bytes& text, std::uint16_t layout) {
+    const std::size_t blocks = (layout >> 9) % 4;
+    const std::size_t length = blocks == 0 ? text.size() : blocks * blockSize - 256 + (layout & 0x1FF);
+    Bytes file(length);
+    for (std::size_t i = 0; i < length; ++i) file[i] = text[i % text.size()];
+    return file;
+}
+
+inline std::size_t firstDifference(const Bytes& one, const Bytes& other) {
+    return static_cast<std::size_t>(std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first - one.begin());
+}
 
 void usePool(int blocks) { allocateBlockPoolFrom(static_cast<std::int64_t>(blocks) * blockSize + 1024); }
 
@@ -51,10 +93,7 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
         FUZZ_CHECK(filePlan.outputRoomLeft <= blockSize, "outputRoomLeft %u", filePlan.outputRoomLeft);
         FUZZ_CHECK(!filePlan.streaming || filePlan.outputIndex == 0, "streaming with output block %u",
                    filePlan.outputIndex);
-        if (!filePlan.outputStopped) {
-            if (!filePlan.streaming) openOutput();
-            writeOutputBlocks(outputBlocksLeft());
-        }
+        if (!filePlan.outputStopped) memory_files::writeRemainingOutput();
     } catch (const RunEnd& end) {
         run.endedWith = end.exitCode;
     }
@@ -71,22 +110,24 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
 // piece, block 0 the output, written out every time it fills and at the end.
 Bytes convertPiece(const Bytes& piece, Converter converter, std::uint8_t poison) {
     poisonBlocks(poison);
-    memory_files::resetFiles({});
-    filePlan.streaming = true;
-    filePlan.fitsInMemory = true;
-    filePlan.outputIndex = 0;
-    filePlan.inputIndex = 1;
-    filePlan.lastIndex = 1;
-    filePlan.outputStopped = false;
-    filePlan.firstBlockSize = static_cast<std::uint16_t>(piece.size());
-    std::memcpy(blockPool.blocks[1], piece.data(), piece.size());
-    openOutput();
+    memory_files::startPiece(piece);
     unconvertibleFound = false;
     converter();
     FUZZ_CHECK(!filePlan.outputStopped && filePlan.outputIndex == 0, "a piece stopped or left output block %u",
                filePlan.outputIndex);
     writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);
     return files.output;
+}
+
+// A device that takes fewer bytes than offered stops the output without ending the run; what it
+// took is the start of the full output.
+inline void checkDeviceTakesTheStart(const Bytes& file, Converter converter, const Bytes& fullOutput,
+                                     std::size_t room) {
+    usePool(3);
+    const Run device = convertFile(file, converter, 0x5A, room, memory_files::OutputKind::device);
+    FUZZ_CHECK(!device.endedWith, "a short write to a device ended the run with %d", *device.endedWith);
+    FUZZ_CHECK(device.output.size() == room && std::equal(device.output.begin(), device.output.end(), fullOutput.begin()),
+               "a device given %zu bytes of room took %zu, or other bytes", room, device.output.size());
 }
 
 }  // namespace xel::fuzz

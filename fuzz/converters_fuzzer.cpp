@@ -28,11 +28,6 @@ constexpr Converter converters[] = {sjisToEuc, eucToSjis, sjisToJis, eucToJis, j
                                     jisToEuc,  jisToJis,  copyThrough, dispatchConversion};
 constexpr std::size_t converterCount = sizeof converters / sizeof converters[0];
 
-constexpr std::uint16_t kanjiIn[] = {escapeWord('$', 'B'), escapeWord('$', '@'),
-                                     escapeWord('$', 'B'), escapeWord(0, 'K')};
-constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'),
-                                      escapeWord('(', 'B'), escapeWord(0, 'H')};
-
 // What the plain rules give for the converter that runs.
 Bytes referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
     using reference::JisTarget;
@@ -68,18 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes text(data + 4, data + size);
 
     runSettings = RunSettings{};
-    runSettings.sevenBit = settings & 1;
-    runSettings.jisKanjiIn = kanjiIn[(settings >> 1) & 3];
-    runSettings.jisKanjiOut = kanjiOut[(settings >> 1) & 3];
+    useJisVariant(settings);
     runSettings.inputCode = static_cast<KanjiCode>((settings >> 3) % 7);  // for the dispatch: 0 to 6
     runSettings.outputCode = static_cast<KanjiCode>(1 + (settings >> 6) % 3);
     isBinary = (settings & 0x20) != 0 && converter == dispatchConversion;
 
-    // The text itself, or the text repeated to near 1, 2 or 3 blocks, give or take 256 bytes.
-    const std::size_t blocks = (layout >> 9) % 4;
-    const std::size_t length = blocks == 0 ? text.size() : blocks * blockSize - 256 + (layout & 0x1FF);
-    Bytes file(length);
-    for (std::size_t i = 0; i < length; ++i) file[i] = text[i % text.size()];
+    const Bytes file = fileOfLayout(text, layout);
 
     std::optional<Bytes> written;  // by the pool of twenty blocks
     for (const int poolBlocks : {20, 2, 3, 4}) {
@@ -91,24 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!written) {
             written = run.output;
         } else {
-            const auto difference = std::mismatch(run.output.begin(), run.output.end(),
-                                                  written->begin(), written->end());
             FUZZ_CHECK(run.output == *written,
                        "a pool of %d blocks gave %zu bytes, twenty blocks %zu; first difference at %zu",
-                       poolBlocks, run.output.size(), written->size(),
-                       static_cast<std::size_t>(difference.first - run.output.begin()));
+                       poolBlocks, run.output.size(), written->size(), firstDifference(run.output, *written));
         }
     }
-    reference::JisSettings jis;
-    jis.sevenBit = runSettings.sevenBit != 0;
-    jis.inIntermediate = escapeIntermediate(runSettings.jisKanjiIn);
-    jis.inFinal = escapeFinal(runSettings.jisKanjiIn);
-    jis.outIntermediate = escapeIntermediate(runSettings.jisKanjiOut);
-    jis.outFinal = escapeFinal(runSettings.jisKanjiOut);
-    const Bytes plain = referenceOutput(converter, file, jis);
-    const auto difference = std::mismatch(written->begin(), written->end(), plain.begin(), plain.end());
+    const Bytes plain = referenceOutput(converter, file, referenceJisSettings());
     FUZZ_CHECK(*written == plain, "%zu bytes written, the plain rules give %zu; first difference at %zu",
-               written->size(), plain.size(), static_cast<std::size_t>(difference.first - written->begin()));
+               written->size(), plain.size(), firstDifference(*written, plain));
 
     // A piece of standard input is converted as an input of its own: as the same bytes in a file.
     if (file.size() <= blockSize) {
@@ -121,12 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // of the full output. A disk that fills ends the run with "Disk full.".
     if (written->size() > 1) {
         const std::size_t room = layout % written->size();
-        usePool(3);
-        const Run device = convertFile(file, converter, 0x5A, room, memory_files::OutputKind::device);
-        FUZZ_CHECK(!device.endedWith, "a short write to a device ended the run with %d", *device.endedWith);
-        FUZZ_CHECK(device.output.size() == room &&
-                       std::equal(device.output.begin(), device.output.end(), written->begin()),
-                   "a device given %zu bytes of room took %zu, or other bytes", room, device.output.size());
+        checkDeviceTakesTheStart(file, converter, *written, room);
         if ((layout & 0x3800) == 0) {
             const Run disk = convertFile(file, converter, 0xA5, room, memory_files::OutputKind::disk);
             FUZZ_CHECK(disk.endedWith && *disk.endedWith == 101, "a full disk did not end the run with 101");

@@ -24,11 +24,6 @@ namespace {
 constexpr Converter converters[] = {sjisToUtf8, eucToUtf8, jisToUtf8, utf8ToSjis, utf8ToEuc, utf8ToJis, dispatchConversion};
 constexpr std::size_t converterCount = sizeof converters / sizeof converters[0];
 
-constexpr std::uint16_t kanjiIn[] = {escapeWord('$', 'B'), escapeWord('$', '@'),
-                                     escapeWord('$', 'B'), escapeWord(0, 'K')};
-constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'),
-                                      escapeWord('(', 'B'), escapeWord(0, 'H')};
-
 reference::Utf8Result referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
     if (converter == dispatchConversion) {
         const std::uint8_t in = runSettings.inputCode, out = runSettings.outputCode;
@@ -43,10 +38,6 @@ reference::Utf8Result referenceOutput(Converter converter, const Bytes& input, c
     return reference::utf8ToJis(input, jis);
 }
 
-std::size_t firstDifference(const Bytes& one, const Bytes& other) {
-    return static_cast<std::size_t>(std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first - one.begin());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes text(data + 4, data + size);
 
     runSettings = RunSettings{};
-    runSettings.sevenBit = settings & 1;
-    runSettings.jisKanjiIn = kanjiIn[(settings >> 1) & 3];
-    runSettings.jisKanjiOut = kanjiOut[(settings >> 1) & 3];
+    useJisVariant(settings);
     runSettings.replaceUnconvertible = (settings >> 3) & 1;
     // For the dispatch: one of the six pairs with UTF-8 on one side.
     const unsigned pair = (settings >> 4) % 6;
@@ -67,18 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runSettings.outputCode = pair < 3 ? codeUtf8 : static_cast<KanjiCode>(pair - 2);
     isBinary = false;
 
-    const std::size_t blocks = (layout >> 9) % 4;
-    const std::size_t length = blocks == 0 ? text.size() : blocks * blockSize - 256 + (layout & 0x1FF);
-    Bytes file(length);
-    for (std::size_t i = 0; i < length; ++i) file[i] = text[i % text.size()];
-
-    reference::JisSettings jis;
-    jis.sevenBit = runSettings.sevenBit != 0;
-    jis.inIntermediate = escapeIntermediate(runSettings.jisKanjiIn);
-    jis.inFinal = escapeFinal(runSettings.jisKanjiIn);
-    jis.outIntermediate = escapeIntermediate(runSettings.jisKanjiOut);
-    jis.outFinal = escapeFinal(runSettings.jisKanjiOut);
-    const reference::Utf8Result plain = referenceOutput(converter, file, jis);
+    const Bytes file = fileOfLayout(text, layout);
+    const reference::Utf8Result plain = referenceOutput(converter, file, referenceJisSettings());
     const bool replacing = runSettings.replaceUnconvertible != 0;
     const Bytes& expected = replacing ? plain.replaced : plain.stopped;
     const bool stops = !replacing && plain.unconvertible;
@@ -105,12 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (expected.size() > 1) {
-        const std::size_t room = layout % expected.size();
-        usePool(3);
-        const Run device = convertFile(file, converter, 0x5A, room, memory_files::OutputKind::device);
-        FUZZ_CHECK(!device.endedWith, "a short write to a device ended the run with %d", *device.endedWith);
-        FUZZ_CHECK(device.output.size() == room && std::equal(device.output.begin(), device.output.end(), expected.begin()),
-                   "a device given %zu bytes of room took %zu, or other bytes", room, device.output.size());
+        checkDeviceTakesTheStart(file, converter, expected, layout % expected.size());
     }
     return 0;
 }

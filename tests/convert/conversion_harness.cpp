@@ -1,7 +1,6 @@
 #include "convert/conversion_harness.h"
 
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -42,12 +41,6 @@ FileRun collect() {
     return run;
 }
 
-// What the output writer does at the end of a file, without newline conversion or ^Z.
-void writeRemainingOutput() {
-    if (!filePlan.streaming) openOutput();
-    writeOutputBlocks(outputBlocksLeft());
-}
-
 }  // namespace
 
 FileRun runFile(const Bytes& input, Converter converter) {
@@ -56,22 +49,13 @@ FileRun runFile(const Bytes& input, Converter converter) {
     memory_files::readFirstChunk();
     unconvertibleFound = false;
     converter();
-    if (!filePlan.outputStopped) writeRemainingOutput();
+    if (!filePlan.outputStopped) memory_files::writeRemainingOutput();
     return collect();
 }
 
 FileRun runPiece(const Bytes& piece, Converter converter) {
     if (piece.empty() || piece.size() > blockSize) throw std::invalid_argument("a piece holds 1 to 32768 bytes");
-    memory_files::resetFiles({});
-    filePlan.streaming = true;
-    filePlan.fitsInMemory = true;
-    filePlan.outputIndex = 0;
-    filePlan.inputIndex = 1;
-    filePlan.lastIndex = 1;
-    filePlan.outputStopped = false;
-    filePlan.firstBlockSize = static_cast<std::uint16_t>(piece.size());
-    std::memcpy(blockPool.blocks[1], piece.data(), piece.size());
-    openOutput();
+    memory_files::startPiece(piece);
     unconvertibleFound = false;
     converter();
     if (!filePlan.outputStopped) writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);

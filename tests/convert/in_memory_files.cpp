@@ -33,6 +33,24 @@ void readFirstChunk() {
     if (filePlan.streaming) openOutput();
 }
 
+void startPiece(const Bytes& piece) {
+    resetFiles({});
+    filePlan.streaming = true;
+    filePlan.fitsInMemory = true;
+    filePlan.outputIndex = 0;
+    filePlan.inputIndex = 1;
+    filePlan.lastIndex = 1;
+    filePlan.outputStopped = false;
+    filePlan.firstBlockSize = static_cast<std::uint16_t>(piece.size());
+    std::memcpy(blockPool.blocks[1], piece.data(), piece.size());
+    openOutput();
+}
+
+void writeRemainingOutput() {
+    if (!filePlan.streaming) openOutput();
+    writeOutputBlocks(outputBlocksLeft());
+}
+
 }  // namespace memory_files
 
 using memory_files::files;

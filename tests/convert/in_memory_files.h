@@ -42,4 +42,12 @@ void resetFiles(Bytes input);
 // start or closes the input of one held in memory.
 void readFirstChunk();
 
+// What stream mode does with a piece of standard input read from a device (1 to 32768 bytes):
+// block 1 holds the piece, block 0 the output, and the output is open.
+void startPiece(const Bytes& piece);
+
+// What the output writer does at the end of a file, without newline conversion or ^Z: opens the
+// output of a file held in memory and writes what is left in the blocks.
+void writeRemainingOutput();
+
 }  // namespace xel::memory_files
