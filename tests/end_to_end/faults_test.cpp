@@ -8,6 +8,8 @@
 
 #include <map>
 
+#include "end_to_end/disk_stage.h"
+#include "end_to_end/other_user.h"
 #include "end_to_end/xel_process.h"
 
 namespace xel::e2e {
@@ -27,25 +29,14 @@ std::string sjisLines(std::size_t size) {
 
 // A run of xel in a directory that is a small tmpfs of its own, mounted in a private mount
 // namespace (unshare -rm), optionally filled to the last byte before xel starts.
-struct SmallDiskRun {
-    std::string skipReason;
-    int exitCode = -1;
-    std::string console;
-    std::map<std::string, std::string> files;  // what the directory holds afterwards
-};
-
-SmallDiskRun runOnSmallDisk(const std::map<std::string, std::string>& files, int sizeKiB, bool fill,
-                            const std::string& xelCall) {
-    SmallDiskRun run;
+DiskRun runOnSmallDisk(const std::map<std::string, std::string>& files, int sizeKiB, bool fill,
+                       const std::string& xelCall) {
+    DiskRun run;
     if (std::system("unshare -rm true > /dev/null 2>&1") != 0) {
         run.skipReason = "no private mount namespace here (unshare -rm)";
         return run;
     }
-    ScratchDirectory stage;
-    fs::create_directories(stage / "in");
-    fs::create_directories(stage / "out");
-    fs::create_directories(stage / "disk");
-    for (const auto& [name, content] : files) writeBytes(stage / "in" / name, content);
+    const DiskStage stage(files);
     const std::string script =
         "set -e\n"
         "unset XEL\n"
@@ -61,20 +52,11 @@ SmallDiskRun runOnSmallDisk(const std::map<std::string, std::string>& files, int
         "rm -f .filler\n"
         "cp -p * \"$STAGE/out/\" 2>/dev/null\n"
         "exit 0\n";
-    writeBytes(stage / "script", script);
-    const std::string command = "STAGE='" + stage.path().string() +
-                                "' PROGRAM='" XEL_BINARY "' unshare -rm sh '" +
-                                (stage / "script").string() + "'";
-    if (std::system(command.c_str()) != 0 || !fs::exists(stage / "exit")) {
+    if (!stage.run(script, "-rm") || !stage.holds("exit")) {
         run.skipReason = "cannot mount a tmpfs in a private mount namespace";
         return run;
     }
-    run.exitCode = std::stoi(readBytes(stage / "exit"));
-    run.console = readBytes(stage / "console");
-    for (const auto& entry : fs::directory_iterator(stage / "out")) {
-        run.files[entry.path().filename().string()] = readBytes(entry.path());
-    }
-    return run;
+    return stage.results();
 }
 
 #define SKIP_WITHOUT_SMALL_DISK(run) \
@@ -84,7 +66,7 @@ TEST(DiskFull, RewriteInPlaceThatCannotReserveLeavesTheOriginal) {
     // Half-width katakana double from Shift-JIS to EUC; 32000 bytes of input still fit in memory.
     std::string original = "\x88\x9f";
     original.append(32000, '\xb1');
-    SmallDiskRun run =
+    DiskRun run =
         runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /D1 a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
@@ -96,7 +78,7 @@ TEST(DiskFull, RewriteInPlaceThatCannotReserveLeavesTheOriginal) {
 
 TEST(DiskFull, RewriteInPlaceThatDoesNotGrowNeedsNoNewRoom) {
     const std::string original = sjisLines(100000);
-    SmallDiskRun run =
+    DiskRun run =
         runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 0);
@@ -105,7 +87,7 @@ TEST(DiskFull, RewriteInPlaceThatDoesNotGrowNeedsNoNewRoom) {
 
 TEST(DiskFull, ThroughTheTemporaryFileLeavesTheInputUntouched) {
     const std::string original = sjisLines(100000);
-    SmallDiskRun run =
+    DiskRun run =
         runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /T a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
@@ -115,7 +97,7 @@ TEST(DiskFull, ThroughTheTemporaryFileLeavesTheInputUntouched) {
 
 TEST(DiskFull, WhileStreamingLeavesTheInputUntouched) {
     const std::string original = sjisLines(capacity + 50000);
-    SmallDiskRun run =
+    DiskRun run =
         runOnSmallDisk({{"a.txt", original}}, 1024, false, "\"$PROGRAM\" /E /D2 a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
@@ -126,7 +108,7 @@ TEST(DiskFull, WhileStreamingLeavesTheInputUntouched) {
 
 TEST(DiskFull, StandardOutputOnAFullDiskInFilterMode) {
     const std::string original = sjisLines(100000);
-    SmallDiskRun run =
+    DiskRun run =
         runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E < a.txt > out.txt");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
@@ -136,24 +118,11 @@ TEST(DiskFull, StandardOutputOnAFullDiskInFilterMode) {
 
 TEST(DiskFull, PipedInputSpooledOntoAFullTemporaryDirectory) {
     const std::string original = sjisLines(100000);
-    SmallDiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true,
-                                      "cat a.txt | TMPDIR=. \"$PROGRAM\" /E > /dev/null");
+    DiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true,
+                                 "cat a.txt | TMPDIR=. \"$PROGRAM\" /E > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
     EXPECT_EQ(run.console, "Error: Disk full.\n");
-}
-
-// Whether a process of that user may run the binary (its directories may be private to root).
-bool userMayRunXel(uid_t user) {
-    const pid_t child = fork();
-    if (child == 0) {
-        setgroups(0, nullptr);
-        if (setgid(user) != 0 || setuid(user) != 0) _exit(1);
-        _exit(access(XEL_BINARY, X_OK) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(Faults, DirectoryThatMayNotBeWritten) {

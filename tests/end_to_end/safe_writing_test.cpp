@@ -15,6 +15,8 @@
 #include <map>
 #include <thread>
 
+#include "end_to_end/disk_stage.h"
+#include "end_to_end/other_user.h"
 #include "end_to_end/xel_process.h"
 #include "support/posix_acl.h"
 
@@ -49,20 +51,6 @@ struct stat statusOf(const fs::path& path) {
     struct stat status {};
     lstat(path.c_str(), &status);
     return status;
-}
-
-// Runs body in a child process of the given user and returns its exit code.
-template <typename Body>
-int asUser(uid_t user, Body body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        setgroups(0, nullptr);
-        if (setgid(user) != 0 || setuid(user) != 0) _exit(126);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 #define SKIP_UNLESS_ROOT() \
@@ -165,8 +153,7 @@ TEST(HostileDirectory, PlantedTemporaryFileIsNeitherReusedNorReadThrough) {
         const pid_t child = fork();
         if (child == 0) {
             alarm(60);
-            setgroups(0, nullptr);
-            if (setgid(planter) != 0 || setuid(planter) != 0) _exit(1);
+            if (!becomeUser(planter)) _exit(1);
             umask(0);
             const int fd = open(planted.c_str(), O_RDWR | O_CREAT, 0666);
             if (fd < 0 || write(fd, "planted", 7) != 7) _exit(2);
@@ -229,8 +216,7 @@ TEST(HostileDirectory, WaitForATemporaryFileHeldByAnotherUserEndsOnAnInterrupt) 
         const pid_t holder = fork();
         if (holder == 0) {
             alarm(60);
-            setgroups(0, nullptr);
-            if (setgid(planter) != 0 || setuid(planter) != 0) _exit(1);
+            if (!becomeUser(planter)) _exit(1);
             const int fd = open(planted.c_str(), O_RDONLY | O_CREAT, 0644);
             if (fd < 0 || flock(fd, LOCK_SH) != 0) _exit(2);
             if (write(ready[1], "r", 1) != 1) _exit(3);
@@ -443,14 +429,6 @@ TEST(DeepDirectory, FileNamedThroughALinkIsConvertedAsItsTarget) {
 // A run of shell steps on a file system of its own: an image made with mkfs, mounted through a
 // loop device in a private mount namespace, holding the given files. After the steps the file
 // system is mounted afresh (replaying its journal, as after a crash) and what it holds is read.
-struct LoopDiskRun {
-    std::string skipReason;
-    int exitCode = -1;
-    std::string console;
-    std::string notes;                          // what the steps wrote to "$STAGE/notes"
-    std::map<std::string, std::string> files;  // what the file system holds afterwards
-};
-
 struct LoopDisk {
     std::string type;        // for mkfs.<type>
     int megabytes;
@@ -458,9 +436,9 @@ struct LoopDisk {
     std::string mountOptions;  // beside "loop"
 };
 
-LoopDiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std::string>& files,
-                          const std::string& steps) {
-    LoopDiskRun run;
+DiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std::string>& files,
+                      const std::string& steps) {
+    DiskRun run;
     if (geteuid() != 0) {
         run.skipReason = "needs root to mount a loop device";
         return run;
@@ -470,11 +448,7 @@ LoopDiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std:
         run.skipReason = mkfs + " is not installed";
         return run;
     }
-    ScratchDirectory stage;
-    fs::create_directories(stage / "in");
-    fs::create_directories(stage / "out");
-    fs::create_directories(stage / "disk");
-    for (const auto& [name, content] : files) writeBytes(stage / "in" / name, content);
+    const DiskStage stage(files);
     const std::string mount =
         "mount -o loop" + (disk.mountOptions.empty() ? "" : "," + disk.mountOptions) +
         " \"$STAGE/image\" \"$STAGE/disk\"";
@@ -495,25 +469,15 @@ LoopDiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std:
         "cp \"$STAGE\"/disk/* \"$STAGE/out/\" 2> /dev/null\n"
         "umount \"$STAGE/disk\"\n"
         "exit 0\n";
-    writeBytes(stage / "script", script);
-    const std::string command = "STAGE='" + stage.path().string() +
-                                "' PROGRAM='" XEL_BINARY "' unshare -m sh '" +
-                                (stage / "script").string() + "' > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
+    if (!stage.run(script, "-m", " > /dev/null 2>&1")) {
         run.skipReason = "cannot run in a private mount namespace (unshare -m)";
         return run;
     }
-    if (fs::exists(stage / "refused")) {
+    if (stage.holds("refused")) {
         run.skipReason = "the kernel refused to mount a loop " + disk.type + " image";
         return run;
     }
-    if (fs::exists(stage / "exit")) run.exitCode = std::stoi(readBytes(stage / "exit"));
-    if (fs::exists(stage / "console")) run.console = readBytes(stage / "console");
-    if (fs::exists(stage / "notes")) run.notes = readBytes(stage / "notes");
-    for (const auto& entry : fs::directory_iterator(stage / "out")) {
-        run.files[entry.path().filename().string()] = readBytes(entry.path());
-    }
-    return run;
+    return stage.results();
 }
 
 std::string runXelStep(const std::string& arguments) {
@@ -554,7 +518,7 @@ TEST(Crash, FileCountedAsConvertedIsOnTheDisk) {
         for (const Case& c : cases) {
             SCOPED_TRACE(disk.type + ", " + c.name);
             const std::string original = numberedText(7, c.size);
-            const LoopDiskRun run =
+            const DiskRun run =
                 runOnLoopDisk(disk, {{"a.txt", original}},
                               runXelStep(std::string(c.options) + " a.txt") +
                                   "xfs_io -x -c shutdown . 2> /dev/null || "
@@ -594,10 +558,10 @@ TEST(DiskFull, WhereRoomForAnOverwriteCannotBePromisedTheFileGoesThroughTheTempo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.disk.type);
         // With room to spare: converted, and through the temporary file (a new inode).
-        LoopDiskRun run = runOnLoopDisk(c.disk, {{"a.txt", c.original}},
-                                        "stat -c %i a.txt >> \"$STAGE/notes\"\n" +
-                                            runXelStep(std::string(c.options) + " a.txt") +
-                                            "stat -c %i a.txt >> \"$STAGE/notes\"\n");
+        DiskRun run = runOnLoopDisk(c.disk, {{"a.txt", c.original}},
+                                    "stat -c %i a.txt >> \"$STAGE/notes\"\n" +
+                                        runXelStep(std::string(c.options) + " a.txt") +
+                                        "stat -c %i a.txt >> \"$STAGE/notes\"\n");
         if (!run.skipReason.empty()) GTEST_SKIP() << run.skipReason;
         EXPECT_EQ(run.exitCode, 0) << run.console;
         EXPECT_TRUE(run.files["a.txt"] == c.converted);
