@@ -227,36 +227,42 @@ TEST(Faults, FileThatCarriesTheTemporaryNameIsNotTruncatedThroughIt) {
     EXPECT_EQ(readBytes(directory / "XEL.$$$"), "\xb0\xa1");
 }
 
-TEST(Interrupts, EndTheRunBetweenFilesWithNothingHalfWritten) {
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
-        ScratchDirectory directory;
-        // Large enough that the signal, sent as soon as its Converting line shows, lands while a.txt
-        // is still being converted even on a fast machine.
-        const std::string first = sjisLines(60 * capacity);
-        const std::string second = "\x88\x9f second\n";
+// Two files for a run to be interrupted in: a.txt large enough that a signal sent as soon as its
+// conversion starts lands while it is still being converted even on a fast machine, and b.txt.
+struct FilesToInterrupt {
+    ScratchDirectory directory;
+    const std::string first = sjisLines(60 * capacity);
+    const std::string second = "\x88\x9f second\n";
+
+    FilesToInterrupt() {
         writeBytes(directory / "a.txt", first);
         writeBytes(directory / "b.txt", second);
-        Invocation how;
-        how.arguments = {"/E", "/D2", "a.txt", "b.txt"};
-        how.directory = directory.path();
-        how.console = Console::pipe;
-        bool sent = false;
-        how.watchConsole = [&](pid_t child, const std::string& text) {
-            if (!sent && text.find("Converting: a.txt") != std::string::npos) {
-                kill(child, signal);
-                sent = true;
-            }
-        };
-        const Outcome outcome = runXel(how);
-        EXPECT_TRUE(sent);
-        EXPECT_EQ(outcome.exitCode, 255);
-        EXPECT_EQ(outcome.console.find("Error"), std::string::npos) << outcome.console;
+    }
+
+    // The run ended between the files: a.txt untouched or wholly converted, b.txt untouched.
+    void expectNothingHalfWritten() const {
         const std::string afterFirst = readBytes(directory / "a.txt");
         EXPECT_TRUE(afterFirst == first || afterFirst == iconvOf(first, "SHIFT_JIS", "EUC-JP"))
             << "a.txt is neither untouched nor wholly converted";
         EXPECT_EQ(readBytes(directory / "b.txt"), second);
         EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    }
+};
+
+TEST(Interrupts, EndTheRunBetweenFilesWithNothingHalfWritten) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const FilesToInterrupt files;
+        Invocation how;
+        how.arguments = {"/E", "/D2", "a.txt", "b.txt"};
+        how.directory = files.directory.path();
+        bool sent = false;
+        signalWhenShown(how, "Converting: a.txt", signal, sent);
+        const Outcome outcome = runXel(how);
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(outcome.exitCode, 255);
+        EXPECT_EQ(outcome.console.find("Error"), std::string::npos) << outcome.console;
+        files.expectNothingHalfWritten();
     }
 }
 
@@ -264,32 +270,18 @@ TEST(Interrupts, EndTheRunBetweenFilesWithNothingHalfWritten) {
 // interrupt: the end of a converted file and the start of the next one must, before b.txt is
 // touched.
 TEST(Interrupts, QuietRunStillEndsBeforeTheNextFile) {
-    ScratchDirectory directory;
-    const std::string first = sjisLines(60 * capacity);
-    const std::string second = "\x88\x9f second\n";
-    writeBytes(directory / "a.txt", first);
-    writeBytes(directory / "b.txt", second);
+    const FilesToInterrupt files;
     Invocation how;
     how.arguments = {"/E", "/Q", "a.txt", "b.txt"};
-    how.directory = directory.path();
-    how.console = Console::pipe;
+    how.directory = files.directory.path();
     bool sent = false;
-    how.watchConsole = [&](pid_t child, const std::string& text) {
-        // The banner is the last thing shown before a.txt starts.
-        if (!sent && text.find(banner) != std::string::npos) {
-            kill(child, SIGINT);
-            sent = true;
-        }
-    };
+    // The banner is the last thing shown before a.txt starts.
+    signalWhenShown(how, banner, SIGINT, sent);
     const Outcome outcome = runXel(how);
     EXPECT_TRUE(sent);
     EXPECT_EQ(outcome.exitCode, 255);
     EXPECT_EQ(outcome.console, banner);
-    const std::string afterFirst = readBytes(directory / "a.txt");
-    EXPECT_TRUE(afterFirst == first || afterFirst == iconvOf(first, "SHIFT_JIS", "EUC-JP"))
-        << "a.txt is neither untouched nor wholly converted";
-    EXPECT_EQ(readBytes(directory / "b.txt"), second);
-    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    files.expectNothingHalfWritten();
 }
 
 TEST(Interrupts, WaitingForTheTerminalEndsAtOnce) {

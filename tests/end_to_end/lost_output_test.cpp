@@ -108,14 +108,8 @@ TEST(Interrupts, FileFinishedBeforeTheInterruptIsActedOnIsReportedConverted) {
     Invocation how;
     how.arguments = {"/E", "/D2", "a.txt", "b.txt"};
     how.directory = directory.path();
-    how.console = Console::pipe;
     bool sent = false;
-    how.watchConsole = [&](pid_t child, const std::string& text) {
-        if (!sent && text.find(shown) != std::string::npos) {
-            kill(child, SIGINT);
-            sent = true;
-        }
-    };
+    signalWhenShown(how, shown, SIGINT, sent);
     const Outcome outcome = runXel(how);
     ASSERT_TRUE(sent);
     EXPECT_EQ(outcome.exitCode, 255);

@@ -231,18 +231,11 @@ TEST(HostileDirectory, WaitForATemporaryFileHeldByAnotherUserEndsOnAnInterrupt) 
         Invocation how;
         how.arguments = {"/E", "/T", "/D2", "a.txt"};
         how.directory = directory.path();
-        how.console = Console::pipe;
         how.timeout = std::chrono::seconds(15);
         // Once the file's code shows, its conversion is a matter of microseconds: well after
         // that, the run is waiting for the lock.
         bool sent = false;
-        how.watchConsole = [&](pid_t child, const std::string& text) {
-            if (!sent && text.find("(Shift-JIS to EUC)") != std::string::npos) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                kill(child, signal);
-                sent = true;
-            }
-        };
+        signalWhenShown(how, "(Shift-JIS to EUC)", signal, sent, std::chrono::milliseconds(300));
         const auto started = std::chrono::steady_clock::now();
         const Outcome outcome = runXel(how);
         const auto took = std::chrono::steady_clock::now() - started;

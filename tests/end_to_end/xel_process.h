@@ -24,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -339,6 +340,20 @@ inline Outcome convertFiles(const ScratchDirectory& directory, std::vector<std::
     how.arguments = std::move(arguments);
     how.directory = directory.path();
     return runXel(how);
+}
+
+// Makes the run's console a pipe that is watched: the first time the text shows, after the delay,
+// the signal goes to xel and `sent` becomes true.
+inline void signalWhenShown(Invocation& how, std::string text, int signal, bool& sent,
+                            std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+    how.console = Console::pipe;
+    how.watchConsole = [text = std::move(text), signal, &sent, delay](pid_t child, const std::string& console) {
+        if (!sent && console.find(text) != std::string::npos) {
+            if (delay.count() > 0) std::this_thread::sleep_for(delay);
+            kill(child, signal);
+            sent = true;
+        }
+    };
 }
 
 }  // namespace xel::e2e
