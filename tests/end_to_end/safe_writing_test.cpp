@@ -56,21 +56,29 @@ struct stat statusOf(const fs::path& path) {
 #define SKIP_UNLESS_ROOT() \
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as other users"
 
+// A file of a size, converted with options; the name shows in the trace.
+struct SizedRun {
+    const char* name;
+    std::size_t size;
+    std::vector<std::string> options;
+};
+
+// The two ways a file goes through the temporary file: asked for, and larger than memory.
+const SizedRun throughTheTemporaryFile[] = {
+    {"/T", 3000, {"/E", "/T"}},
+    {"larger than memory", capacity + 3000, {"/E"}},
+};
+
 // Sixteen runs in one directory at once, each converting its own file through the temporary
 // file. The test holds the temporary file itself, as a run in progress would, until all sixteen
 // have shown their files and are waiting for it, so every round really overlaps; then lets go.
 TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
     constexpr std::size_t runs = 16;
-    struct Mode {
-        const char* name;
-        std::size_t size;
-        std::vector<std::string> options;
-    };
-    const Mode modes[] = {
+    const SizedRun modes[] = {
         {"in place, larger than memory", capacity + 3000, {"/E", "/D2"}},
         {"with /T, small files", 400, {"/E", "/T", "/D2"}},
     };
-    for (const Mode& mode : modes) {
+    for (const SizedRun& mode : modes) {
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(std::string(mode.name) + ", round " + std::to_string(round));
             ScratchDirectory directory;
@@ -129,16 +137,7 @@ TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
 // run must neither show the converted text through that handle nor let it reach the result.
 TEST(HostileDirectory, PlantedTemporaryFileIsNeitherReusedNorReadThrough) {
     SKIP_UNLESS_ROOT();
-    struct Case {
-        const char* name;
-        std::size_t size;
-        std::vector<std::string> options;
-    };
-    const Case cases[] = {
-        {"/T", 3000, {"/E", "/T"}},
-        {"larger than memory", capacity + 3000, {"/E"}},
-    };
-    for (const Case& c : cases) {
+    for (const SizedRun& c : throughTheTemporaryFile) {
         SCOPED_TRACE(c.name);
         ScratchDirectory directory;
         chmod(directory.path().c_str(), 0777);
@@ -254,17 +253,12 @@ TEST(HostileDirectory, WaitForATemporaryFileHeldByAnotherUserEndsOnAnInterrupt) 
 // ulimit -f: a write past the limit is a short write, and a rewrite in place that could not be
 // written whole is not begun.
 TEST(FileSizeLimit, FileThatCannotBeWrittenWholeIsLeftAsItWasWithDiskFull) {
-    struct Case {
-        const char* name;
-        std::size_t size;
-        std::vector<std::string> options;
-    };
-    const Case cases[] = {
+    const SizedRun cases[] = {
         {"in place", 20000, {"/E"}},
         {"with /T", 20000, {"/E", "/T"}},
         {"larger than memory", capacity + 3000, {"/E"}},
     };
-    for (const Case& c : cases) {
+    for (const SizedRun& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDirectory directory;
         const std::string original = numberedText(3, c.size);
@@ -292,20 +286,11 @@ std::string attributeOf(const fs::path& path, const char* name) {
 // extended attributes, owner, group and permission bits.
 TEST(Attributes, AclsAndExtendedAttributesComeThroughTheTemporaryFile) {
     SKIP_UNLESS_ROOT();
-    struct Case {
-        const char* name;
-        std::size_t size;
-        std::vector<std::string> options;
-    };
-    const Case cases[] = {
-        {"/T", 3000, {"/E", "/T"}},
-        {"larger than memory", capacity + 3000, {"/E"}},
-    };
     // Owner rw-, the planter denied, owning group r--, mask r--, others r--.
     const std::string denying =
         testing::aclOf({{0x01, 6}, {0x02, 0, planter}, {0x04, 4}, {0x10, 4}, {0x20, 4}});
     const std::string note = "reviewed";
-    for (const Case& c : cases) {
+    for (const SizedRun& c : throughTheTemporaryFile) {
         SCOPED_TRACE(c.name);
         ScratchDirectory directory;
         const fs::path file = directory / "a.txt";
@@ -498,22 +483,15 @@ TEST(Crash, FileCountedAsConvertedIsOnTheDisk) {
         {"ext4", 64, "-q -F", "noauto_da_alloc"},
         {"xfs", 320, "-q -f", ""},
     };
-    struct Case {
-        const char* name;
-        std::size_t size;
-        const char* options;
-    };
-    const Case cases[] = {
-        {"/T", 3000, "/E /T"},
-        {"larger than memory", capacity + 3000, "/E"},
-    };
     for (const LoopDisk& disk : disks) {
-        for (const Case& c : cases) {
+        for (const SizedRun& c : throughTheTemporaryFile) {
             SCOPED_TRACE(disk.type + ", " + c.name);
             const std::string original = numberedText(7, c.size);
+            std::string arguments;
+            for (const std::string& option : c.options) arguments += option + " ";
             const DiskRun run =
                 runOnLoopDisk(disk, {{"a.txt", original}},
-                              runXelStep(std::string(c.options) + " a.txt") +
+                              runXelStep(arguments + "a.txt") +
                                   "xfs_io -x -c shutdown . 2> /dev/null || "
                                   "echo 'no shutdown' >> \"$STAGE/notes\"\n");
             if (!run.skipReason.empty()) GTEST_SKIP() << run.skipReason;
