@@ -57,10 +57,12 @@ const std::string detailedHelp =
     "                                    /HELP Show detailed help\n"
     "\n";
 
-Outcome run(std::vector<std::string> arguments, std::optional<std::string> variable = std::nullopt) {
+Outcome run(std::vector<std::string> arguments, std::optional<std::string> variable = std::nullopt,
+            e2e::Output output = e2e::Output::devNull) {
     Invocation how;
     how.arguments = std::move(arguments);
     how.xelVariable = std::move(variable);
+    how.output = output;
     return e2e::runXel(how);
 }
 
@@ -184,11 +186,7 @@ TEST(CommandLineWords, HelpAndVersionOnStandardOutput) {
         {{"/H", "--help", "--"}, std::nullopt, true},
     };
     for (const Case& c : cases) {
-        Invocation how;
-        how.arguments = c.parameters;
-        how.xelVariable = c.variable;
-        how.output = e2e::Output::pipe;
-        const Outcome result = e2e::runXel(how);
+        const Outcome result = run(c.parameters, c.variable, e2e::Output::pipe);
         SCOPED_TRACE(c.parameters.front() + " ... " + c.parameters.back());
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.console, "") << "nothing on standard error";
@@ -215,11 +213,7 @@ TEST(CommandLineWords, OtherSpellingsStayWhatTheyWere) {
         {{"--"}, std::nullopt, 0, banner + "\n" + usage},
     };
     for (const Case& c : cases) {
-        Invocation how;
-        how.arguments = c.parameters;
-        how.xelVariable = c.variable;
-        how.output = e2e::Output::pipe;
-        const Outcome result = e2e::runXel(how);
+        const Outcome result = run(c.parameters, c.variable, e2e::Output::pipe);
         SCOPED_TRACE(c.parameters.back());
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.console, c.console);

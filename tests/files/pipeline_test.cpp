@@ -67,7 +67,16 @@ protected:
         runSettings.outputCode = codeEuc;
     }
     void TearDown() override {
-        allocateBlockPoolFrom(22 * 32768 + 1024);  // as a real run has it, for the tests after
+        usePool(22);  // as a real run has it, for the tests after
+    }
+
+    // A pool of the given number of blocks, sized through the free-memory figure.
+    static void usePool(int blocks) { allocateBlockPoolFrom(blocks * 32768 + 1024); }
+
+    // a.txt holds the text, and no temporary file is left.
+    void expectFileHolds(const std::string& text) const {
+        EXPECT_TRUE(readFile(directory / "a.txt") == text);
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
     }
 
     // Converts a.txt holding content, through an entry that was listed with listedSize bytes
@@ -106,12 +115,11 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        allocateBlockPoolFrom(c.blocks * 32768 + 1024);
+        usePool(c.blocks);
         ASSERT_EQ(blockPool.blockCount, c.blocks);
         const Sample sample = sampleOfSize(c.size, c.kanaEvery);
         convert(sample.sjis);
-        EXPECT_TRUE(readFile(directory / "a.txt") == sample.euc);
-        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+        expectFileHolds(sample.euc);
         EXPECT_TRUE(statusLineDone);
     }
 }
@@ -119,7 +127,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {
 TEST_F(SmallPoolPipelineTest, NewlinesAndCtrlZInTwoBlockStreaming) {
     runSettings.newlineMode = 1;
     runSettings.removeCtrlZ = 1;
-    allocateBlockPoolFrom(3 * 32768 + 1024);  // one block is given up for the newline buffer
+    usePool(3);  // one block is given up for the newline buffer
     ASSERT_TRUE(blockPool.twoBlockMode);
     std::string sjis = "\x88\x9f";
     std::string euc = "\xb0\xa1";
@@ -136,7 +144,7 @@ TEST_F(SmallPoolPipelineTest, NewlinesAndCtrlZInTwoBlockStreaming) {
 // be converted before the end of its Converted line ends the run. In a child process, since the
 // interrupt stays recorded.
 TEST_F(SmallPoolPipelineTest, InterruptBeforeAFileEndsTheRunWithTheFileUntouched) {
-    allocateBlockPoolFrom(22 * 32768 + 1024);
+    usePool(22);
     const Sample sample = sampleOfSize(1000, 5);
     const pid_t child = fork();
     if (child == 0) {
@@ -160,7 +168,7 @@ TEST_F(SmallPoolPipelineTest, InterruptBeforeAFileEndsTheRunWithTheFileUntouched
 // All entries of an argument are listed before the first is opened; one emptied in between is
 // still "File is empty." when it is opened, and nothing is written.
 TEST_F(SmallPoolPipelineTest, FileEmptiedSinceItWasListedIsSkippedAsEmpty) {
-    allocateBlockPoolFrom(22 * 32768 + 1024);
+    usePool(22);
     runSettings.quiet = 0;
     std::string console;
     {
@@ -193,14 +201,13 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutLeavesAnUnconvertibleFileAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        allocateBlockPoolFrom(c.blocks * 32768 + 1024);
+        usePool(c.blocks);
         runSettings.outputCode = static_cast<KanjiCode>(c.outputCode);
         std::string text;
         while (text.size() < c.size) text += kana;
         text += emoji;
         convert(text);
-        EXPECT_TRUE(readFile(directory / "a.txt") == text);
-        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+        expectFileHolds(text);
         EXPECT_TRUE(statusLineDone);
     }
 }
@@ -211,13 +218,12 @@ TEST_F(SmallPoolPipelineTest, GrowingOutputThatMeetsAPairWithoutACharacter) {
     runSettings.outputCode = codeUtf8;
     for (int blocks : {2, 3, 20}) {
         SCOPED_TRACE(blocks);
-        allocateBlockPoolFrom(blocks * 32768 + 1024);
+        usePool(blocks);
         std::string sjis = "\x88\x9f";
         while (sjis.size() < 2 * 32768) sjis += "\xb1";
         sjis += "\x85\x40";
         convert(sjis);
-        EXPECT_TRUE(readFile(directory / "a.txt") == sjis);
-        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+        expectFileHolds(sjis);
     }
 }
 
