@@ -23,6 +23,23 @@ using memory_files::Bytes;
 using memory_files::files;
 using Converter = void (*)();
 
+// An input of a converter target: a converter byte, a settings byte, two layout bytes, then the
+// text, which holds at least one byte.
+struct ConversionInput {
+    Converter converter;
+    std::uint8_t settings;
+    std::uint16_t layout;
+    Bytes text;
+};
+
+template <std::size_t converterCount>
+std::optional<ConversionInput> readConversionInput(const std::uint8_t* data, std::size_t size,
+                                                   const Converter (&converters)[converterCount]) {
+    if (size < 5) return std::nullopt;
+    return ConversionInput{converters[data[0] % converterCount], data[1],
+                           static_cast<std::uint16_t>(data[2] | (data[3] << 8)), Bytes(data + 4, data + size)};
+}
+
 // Bit 0 of the settings byte is 7-bit mode, bits 1 and 2 the escape variant: new JIS, old JIS,
 // "ESC ( B" and NEC.
 inline void useJisVariant(std::uint8_t settings) {

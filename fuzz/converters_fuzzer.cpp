@@ -26,7 +26,6 @@ namespace {
 
 constexpr Converter converters[] = {sjisToEuc, eucToSjis, sjisToJis, eucToJis, jisToSjis,
                                     jisToEuc,  jisToJis,  copyThrough, dispatchConversion};
-constexpr std::size_t converterCount = sizeof converters / sizeof converters[0];
 
 // What the plain rules give for the converter that runs.
 Bytes referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
@@ -56,11 +55,9 @@ Bytes referenceOutput(Converter converter, const Bytes& input, const reference::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 5) return 0;
-    const Converter converter = converters[data[0] % converterCount];
-    const std::uint8_t settings = data[1];
-    const std::uint16_t layout = static_cast<std::uint16_t>(data[2] | (data[3] << 8));
-    const Bytes text(data + 4, data + size);
+    const std::optional<ConversionInput> input = readConversionInput(data, size, converters);
+    if (!input) return 0;
+    const auto& [converter, settings, layout, text] = *input;
 
     runSettings = RunSettings{};
     useJisVariant(settings);

@@ -22,7 +22,6 @@ using namespace xel::fuzz;
 namespace {
 
 constexpr Converter converters[] = {sjisToUtf8, eucToUtf8, jisToUtf8, utf8ToSjis, utf8ToEuc, utf8ToJis, dispatchConversion};
-constexpr std::size_t converterCount = sizeof converters / sizeof converters[0];
 
 reference::Utf8Result referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
     if (converter == dispatchConversion) {
@@ -41,11 +40,9 @@ reference::Utf8Result referenceOutput(Converter converter, const Bytes& input, c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 5) return 0;
-    const Converter converter = converters[data[0] % converterCount];
-    const std::uint8_t settings = data[1];
-    const std::uint16_t layout = static_cast<std::uint16_t>(data[2] | (data[3] << 8));
-    const Bytes text(data + 4, data + size);
+    const std::optional<ConversionInput> input = readConversionInput(data, size, converters);
+    if (!input) return 0;
+    const auto& [converter, settings, layout, text] = *input;
 
     runSettings = RunSettings{};
     useJisVariant(settings);
