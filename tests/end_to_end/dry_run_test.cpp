@@ -20,7 +20,7 @@ using e2e::Outcome;
 using e2e::ScratchDirectory;
 namespace fs = std::filesystem;
 
-constexpr std::size_t capacity = 18 * 32768;
+using e2e::capacity;
 
 struct Sample {
     const char* name;

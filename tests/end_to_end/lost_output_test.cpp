@@ -11,8 +11,6 @@
 namespace xel::e2e {
 namespace {
 
-constexpr std::size_t capacity = 18 * 32768;
-
 std::string sjisLines(std::size_t size) {
     static const std::string line =
         iconvOf("\xe6\x9b\xb8\xe3\x81\x8d\xe8\xbe\xbc\xe3\x81\xbf line\n", "UTF-8", "SHIFT_JIS");

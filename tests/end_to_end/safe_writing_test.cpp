@@ -23,8 +23,7 @@
 namespace xel::e2e {
 namespace {
 
-constexpr std::size_t capacity = 18 * 32768;  // 20 blocks, two of them for output
-constexpr uid_t planter = 12345;              // another local user
+constexpr uid_t planter = 12345;  // another local user
 constexpr uid_t fileOwner = 23456;
 
 // Shift-JIS text of the given size that names its file: lines of "ファイル <number>".

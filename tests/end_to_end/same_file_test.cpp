@@ -10,8 +10,6 @@
 namespace xel::e2e {
 namespace {
 
-constexpr std::size_t capacity = 18 * 32768;
-
 TEST(SameFile, ConvertedOnceWhateverNamesReachIt) {
     const std::string sjis = "\x88\x9f\x82\xa0 text\n";  // 亜あ
     const std::string euc = "\xb0\xa1\xa4\xa2 text\n";

@@ -7,8 +7,6 @@
 namespace xel::e2e {
 namespace {
 
-constexpr std::size_t capacity = 18 * 32768;
-
 std::string sjisLines(std::size_t size) {
     static const std::string line = iconvOf(
         "\xe3\x81\x93\xe3\x82\x8c\xe3\x81\xaf\xe8\xa9\xa6\xe9\xa8\x93\xe3\x81\xa7\xe3\x81\x99 "

@@ -15,7 +15,6 @@ namespace xel::e2e {
 namespace {
 
 constexpr std::size_t block = 32768;
-constexpr std::size_t capacity = 18 * block;  // 20 blocks, two of them for output
 
 const std::string eraa = "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";  // エラー
 const std::string nichi = "\xe6\x97\xa5";                          // 日

@@ -11,7 +11,6 @@ namespace xel::e2e {
 namespace {
 
 constexpr std::size_t block = 32768;
-constexpr std::size_t capacity = 18 * block;  // 20 blocks, two of them for output
 
 // Shift-JIS text of exactly the given size: lines made by iconv from UTF-8, padded with ASCII.
 std::string sjisTextOfSize(std::size_t size) {

@@ -40,6 +40,10 @@ inline const std::string banner =
 // The banner and the blank line written before the first file's status line.
 inline const std::string runStart = banner + "\n";
 
+// The most of a file that a run holds in memory: 20 blocks, two of them for output. A larger
+// file streams.
+inline constexpr std::size_t capacity = 18 * 32768;
+
 enum class Input { devNull, file, pipe, terminal };
 enum class Output { devNull, devFull, file, pipe, terminal };
 enum class Console { file, pipe, terminal };
