@@ -36,12 +36,6 @@ std::string utf8Lines(std::size_t size) {
 
 std::string sjisOf(const std::string& utf8) { return iconvOf(utf8, "UTF-8", "CP932"); }
 
-ino_t inodeOf(const fs::path& path) {
-    struct stat status {};
-    stat(path.c_str(), &status);
-    return status.st_ino;
-}
-
 std::string asciiLines(std::size_t size) {
     std::string text;
     while (text.size() + 8 <= size) text += "INFO ok\n";

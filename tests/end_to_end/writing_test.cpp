@@ -23,12 +23,6 @@ std::string sjisTextOfSize(std::size_t size) {
     return sjis;
 }
 
-ino_t inodeOf(const fs::path& path) {
-    struct stat status {};
-    stat(path.c_str(), &status);
-    return status.st_ino;
-}
-
 TEST(Writing, InPlaceTemporaryFileAndStreaming) {
     struct Case {
         const char* name;

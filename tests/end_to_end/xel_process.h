@@ -95,6 +95,13 @@ inline void writeBytes(const fs::path& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Whether a file was rewritten in place or replaced shows in its inode number.
+inline ino_t inodeOf(const fs::path& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
 // A fresh directory under the system's temporary directory, removed with the object.
 using ScratchDirectory = testing::ScratchDirectory;
 
