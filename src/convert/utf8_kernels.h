@@ -56,17 +56,19 @@ inline std::uint16_t pairOfSequence(const std::uint8_t* input) {
 
 }  // namespace fast
 
-// Shift-JIS to UTF-8: ASCII, and the pairs that have a character.
-inline void convertSjisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+// A two-byte code to UTF-8: ASCII, and the pairs whose entry in the code's table is not 0 (the
+// entry holds the UTF-8 bytes little-endian and their count in the top byte).
+template <const std::uint32_t* pairUtf8, unsigned (*pairIndex)(std::uint8_t, std::uint8_t)>
+inline void convertPairCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
     const std::uint8_t* in = input;
     std::uint8_t* out = output;
     while (in < end) {
-        const unsigned lead = in[0];
-        if (lead < 0x80) {
+        const unsigned first = in[0];
+        if (first < 0x80) {
             fast::copyAscii(in, end, out);
             continue;
         }
-        const std::uint32_t utf8 = sjisPairUtf8[sjisPairIndex(in[0], in[1])];  // 0 for a byte that is no lead
+        const std::uint32_t utf8 = pairUtf8[pairIndex(in[0], in[1])];
         if (utf8 == 0) break;
         fast::store4(out, utf8);
         out += utf8 >> 24;
@@ -76,24 +78,14 @@ inline void convertSjisCharactersToUtf8(const std::uint8_t*& input, const std::u
     output = out;
 }
 
-// EUC to UTF-8: ASCII, and the pairs of JIS X 0208 that have a character.
+// Shift-JIS to UTF-8: the entry is 0 for a byte that is no lead and a pair without a character.
+inline void convertSjisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
+    convertPairCharactersToUtf8<sjisPairUtf8, sjisPairIndex>(input, end, output);
+}
+
+// EUC to UTF-8: the entry is 0 unless both bytes are A1-FE and make a character of JIS X 0208.
 inline void convertEucCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-    const std::uint8_t* in = input;
-    std::uint8_t* out = output;
-    while (in < end) {
-        const unsigned first = in[0];
-        if (first < 0x80) {
-            fast::copyAscii(in, end, out);
-            continue;
-        }
-        const std::uint32_t utf8 = eucPairUtf8[eucPairIndex(in[0], in[1])];  // 0 unless both bytes are A1-FE
-        if (utf8 == 0) break;
-        fast::store4(out, utf8);
-        out += utf8 >> 24;
-        in += 2;
-    }
-    input = in;
-    output = out;
+    convertPairCharactersToUtf8<eucPairUtf8, eucPairIndex>(input, end, output);
 }
 
 // UTF-8 to a two-byte code: ASCII, and the three-byte sequences of code points that have a pair
