@@ -9,8 +9,8 @@ ShortString currentDirectory;
 ShortString tempPath;
 ShortString currentPath;
 
-std::string currentHostPath;
-std::string tempHostPath;
+FileLocation currentLocation;
+std::string temporaryFileName;
 
 bool isBinary = false;
 std::uint8_t newlineConversion = 0;

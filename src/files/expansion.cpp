@@ -59,11 +59,18 @@ std::string hostPatternOf(std::string_view argument) {
     return host;
 }
 
-// Lists every match of one argument into entryList; false when the search found nothing.
-bool listMatches(const std::string& hostPattern) {
+// Lists every match of one argument into entryList; false when the search found nothing. An
+// argument that names an existing entry exactly, as the host sees it, is that entry (the shell and
+// find hand over real names): only an argument that names nothing is read as a DOS pattern.
+bool listMatches(std::string_view argument, bool realName) {
     entryList.clear();
     std::vector<FoundEntry> found;
-    if (findMatches(hostPattern, foldedName, found) != noError || found.empty()) return false;
+    if (realName) {
+        findExactEntry(std::string(argument), found);
+    } else if (findMatches(hostPatternOf(argument), foldedName, found) != noError) {
+        return false;
+    }
+    if (found.empty()) return false;
     entryList.reserve(found.size());
     for (FoundEntry& match : found) {
         FileEntry entry;
@@ -71,9 +78,22 @@ bool listMatches(const std::string& hostPattern) {
         entry.attribute = match.attribute;
         entry.size = match.size;
         entry.hostPath = std::move(match.hostPath);
+        entry.location = std::move(match.location);
         entryList.push_back(std::move(entry));
     }
     return true;
+}
+
+// The end of the directory part of an argument: after its last separator as the DOS path split
+// sees separators, or, for a real name, after its last "/".
+std::size_t directoryEndOf(std::string_view argument, bool realName) {
+    if (realName) {
+        const std::size_t slash = argument.rfind('/');
+        return slash == std::string_view::npos ? 0 : slash + 1;
+    }
+    std::size_t directoryEnd = 0;
+    scanSeparators(argument, [&directoryEnd](std::size_t p) { directoryEnd = p + 1; });
+    return directoryEnd;
 }
 
 }  // namespace
@@ -110,15 +130,15 @@ void expandArguments() {
         // The argument is not cut to a DOS command tail: its directory part is found in the whole
         // of it, and only what is shown is cut.
         searchPattern = upperCaseSjis(makeShortString(argument));
-        std::size_t directoryEnd = 0;
-        scanSeparators(argument, [&directoryEnd](std::size_t p) { directoryEnd = p + 1; });
+        const bool realName = namesExistingEntry(std::string(argument));
+        const std::size_t directoryEnd = directoryEndOf(argument, realName);
         currentDirectory = upperCaseSjis(makeShortString(argument.substr(0, directoryEnd)));
         cutString(currentDirectory, directoryLimit);
         tempPath = currentDirectory;
         appendText(tempPath, temporaryName);
         cutString(tempPath, tempPathLimit);
 
-        const bool matched = listMatches(hostPatternOf(argument));
+        const bool matched = listMatches(argument, realName);
         if (matched && noneMatched) {
             printNewLine();
             noneMatched = false;

@@ -1,16 +1,16 @@
-// The files of one conversion. The input is opened read-only; the output is standard output, the
-// temporary file "XEL.$$$" beside the input (which then replaces it in one rename), or the input
-// itself, rewritten in place only once its whole converted text is ready and room for it is
-// reserved, so a full disk never leaves it half-written. Where the file system cannot promise
-// that room, the file goes through the temporary file after all. The temporary file stays open,
-// and so locked against other XEL processes in the directory, until it has replaced the input.
+// The files of one conversion. The input is opened read-only and locked for its whole
+// conversion; the output is standard output, a temporary file of its own beside the input (which
+// then replaces it in one rename), or the input itself, rewritten in place only once its whole
+// converted text is ready and room for it is reserved, so a full disk never leaves it
+// half-written. Where the file system cannot promise that room, the file goes through the
+// temporary file after all. Every step works in the directory that was opened when the file was
+// found.
 #include "files/input_output.h"
-
-#include <string_view>
 
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/converted_files.h"
 #include "files/current_file.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
@@ -28,25 +28,39 @@ constexpr Handle noHandle = -1;
 enum class OutputKind { none, standardOutput, temporaryFile, inPlace };
 
 Handle inputFile = noHandle;
-// Once read, the input stays open here until its file is done: while it is open its inode cannot
-// pass to another file, so device and inode tell for sure whether a name still holds the file
-// that was read. The temporary file takes its attributes from it.
+// Once read, the input stays open here, and locked, until its file is done: while it is open its
+// inode cannot pass to another file, so device and inode tell for sure whether a name still holds
+// the file that was read. The temporary file takes its attributes from it.
 Handle readInput = noHandle;
 FileIdentity inputIdentity;
 FileTimestamp savedTimestamp;
 OutputKind outputKind = OutputKind::none;
 // The temporary file of the current file, from its creation until it has replaced the input.
 Handle temporaryFile = noHandle;
+// Of a rewrite in place: whether the blocks still hold the whole original text.
+bool originalInBlocks = false;
 
-// A file operation that failed ends the run with its code. A wait that an interrupt cut short
-// (for another process's temporary file) is a safe point instead.
+// A file operation that failed ends the run with its code.
 void check(DosError error) {
     if (error == noError) return;
     if (error == errorInterrupted) checkInterrupt();
     failWith(error);
 }
 
-bool isStandardInputMode() { return currentHostPath.empty(); }
+bool isStandardInputMode() { return currentLocation.directory == nullptr; }
+
+void openTemporaryOutput() {
+    Handle handle = noHandle;
+    check(createTemporaryFile(currentLocation.directory, temporaryFileName, handle));
+    temporaryFile = handle;
+    outputFile = handle;
+    outputKind = OutputKind::temporaryFile;
+}
+
+// The first block of the input and the number of blocks it takes, as planFile laid it out.
+std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
+
+}  // namespace
 
 void releaseInput() {
     if (readInput == noHandle) return;
@@ -55,52 +69,35 @@ void releaseInput() {
     check(closeHandle(handle));
 }
 
-// The temporary file lives beside the file really converted (a link's target, not the link).
-void placeTemporaryFile() {
-    const std::size_t slash = currentHostPath.rfind('/');
-    if (slash == std::string::npos) {
-        tempHostPath.assign(temporaryName);
-    } else {
-        tempHostPath.assign(currentHostPath, 0, slash + 1);
-        tempHostPath.append(temporaryName);
-    }
-}
-
-// A file that itself carries the temporary name cannot go through the temporary file: creating
-// that would truncate the very file being converted.
-bool inputIsTemporaryFile() {
-    const std::size_t slash = currentHostPath.rfind('/');
-    const std::string_view name = slash == std::string::npos
-                                      ? std::string_view(currentHostPath)
-                                      : std::string_view(currentHostPath).substr(slash + 1);
-    return name == temporaryName;
-}
-
-}  // namespace
-
-bool openInput() {
+InputOpened openInput() {
     releaseInput();  // of a file that was left alone
     if (isStandardInputMode()) {
         inputFile = standardInput;
-        return true;
+        return InputOpened::opened;
     }
-    check(resolveLinks(currentHostPath));
-    placeTemporaryFile();
+    // What is not a regular file is never opened: its kind comes from the directory.
+    bool isRegular = false;
+    check(isRegularEntry(currentLocation, isRegular));
+    if (!isRegular) return InputOpened::notAFile;
+    check(resolveLinks(currentLocation));
 
     Handle handle = noHandle;
-    check(openForReading(currentHostPath, handle));
+    check(openForReading(currentLocation, handle, isRegular));
+    if (!isRegular) return InputOpened::notAFile;
     inputFile = handle;
+    bool inUse = false;
+    check(lockForConversion(handle, inUse));
     check(identifyHandle(handle, inputIdentity));
-    if (!isDiskFile(handle) || !inputIdentity.isRegular) {
+    if (inUse || !isDiskFile(handle)) {
         closeInput();
         releaseInput();
-        return false;
+        return inUse ? InputOpened::inUse : InputOpened::notAFile;
     }
     // The size the directory listing saw may be stale (a link to a file converted just before,
     // a file changed since); what is read is the open file.
     filePlan.sizeLeft = inputIdentity.size;
     if (runSettings.preserveTimestamp) check(readTimestamp(inputFile, savedTimestamp));
-    return true;
+    return InputOpened::opened;
 }
 
 const FileIdentity& inputFileIdentity() { return inputIdentity; }
@@ -123,73 +120,100 @@ void closeInput() {
     if (handle != standardInput) readInput = handle;  // no more reads; closed with its file
 }
 
-namespace {
-
-void openTemporaryOutput() {
-    if (inputIsTemporaryFile()) failWith(errorAccessDenied);
-    Handle handle = noHandle;
-    check(createTemporaryFile(tempHostPath, handle));
-    temporaryFile = handle;
-    outputFile = handle;
-    outputKind = OutputKind::temporaryFile;
-}
-
-}  // namespace
-
 void openOutput() { openOutput(nullptr); }
 
-void openOutput(std::int64_t (*convertedLength)()) {
+bool openOutput(std::int64_t (*convertedLength)()) {
     if (temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
     if (runSettings.outputToStdout) {
         outputFile = standardOutput;
         outputKind = OutputKind::standardOutput;
-        return;
+        return true;
     }
     if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr) {
         openTemporaryOutput();
-        return;
+        return true;
     }
     // The whole converted text is in memory: reserve exactly its length before anything of the
     // original is overwritten.
     Handle handle = noHandle;
-    bool spacePromised = true;
-    check(openForRewrite(currentHostPath, inputIdentity, convertedLength(), handle,
-                         spacePromised));
-    if (!spacePromised) {
+    Rewrite outcome = Rewrite::ready;
+    check(openForRewrite(currentLocation, inputIdentity, convertedLength(), handle, outcome));
+    if (outcome == Rewrite::changed) return false;
+    if (outcome == Rewrite::cannotPromise) {
         openTemporaryOutput();
-        return;
+        return true;
     }
     outputFile = handle;
     outputKind = OutputKind::inPlace;
+    // Output fills blocks 0, 1, 2, ... in turn, and the input starts at firstInputBlock: while
+    // the output stayed below it, the original is still whole in the blocks.
+    originalInBlocks = outputBlocksLeft().lastIndex < firstInputBlock();
+    // Noted before the first write: nothing may be allocated between it and the cut.
+    recordConverted(inputIdentity);
+    return true;
+}
+
+bool isRewritingInPlace() { return outputKind == OutputKind::inPlace; }
+
+void restoreAfterFailedRewrite() {
+    if (outputKind != OutputKind::inPlace || !originalInBlocks) return;
+    std::int64_t position = 0;
+    if (seekHandle(outputFile, 0, 0, position) != noError) return;
+    std::int64_t left = inputIdentity.size;
+    for (std::uint16_t i = firstInputBlock(); left > 0; ++i) {
+        const auto count = static_cast<std::uint32_t>(left < blockSize ? left : blockSize);
+        std::uint32_t written = 0;
+        while (written < count) {
+            std::uint32_t moved = 0;
+            bool readerGone = false;
+            if (writeHandle(outputFile, blockPool.blocks[i] + written, count - written, moved,
+                            readerGone) != noError ||
+                moved == 0) {
+                return;
+            }
+            written += moved;
+        }
+        left -= count;
+    }
+    if (truncateAtPosition(outputFile) != noError) return;
+    if (runSettings.preserveTimestamp) writeTimestamp(outputFile, savedTimestamp);
 }
 
 void closeOutput() {
     const OutputKind kind = outputKind;
     if (kind == OutputKind::none) return;
-    outputKind = OutputKind::none;
     if (kind == OutputKind::standardOutput) {  // never closed
+        outputKind = OutputKind::none;
         releaseInput();
         return;
     }
     if (kind == OutputKind::inPlace) check(truncateAtPosition(outputFile));
+    outputKind = OutputKind::none;
     if (runSettings.preserveTimestamp) check(writeTimestamp(outputFile, savedTimestamp));
     const Handle handle = outputFile;
     outputFile = noHandle;
-    // The temporary file stays open: closing it would release its lock, and a waiting process
-    // would take the finished file before it has replaced the input.
+    // The temporary file stays open until it has replaced the input.
     if (kind == OutputKind::temporaryFile) return;
     check(closeHandle(handle));
     releaseInput();
 }
 
-void replaceInput() {
-    if (temporaryFile == noHandle) return;  // rewritten in place, or written to standard output
-    check(prepareReplacement(temporaryFile, readInput, currentHostPath));
-    check(replaceFile(tempHostPath, currentHostPath));
+bool replaceInput() {
+    if (temporaryFile == noHandle) return true;  // rewritten in place, or to standard output
+    bool changed = false;
+    check(prepareReplacement(temporaryFile, readInput, currentLocation, inputIdentity, changed));
+    if (changed) {
+        discardTemporaryFile();
+        releaseInput();
+        return false;
+    }
+    check(replaceFile(currentLocation.directory, temporaryFileName, currentLocation.name));
+    recordConverted(temporaryFile);  // the file that now holds the input's name
     const Handle handle = temporaryFile;
     temporaryFile = noHandle;
-    check(closeHandle(handle));  // releases the lock
+    check(closeHandle(handle));
     releaseInput();
+    return true;
 }
 
 void discardTemporaryFile() {
@@ -200,7 +224,7 @@ void discardTemporaryFile() {
     }
     const Handle handle = temporaryFile;
     temporaryFile = noHandle;
-    removeTemporaryFile(handle, tempHostPath);
+    removeTemporaryFile(handle, currentLocation.directory, temporaryFileName);
 }
 
 }  // namespace xel

@@ -1,6 +1,6 @@
 // Input and output files of one conversion: the input opened by name or standard input, the
-// output on standard output, the temporary file "XEL.$$$" or the input's own path. Implements
-// readBlock, closeInput and openOutput of the kernel's file port.
+// output on standard output, a temporary file of its own beside the input, or the input itself.
+// Implements readBlock, closeInput and openOutput of the kernel's file port.
 #pragma once
 #include <cstdint>
 
@@ -10,27 +10,42 @@
 
 namespace xel {
 
-// The open output: standard output, the temporary file or the input's own path.
+// The open output: standard output, the temporary file or the input itself.
 extern Handle outputFile;
 
-// Opens the current input for reading; false when it is not a disk file.
-bool openInput();
-// Which file the input is (device and inode among the rest), once openInput has returned true.
+enum class InputOpened : std::uint8_t {
+    opened,
+    notAFile,  // a directory entry that is not a regular file: nothing was opened
+    inUse,     // another process holds a lock on it
+};
+
+// Opens the current input for reading and locks it for its whole conversion.
+InputOpened openInput();
+// Which file the input is (device and inode among the rest), once openInput has opened it.
 const FileIdentity& inputFileIdentity();
 // Creates the output of a file converted in memory: standard output, the temporary file (/T), or
-// the input's own path, rewritten in place once room for its whole converted text is reserved.
+// the input itself, rewritten in place once room for its whole converted text is reserved.
 // convertedLength gives that length and is asked only then; where the file system cannot promise
-// the room, the output is the temporary file after all. (openOutput, for a file that streams,
-// never goes to the input's own path.)
-void openOutput(std::int64_t (*convertedLength)());
-// Ends the writing of the output. The temporary file stays open (and locked) for replaceInput.
+// the room, the output is the temporary file after all. False, with nothing opened, when the input
+// has changed since it was read: it is left as it is now. (openOutput, for a file that streams,
+// never rewrites the input in place.)
+bool openOutput(std::int64_t (*convertedLength)());
+// Whether the output is the input itself, rewritten in place.
+bool isRewritingInPlace();
+// After a failed write or cut of a rewrite in place: writes the original text back from the
+// blocks, when they still hold all of it (the output never reached the input's blocks).
+void restoreAfterFailedRewrite();
+// Ends the writing of the output. The temporary file stays open for replaceInput.
 void closeOutput();
 // Puts the temporary file in the input's place, when the output went through it: with the
 // input's owner, group, permissions, ACLs and extended attributes, and on the disk before it
 // counts as done. Does nothing for a file rewritten in place or written to standard output.
-void replaceInput();
+// False, with the temporary file removed, when the input has changed since it was read.
+bool replaceInput();
 // Removes the temporary file of the current file and closes it, when one is open; the input stays
 // as it was. For a conversion that is given up.
 void discardTemporaryFile();
+// Closes the input that was read, and so releases its lock, when the file is done.
+void releaseInput();
 
 }  // namespace xel

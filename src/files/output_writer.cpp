@@ -9,7 +9,6 @@
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
-#include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/input_output.h"
 #include "platform/error_codes.h"
@@ -215,17 +214,24 @@ std::int64_t finalOutputLength() {
     return total;
 }
 
-void writeAllOutput() {
+bool writeAllOutput() {
     const OutputBlocks output = outputToWrite();
-    if (!filePlan.streaming) openOutput(finalOutputLength);
+    if (!filePlan.streaming && !openOutput(finalOutputLength)) return false;
     // Streaming output that ended on a block boundary is all in the file already.
     if (runSettings.removeCtrlZ && filePlan.streaming && outputBlocksLeft().lastCount == 0 &&
         isDiskFile(outputFile)) {
         trimCtrlZInFile();
     }
-    writeOutputBlocks(output);
-    if (!runSettings.outputToStdout) recordConverted(outputFile);
-    closeOutput();
+    try {
+        writeOutputBlocks(output);
+        closeOutput();
+    } catch (...) {
+        // A write or the cut of a rewrite in place failed: the original goes back where the
+        // blocks still hold it.
+        restoreAfterFailedRewrite();
+        throw;
+    }
+    return true;
 }
 
 }  // namespace xel

@@ -15,6 +15,8 @@ extern std::uint8_t crCarry;  // CR when the last piece converted ended with a C
 // newline conversion, less a trailing ^Z under /Z. Reserves the room for a rewrite in place.
 std::int64_t finalOutputLength();
 // Writes the output blocks left after a conversion, drops a trailing ^Z, closes the output.
-void writeAllOutput();
+// False, with nothing written, when a file to be rewritten in place has changed since it was
+// read.
+bool writeAllOutput();
 
 }  // namespace xel

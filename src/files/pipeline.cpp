@@ -71,14 +71,15 @@ std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32
     return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
-// A file that cannot be converted whole is left as it was. Nothing of it has been overwritten:
-// a rewrite in place opens its output only once the conversion is done, and what went to the
-// temporary file is removed with it.
-void leaveUnconverted() {
+// A file that cannot be converted whole, or that changed while it was read, is left as it is.
+// Nothing of it has been overwritten: a rewrite in place opens its output only once the
+// conversion is done, and what went to the temporary file is removed with it.
+void leaveUnconverted(std::uint8_t reason) {
     closeInput();  // a streaming input stopped before its last chunk
     discardTemporaryFile();
+    releaseInput();
     printReturn();  // in scroll mode the code suffix has already ended the Converting line
-    printSkipped(messageCannotConvert);
+    printSkipped(reason);
     statusLineDone = true;
 }
 
@@ -158,19 +159,24 @@ void processFile(int entry) {
     std::uint8_t attribute = 0;
     if (entry == standardInputEntry) {
         currentPath.length = 0;
-        currentHostPath.clear();
+        currentLocation = FileLocation{};
         plan.sizeLeft = standardInputSize();
     } else {
         const FileEntry& found = entryList[static_cast<std::size_t>(entry - 1)];
         currentPath = currentDirectory;
         appendString(currentPath, found.name);
         cutString(currentPath, runSettings.lineWidth);
-        currentHostPath.assign(found.hostPath);
+        currentLocation = found.location;
         attribute = found.attribute;
         plan.sizeLeft = found.size;
     }
     statusLineDone = true;
 
+    // Another run's temporary file, perhaps still being written, is never an input.
+    if (entry != standardInputEntry && isTemporaryName(currentLocation.name)) {
+        skipUnread(entry, messageNotAFile);
+        return;
+    }
     if ((attribute & attributeReadOnly) != 0 && !runSettings.outputToStdout) {
         skipUnread(entry, messageReadOnly);
         return;
@@ -179,8 +185,8 @@ void processFile(int entry) {
         skipUnread(entry, messageEmpty);
         return;
     }
-    if (!openInput()) {
-        skipUnread(entry, messageNotAFile);
+    if (const InputOpened opened = openInput(); opened != InputOpened::opened) {
+        skipUnread(entry, opened == InputOpened::inUse ? messageFileInUse : messageNotAFile);
         return;
     }
     if (plan.sizeLeft == 0) {  // emptied since it was listed
@@ -205,18 +211,23 @@ void processFile(int entry) {
         if (plan.streaming) openOutput();
         dispatchConversion();
         if (unconvertibleFound && !runSettings.outputToStdout) {
-            leaveUnconverted();
+            leaveUnconverted(messageCannotConvert);
             return;
         }
         if (plan.outputStopped) {
             closeInput();  // a streaming input stopped before its last chunk
             closeOutput();
-        } else {
-            writeAllOutput();
+        } else if (!writeAllOutput()) {
+            leaveUnconverted(messageFileChanged);
+            return;
         }
         // Standard output has what was converted before the character; the run ends there.
         if (unconvertibleFound) failWith(errorUnconvertible);
-        replaceInput();  // when the output went through the temporary file
+        // When the output went through the temporary file.
+        if (!replaceInput()) {
+            leaveUnconverted(messageFileChanged);
+            return;
+        }
         printConvertedLine();
     } else {
         const std::uint8_t reason = verdictMessage(verdict);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/file_location.h"
 #include "platform/file_services.h"
 
 namespace xel {
@@ -59,19 +60,28 @@ std::string joinPath(const std::string& directory, std::string_view name) {
     return joined;
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat status {};
-    return stat(path.empty() ? "." : path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+// Lists an open directory, through a descriptor of its own so that the directory stays open for
+// the entries found in it. Null when it cannot be read.
+DIR* listingOf(const DirectoryRef& directory) {
+    const int fd = openat(directoryDescriptor(directory), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* listing = fdopendir(fd);
+    if (listing == nullptr) close(fd);
+    return listing;
 }
 
-// The directory that a component names: as typed when that is a directory, else the first
-// directory in byte order whose folded name is the component's.
-bool resolveComponent(std::string& resolved, std::string_view component, CaseFold fold) {
-    if (component == "." || component == ".." || isDirectory(joinPath(resolved, component))) {
-        resolved = joinPath(resolved, component);
+// The directory that a component names within current: as typed when that is a directory, else
+// the first directory in byte order whose folded name is the component's.
+bool openComponent(DirectoryRef& current, std::string& shown, std::string_view component,
+                   CaseFold fold) {
+    DirectoryRef next;
+    if (openDirectory(current, std::string(component), next) == noError) {
+        current = std::move(next);
+        shown = joinPath(shown, component);
         return true;
     }
-    DIR* listing = opendir(resolved.empty() ? "." : resolved.c_str());
+    if (component == "." || component == "..") return false;
+    DIR* listing = listingOf(current);
     if (listing == nullptr) return false;
     const std::string folded = fold(component);
     std::string best;
@@ -88,22 +98,29 @@ bool resolveComponent(std::string& resolved, std::string_view component, CaseFol
         found = true;
     }
     closedir(listing);
-    if (found) resolved = joinPath(resolved, best);
-    return found;
+    if (!found || openDirectory(current, best, next) != noError) return false;
+    current = std::move(next);
+    shown = joinPath(shown, best);
+    return true;
 }
 
-bool resolveDirectory(std::string_view typed, CaseFold fold, std::string& resolved) {
-    resolved.clear();
-    std::size_t start = 0;
-    if (!typed.empty() && typed.front() == '/') {
-        resolved = "/";
-        start = 1;
+// Opens the directory that typed names: as typed where it is one, else component by component by
+// the case rule, each relative to the one before. shown is the path found, for display.
+bool openTypedDirectory(std::string_view typed, CaseFold fold, DirectoryRef& directory,
+                        std::string& shown) {
+    if (openDirectory(nullptr, std::string(typed), directory) == noError) {
+        shown = std::string(typed);
+        return true;
     }
+    const bool absolute = !typed.empty() && typed.front() == '/';
+    shown = std::string(absolute ? 1 : 0, '/');
+    std::size_t start = absolute ? 1 : 0;
+    if (openDirectory(nullptr, absolute ? "/" : ".", directory) != noError) return false;
     while (start < typed.size()) {
         std::size_t end = typed.find('/', start);
         if (end == std::string_view::npos) end = typed.size();
         const std::string_view component = typed.substr(start, end - start);
-        if (!component.empty() && !resolveComponent(resolved, component, fold)) return false;
+        if (!component.empty() && !openComponent(directory, shown, component, fold)) return false;
         start = end + 1;
     }
     return true;
@@ -122,9 +139,9 @@ bool isListed(int directoryHandle, const char* name, struct stat& status) {
 
 // Lists the directory once. Entries that match the pattern as typed are taken; only while none
 // of those has turned up, entries that match it as folded are gathered too.
-DosError listDirectory(const std::string& directory, std::string_view namePattern, CaseFold fold,
+DosError listDirectory(const DirectoryRef& directory, std::string_view namePattern, CaseFold fold,
                        std::vector<Candidate>& candidates) {
-    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    DIR* listing = listingOf(directory);
     if (listing == nullptr) {
         const int failure = errno;
         return (failure == ENOENT || failure == ENOTDIR) ? errorPathNotFound
@@ -132,13 +149,16 @@ DosError listDirectory(const std::string& directory, std::string_view namePatter
     }
     // Hidden, as DOS hides them from this search: a dot name that a wildcard reached, unless
     // the pattern itself starts with the dot.
-    const bool dotNamesHidden = hasWildcard(namePattern) && !namePattern.starts_with('.');
+    const bool wildcard = hasWildcard(namePattern);
+    const bool dotNamesHidden = wildcard && !namePattern.starts_with('.');
     const std::string foldedPattern = fold(namePattern);
     bool anyExact = false;
     while (const dirent* entry = readdir(listing)) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
         if (dotNamesHidden && name.front() == '.') continue;
+        // Another run's temporary file, perhaps still being written.
+        if (wildcard && isTemporaryName(name)) continue;
         const bool exact = nameMatches(namePattern, name);
         if (!exact && (anyExact || !nameMatches(foldedPattern, fold(name)))) continue;
         Candidate candidate{std::string(name), {}};
@@ -153,66 +173,95 @@ DosError listDirectory(const std::string& directory, std::string_view namePatter
     return noError;
 }
 
-std::uint8_t attributeOf(const std::string& hostPath, const struct stat& status) {
+std::uint8_t attributeOf(const FileLocation& location, const struct stat& status) {
     std::uint8_t attribute = attributeArchive;
     if ((status.st_mode & S_IWUSR) == 0 ||
-        faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0) {
+        faccessat(directoryDescriptor(location.directory), location.name.c_str(), W_OK,
+                  AT_EACCESS) != 0) {
         attribute |= attributeReadOnly;
     }
     return attribute;
 }
 
-FoundEntry foundEntry(std::string name, std::string hostPath, const struct stat& status) {
+FoundEntry foundEntry(std::string name, std::string hostPath, const DirectoryRef& directory,
+                      const struct stat& status) {
     FoundEntry entry;
-    entry.attribute = attributeOf(hostPath, status);
-    // A FIFO, socket or device gets a nominal size so that it reaches the open, which reports
-    // it as not a file.
+    entry.location.directory = directory;
+    entry.location.name = name;
+    entry.attribute = attributeOf(entry.location, status);
+    // A FIFO, socket or device gets a nominal size so that it reaches the check before the open,
+    // which reports it as not a file.
     entry.size = S_ISREG(status.st_mode) ? status.st_size : 1;
     entry.name = std::move(name);
     entry.hostPath = std::move(hostPath);
     return entry;
 }
 
-// The entry at path when it can be listed, found under the given name.
-bool lookUp(const std::string& path, std::string_view name, std::vector<FoundEntry>& found) {
+// The entry name in directory when it can be listed.
+bool lookUp(const DirectoryRef& directory, const std::string& shownDirectory, std::string_view name,
+            std::vector<FoundEntry>& found) {
+    if (name.empty()) return false;
+    const std::string entryName(name);
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
-    found.push_back(foundEntry(std::string(name), path, status));
+    if (fstatat(directoryDescriptor(directory), entryName.c_str(), &status, 0) != 0 ||
+        S_ISDIR(status.st_mode)) {
+        return false;
+    }
+    found.push_back(foundEntry(entryName, joinPath(shownDirectory, name), directory, status));
     return true;
+}
+
+struct PatternParts {
+    std::string_view directory;
+    std::string_view name;
+};
+
+PatternParts splitPattern(std::string_view pattern) {
+    const std::size_t lastSlash = pattern.rfind('/');
+    if (lastSlash == std::string_view::npos) return {{}, pattern};
+    return {pattern.substr(0, lastSlash == 0 ? 1 : lastSlash), pattern.substr(lastSlash + 1)};
 }
 
 }  // namespace
 
 DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<FoundEntry>& found) {
     found.clear();
-    const std::size_t lastSlash = pattern.rfind('/');
-    std::string_view typedDirectory;
-    std::string_view namePattern = pattern;
-    if (lastSlash != std::string::npos) {
-        typedDirectory = std::string_view(pattern).substr(0, lastSlash == 0 ? 1 : lastSlash);
-        namePattern = std::string_view(pattern).substr(lastSlash + 1);
-    }
+    const PatternParts parts = splitPattern(pattern);
 
-    // A name without wildcards is looked up as typed, directories and all; where nothing of that
-    // name can be listed, again in the directory that the case rule finds; and only then is that
-    // directory read.
-    const bool named = !hasWildcard(namePattern);
-    if (named && lookUp(pattern, namePattern, found)) return noError;
-    std::string directory;
-    if (!resolveDirectory(typedDirectory, fold, directory)) return errorPathNotFound;
-    if (named && lookUp(joinPath(directory, namePattern), namePattern, found)) return noError;
+    // The directory is opened once, as typed where it can be, else by the case rule. A name
+    // without wildcards is looked up in it by name; only where nothing of that exact name can be
+    // listed is the directory read.
+    DirectoryRef directory;
+    std::string shownDirectory;
+    if (!openTypedDirectory(parts.directory, fold, directory, shownDirectory)) return errorPathNotFound;
+    const bool named = !hasWildcard(parts.name);
+    if (named && lookUp(directory, shownDirectory, parts.name, found)) return noError;
 
     std::vector<Candidate> candidates;
-    const DosError listed = listDirectory(directory, namePattern, fold, candidates);
+    const DosError listed = listDirectory(directory, parts.name, fold, candidates);
     if (listed != noError) return listed;
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.name < b.name; });
     found.reserve(candidates.size());
     for (Candidate& candidate : candidates) {
-        std::string hostPath = joinPath(directory, candidate.name);
-        found.push_back(foundEntry(std::move(candidate.name), std::move(hostPath), candidate.status));
+        std::string hostPath = joinPath(shownDirectory, candidate.name);
+        found.push_back(
+            foundEntry(std::move(candidate.name), std::move(hostPath), directory, candidate.status));
     }
     return found.empty() ? errorFileNotFound : noError;
+}
+
+bool namesExistingEntry(const std::string& path) {
+    struct stat status {};
+    return fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void findExactEntry(const std::string& path, std::vector<FoundEntry>& found) {
+    found.clear();
+    const PatternParts parts = splitPattern(path);
+    DirectoryRef directory;
+    if (openDirectory(nullptr, std::string(parts.directory), directory) != noError) return;
+    lookUp(directory, std::string(parts.directory), parts.name, found);
 }
 
 }  // namespace xel

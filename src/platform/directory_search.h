@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/error_codes.h"
+#include "platform/file_location.h"
 
 namespace xel {
 
@@ -16,8 +17,9 @@ inline constexpr std::uint8_t attributeReadOnly = 0x01;
 inline constexpr std::uint8_t attributeArchive = 0x20;
 
 struct FoundEntry {
-    std::string name;      // as it is on disk
-    std::string hostPath;  // what is opened, created and renamed
+    std::string name;       // as it is on disk
+    std::string hostPath;   // the path it was found at, for what is shown of it
+    FileLocation location;  // what is opened, created and renamed: the directory found, opened
     std::uint8_t attribute = 0;
     std::int64_t size = 0;  // a FIFO, socket or device has the nominal size 1
 };
@@ -32,8 +34,16 @@ using CaseFold = std::string (*)(std::string_view name);
 // name matches as typed where anything does, else as folded by fold. A name without wildcards
 // is looked up directly; the directory is listed only when nothing of that exact name can be
 // listed, and at most once for a pattern with wildcards. Read-only (01h) when the owner write
-// bit is clear or the user may not write the file. Returns 2 or 3 (or another DOS error) when
-// nothing matched; then found is empty.
+// bit is clear or the user may not write the file. A name beginning with "XEL.$$$" (a temporary
+// file) is never taken by a wildcard. Each directory is opened once, and its entries carry it.
+// Returns 2 or 3 (or another DOS error) when nothing matched; then found is empty.
 DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<FoundEntry>& found);
+
+// Whether path names an existing entry exactly, as the host sees it (a link counts, dangling or
+// not): then it is a real name, as the shell and find hand over, and no DOS pattern.
+bool namesExistingEntry(const std::string& path);
+// The entry that path names exactly: no wildcard, no case rule. What a directory's search would
+// not list (a directory, a dangling link) is not found.
+void findExactEntry(const std::string& path, std::vector<FoundEntry>& found);
 
 }  // namespace xel

@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sys/random.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -43,11 +46,6 @@ void clearNonBlocking(int fd) {
     if (flags >= 0 && (flags & O_NONBLOCK) != 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-bool isSymbolicLink(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -59,28 +57,62 @@ bool isFile(const struct stat& status, const FileIdentity& identity) {
 
 // An open with O_NOFOLLOW that failed: a symbolic link in the place of the file is refused with
 // 5, whatever errno the refusal gives (ELOOP on Linux and macOS, EMLINK on FreeBSD).
-DosError refusedOpen(int failure, const std::string& path) {
-    if (failure == ELOOP || failure == EMLINK || isSymbolicLink(path)) return errorAccessDenied;
+DosError refusedOpen(int failure, const FileLocation& location) {
+    struct stat status {};
+    if (failure == ELOOP || failure == EMLINK ||
+        (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &status,
+                 AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(status.st_mode))) {
+        return errorAccessDenied;
+    }
     if (failure == ENOSPC || failure == EDQUOT) return errorDiskFull;
     return dosErrorFromErrno(failure);
 }
 
-// Takes an exclusive flock, waiting while another process holds any lock on the file. The wait
-// polls, so that an interrupt ends it within a few milliseconds however it falls, where a
-// blocking flock could sleep through one that came just before the call. A file system without
-// locks counts as locked. Otherwise noError, errorInterrupted, or the refusal's code.
-DosError lockExclusively(int fd) {
-    long pause = 1000000;  // nanoseconds, doubled up to 16 ms
-    for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return noError;
-        if (errno == ENOLCK || errno == EOPNOTSUPP) return noError;
-        if (errno != EINTR && !isWouldBlock(errno)) return dosErrorFromErrno(errno);
-        if (isInterruptPending()) return errorInterrupted;
-        const timespec wait{0, pause};
-        nanosleep(&wait, nullptr);  // cut short by a signal
-        if (isInterruptPending()) return errorInterrupted;
-        pause = std::min(pause * 2, 16000000L);
+std::timespec modifiedTime(const struct stat& status) {
+#ifdef __APPLE__
+    return status.st_mtimespec;
+#else
+    return status.st_mtim;
+#endif
+}
+
+// Whether the file still has the size and last-written time it had when it was read.
+bool isUnchanged(const struct stat& status, const FileIdentity& read) {
+    const std::timespec modified = modifiedTime(status);
+    return status.st_size == read.size && modified.tv_sec == read.modified.tv_sec &&
+           modified.tv_nsec == read.modified.tv_nsec;
+}
+
+// A suffix of six letters and digits for a temporary name, from the system's random source (the
+// time and process number where that fails): only O_EXCL makes the name safe; the randomness
+// keeps runs in one directory from trying the same names.
+std::string temporarySuffix() {
+    static constexpr char alphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[6] = {};
+    bool random = false;
+#ifdef __linux__
+    random = getrandom(bytes, sizeof bytes, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bytes);
+#elif defined(__APPLE__)
+    arc4random_buf(bytes, sizeof bytes);
+    random = true;
+#endif
+    if (!random) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL ^
+                              static_cast<std::uint64_t>(getpid()) << 20 ^
+                              static_cast<std::uint64_t>(now.tv_sec);
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(mixed);
+            mixed = mixed * 6364136223846793005ULL + 1442695040888963407ULL;
+            mixed ^= mixed >> 29;
+        }
     }
+    std::string suffix(".");
+    for (const unsigned char byte : bytes) suffix += alphabet[byte % (sizeof alphabet - 1)];
+    return suffix;
 }
 
 // The extended-attribute calls, which macOS spells with a position and options.
@@ -215,23 +247,21 @@ Promise reserveForOverwrite(int fd, std::int64_t length) {
 #endif
 }
 
-// Makes a rename in directory reach the disk. A directory that may not be read cannot be opened
-// to be flushed: then everything is.
-DosError flushDirectory(const std::string& directory) {
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != EACCES) return dosErrorFromErrno(errno);
+// Makes a rename in the directory reach the disk. A directory that may not be read was opened
+// for lookups only and cannot be flushed by itself: then everything is.
+DosError flushDirectory(int directory) {
+    int result;
+    do {
+        result = fsync(directory);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return noError;
+    const int failure = errno;
+    if (failure == EBADF) {
         sync();
         return noError;
     }
-    int result;
-    do {
-        result = fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    const int failure = errno;
-    close(fd);
     // Some file systems have nothing to flush for a directory and say so.
-    if (result != 0 && failure != EINVAL && failure != EROFS) return dosErrorFromErrno(failure);
+    if (failure != EINVAL && failure != EROFS) return dosErrorFromErrno(failure);
     return noError;
 }
 
@@ -351,17 +381,34 @@ DosError dosErrorFromErrno(int errorNumber) {
     }
 }
 
-DosError openForReading(const std::string& path, Handle& handle) {
-    // Non-blocking, so that opening a FIFO or a device by name cannot hang the run.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int failure = errno;
-        return failure == ELOOP || failure == EMLINK ? refusedOpen(failure, path)
-                                                     : dosErrorFromErrno(failure);
-    }
+bool isTemporaryName(std::string_view name) { return name.starts_with(temporaryNamePrefix); }
+
+DosError isRegularEntry(const FileLocation& location, bool& isRegular) {
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) clearNonBlocking(fd);
+    if (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &status, 0) != 0)
+        return dosErrorFromErrno(errno);
+    isRegular = S_ISREG(status.st_mode);
+    return noError;
+}
+
+DosError openForReading(const FileLocation& location, Handle& handle, bool& isRegular) {
+    isRegular = false;
+    const int directory = directoryDescriptor(location.directory);
+    const char* name = location.name.c_str();
+    struct stat status {};
+    if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return dosErrorFromErrno(errno);
+    if (S_ISLNK(status.st_mode)) return errorAccessDenied;
+    if (!S_ISREG(status.st_mode)) return noError;  // never opened
+    // Non-blocking, so that a FIFO put in the file's place in between cannot hang the run.
+    const int fd = openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return refusedOpen(errno, location);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return noError;
+    }
+    clearNonBlocking(fd);
     handle = fd;
+    isRegular = true;
     return noError;
 }
 
@@ -375,70 +422,59 @@ DosError identifyHandle(Handle handle, FileIdentity& identity) {
     identity.group = status.st_gid;
     identity.isRegular = S_ISREG(status.st_mode);
     identity.size = status.st_size;
+    identity.modified = modifiedTime(status);
     return noError;
 }
 
-DosError createTemporaryFile(const std::string& path, Handle& handle) {
+DosError lockForConversion(Handle handle, bool& inUse) {
+    inUse = false;
     for (;;) {
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                      0600);
-        const bool created = fd >= 0;
-        if (!created) {
-            if (errno != EEXIST) return refusedOpen(errno, path);
-            // Something stands at the name. Whatever is not a regular file is never opened, let
-            // alone written: a device could act on the open itself.
-            struct stat found {};
-            if (lstat(path.c_str(), &found) != 0) {
-                if (errno == ENOENT) continue;  // gone again
-                return dosErrorFromErrno(errno);
-            }
-            if (!S_ISREG(found.st_mode)) return errorAccessDenied;
-            // Opened only to be locked: a shared lock needs no more than read access.
-            fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0) {
-                if (errno == ENOENT) continue;
-                return refusedOpen(errno, path);
-            }
-        }
-        struct stat opened {};
-        if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            close(fd);
-            return errorAccessDenied;
-        }
-
-        // A second XEL in the same directory waits here until the first has renamed its file.
-        if (const DosError locked = lockExclusively(fd); locked != noError) {
-            close(fd);
-            return locked;
-        }
-
-        // While we waited, the holder may have renamed its file over its input, or removed it as
-        // a leftover: then the name is free again or belongs to another file.
-        struct stat atName {};
-        if (lstat(path.c_str(), &atName) != 0 || !sameFile(atName, opened)) {
-            close(fd);
-            continue;
-        }
-        if (created) {
-            handle = fd;
+        if (flock(handle, LOCK_EX | LOCK_NB) == 0) return noError;
+        if (errno == EINTR) continue;
+        if (isWouldBlock(errno)) {
+            inUse = true;
             return noError;
         }
-        // A file that nobody holds is a leftover of an earlier run. It may have been planted and
-        // still be open in another process, so it is never reused: its name goes, and the next
-        // round creates the file anew. Only the name goes: a file that has other names as well
-        // keeps them and its text.
-        const int removed = unlink(path.c_str());
-        const int failure = errno;
-        close(fd);
-        if (removed != 0 && failure != ENOENT) return dosErrorFromErrno(failure);
+        // A file system without locks (some network file systems) takes none.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP) return noError;
+        return dosErrorFromErrno(errno);
     }
 }
 
-DosError prepareReplacement(Handle temporary, Handle input, const std::string& inputPath) {
+DosError createTemporaryFile(const DirectoryRef& directory, std::string& name, Handle& handle) {
+    constexpr int mostTries = 100;
+    for (int tries = 0; tries < mostTries; ++tries) {
+        std::string candidate(temporaryNamePrefix);
+        candidate += temporarySuffix();
+        const int fd = openat(directoryDescriptor(directory), candidate.c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0) {
+            name = std::move(candidate);
+            handle = fd;
+            return noError;
+        }
+        // Whatever stands at the name (a file, a link, a device) is never touched: another name.
+        if (errno == EEXIST || errno == ELOOP || errno == EMLINK) continue;
+        if (errno == ENOSPC || errno == EDQUOT) return errorDiskFull;
+        return dosErrorFromErrno(errno);
+    }
+    return errorAccessDenied;
+}
+
+DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& location,
+                            const FileIdentity& read, bool& changed) {
+    changed = false;
     struct stat status {}, atName {};
     if (fstat(input, &status) != 0) return dosErrorFromErrno(errno);
-    if (lstat(inputPath.c_str(), &atName) != 0) return refusedOpen(errno, inputPath);
+    if (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &atName,
+                AT_SYMLINK_NOFOLLOW) != 0) {
+        return refusedOpen(errno, location);
+    }
     if (!S_ISREG(atName.st_mode) || !sameFile(atName, status)) return errorAccessDenied;
+    if (!isUnchanged(status, read)) {
+        changed = true;
+        return noError;
+    }
     struct stat own {};
     bool reproduced = fstat(temporary, &own) == 0;
     // The owner first: a change of owner clears the set-user-ID and set-group-ID bits and any
@@ -467,26 +503,40 @@ DosError prepareReplacement(Handle temporary, Handle input, const std::string& i
     return noError;
 }
 
-void removeTemporaryFile(Handle handle, const std::string& path) {
+void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std::string& name) {
     struct stat opened {}, atName {};
-    if (fstat(handle, &opened) == 0 && lstat(path.c_str(), &atName) == 0 &&
-        sameFile(opened, atName)) {
-        unlink(path.c_str());
+    const int fd = directoryDescriptor(directory);
+    if (fstat(handle, &opened) == 0 &&
+        fstatat(fd, name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, atName)) {
+        unlinkat(fd, name.c_str(), 0);
     }
     close(handle);
 }
 
-DosError openForRewrite(const std::string& path, const FileIdentity& input, std::int64_t length,
-                        Handle& handle, bool& spacePromised) {
-    spacePromised = true;
-    const int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return refusedOpen(errno, path);
+DosError openForRewrite(const FileLocation& location, const FileIdentity& input,
+                        std::int64_t length, Handle& handle, Rewrite& outcome) {
+    outcome = Rewrite::ready;
+    // What is not a regular file now (a FIFO, a device, a link) is never opened for writing.
+    struct stat found {};
+    if (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &found,
+                AT_SYMLINK_NOFOLLOW) != 0) {
+        return dosErrorFromErrno(errno);
+    }
+    if (!S_ISREG(found.st_mode)) return errorAccessDenied;
+    const int fd = openat(directoryDescriptor(location.directory), location.name.c_str(),
+                          O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return refusedOpen(errno, location);
     // The file written must be the file that was read: the name may have been given to another
-    // file since.
+    // file since, or the file may have grown (a logger appended a line).
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !isFile(status, input)) {
         close(fd);
         return errorAccessDenied;
+    }
+    if (!isUnchanged(status, input)) {
+        close(fd);
+        outcome = Rewrite::changed;
+        return noError;
     }
     clearNonBlocking(fd);
     if (length > 0) {
@@ -499,7 +549,7 @@ DosError openForRewrite(const std::string& path, const FileIdentity& input, std:
             const int failure = errno;
             close(fd);
             if (promise == Promise::cannot) {
-                spacePromised = false;
+                outcome = Rewrite::cannotPromise;
                 return noError;
             }
             return promise == Promise::diskFull ? errorDiskFull : dosErrorFromErrno(failure);
@@ -609,28 +659,43 @@ DosError writeTimestamp(Handle handle, const FileTimestamp& timestamp) {
     return futimens(handle, times) == 0 ? noError : dosErrorFromErrno(errno);
 }
 
-DosError replaceFile(const std::string& from, const std::string& to) {
-    if (rename(from.c_str(), to.c_str()) != 0) return dosErrorFromErrno(errno);
-    const std::size_t slash = to.rfind('/');
-    if (slash == std::string::npos) return flushDirectory(".");
-    return flushDirectory(slash == 0 ? std::string("/") : to.substr(0, slash));
+DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to) {
+    const int fd = directoryDescriptor(directory);
+    if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) return dosErrorFromErrno(errno);
+    if (fd == AT_FDCWD) {
+        const int current = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (current < 0) {
+            sync();
+            return noError;
+        }
+        const DosError flushed = flushDirectory(current);
+        close(current);
+        return flushed;
+    }
+    return flushDirectory(fd);
 }
 
-DosError eraseFile(const std::string& path) {
-    return unlink(path.c_str()) == 0 ? noError : dosErrorFromErrno(errno);
+DosError eraseFile(const FileLocation& location) {
+    return unlinkat(directoryDescriptor(location.directory), location.name.c_str(), 0) == 0
+               ? noError
+               : dosErrorFromErrno(errno);
 }
 
-DosError resolveLinks(std::string& path) {
+DosError resolveLinks(FileLocation& location) {
     constexpr int mostLinksInARow = 40;  // as the kernel's own limit
     std::string target;
     for (int links = 0; links < mostLinksInARow; ++links) {
+        const int directory = directoryDescriptor(location.directory);
         struct stat status {};
-        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return noError;
-        // The size lstat gives may be 0 (some file systems) or stale: grow until it fits.
+        if (fstatat(directory, location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(status.st_mode)) {
+            return noError;
+        }
+        // The size fstatat gives may be 0 (some file systems) or stale: grow until it fits.
         std::size_t room = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 256;
         for (;;) {
             target.resize(room);
-            const ssize_t got = readlink(path.c_str(), target.data(), room);
+            const ssize_t got = readlinkat(directory, location.name.c_str(), target.data(), room);
             if (got < 0) return dosErrorFromErrno(errno);
             if (static_cast<std::size_t>(got) < room) {
                 target.resize(static_cast<std::size_t>(got));
@@ -638,13 +703,22 @@ DosError resolveLinks(std::string& path) {
             }
             room *= 2;
         }
-        const std::size_t slash = path.rfind('/');
         if (target.empty()) return errorFileNotFound;
-        if (target.front() == '/' || slash == std::string::npos) {
-            path = target;
-        } else {
-            path.replace(slash + 1, std::string::npos, target);
+        // The target's directory is opened once, relative to the link's own directory.
+        while (target.size() > 1 && target.back() == '/') target.pop_back();
+        const std::size_t slash = target.rfind('/');
+        if (slash == std::string::npos) {
+            location.name = target;
+            continue;
         }
+        DirectoryRef next;
+        const std::string directoryPart = slash == 0 ? std::string("/") : target.substr(0, slash);
+        if (const DosError opened = openDirectory(location.directory, directoryPart, next);
+            opened != noError) {
+            return opened;
+        }
+        location.directory = std::move(next);
+        location.name = target.substr(slash + 1);
     }
     return errorPathNotFound;
 }

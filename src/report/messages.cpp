@@ -47,6 +47,8 @@ constexpr std::string_view messageTexts[messageCount] = {
     "Cannot identify KANJI code."sv,
     "Nothing to do."sv,
     "Cannot convert every character."sv,
+    "File is in use."sv,
+    "File changed while it was read."sv,
     "(Shift-JIS"sv,
     "(EUC"sv,
     "(JIS"sv,
@@ -131,6 +133,8 @@ static_assert(isEntry(messageNoKanjiCode, "No KANJI code exists."));
 static_assert(isEntry(messageCannotIdentify, "Cannot identify KANJI code."));
 static_assert(isEntry(messageNothingToDo, "Nothing to do."));
 static_assert(isEntry(messageCannotConvert, "Cannot convert every character."));
+static_assert(isEntry(messageFileInUse, "File is in use."));
+static_assert(isEntry(messageFileChanged, "File changed while it was read."));
 static_assert(isEntry(messageInputCodes, "(Shift-JIS") && isEntry(messageInputCodes + 3, "(UTF-8"));
 static_assert(isEntry(messageOutputCodes, " to Shift-JIS)") &&
               isEntry(messageOutputCodes + 3, " to UTF-8)"));

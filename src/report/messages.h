@@ -7,7 +7,7 @@
 
 namespace xel {
 
-inline constexpr std::uint16_t messageCount = 87;
+inline constexpr std::uint16_t messageCount = 89;
 
 // The numbers of the entries that the program fetches one by one. The help pages walk the table
 // from their first entry on; the code texts and the error messages are found from these.
@@ -32,17 +32,19 @@ inline constexpr std::uint8_t messageNoKanjiCode = 27;
 inline constexpr std::uint8_t messageCannotIdentify = 28;
 inline constexpr std::uint8_t messageNothingToDo = 29;
 inline constexpr std::uint8_t messageCannotConvert = 30;
-inline constexpr std::uint8_t messageInputCodes = 31;   // "(Shift-JIS", "(EUC", "(JIS", "(UTF-8"
-inline constexpr std::uint8_t messageOutputCodes = 35;  // " to Shift-JIS)" ... " to UTF-8)"
-inline constexpr std::uint8_t messageAscii = 39;
-inline constexpr std::uint8_t messageBinary = 40;
-inline constexpr std::uint8_t messageUnknown = 41;
-inline constexpr std::uint8_t messageAvailableMemory = 42;
-inline constexpr std::uint8_t messageBytes = 43;
-inline constexpr std::uint8_t messageErrorPrefix = 44;
-inline constexpr std::uint8_t messageFileNotFound = 45;  // the error messages follow in order
-inline constexpr std::uint8_t messageInvalidOption = 58;
-inline constexpr std::uint8_t messageDetailedHelp = 59;  // first entry of the detailed help
+inline constexpr std::uint8_t messageFileInUse = 31;
+inline constexpr std::uint8_t messageFileChanged = 32;
+inline constexpr std::uint8_t messageInputCodes = 33;   // "(Shift-JIS", "(EUC", "(JIS", "(UTF-8"
+inline constexpr std::uint8_t messageOutputCodes = 37;  // " to Shift-JIS)" ... " to UTF-8)"
+inline constexpr std::uint8_t messageAscii = 41;
+inline constexpr std::uint8_t messageBinary = 42;
+inline constexpr std::uint8_t messageUnknown = 43;
+inline constexpr std::uint8_t messageAvailableMemory = 44;
+inline constexpr std::uint8_t messageBytes = 45;
+inline constexpr std::uint8_t messageErrorPrefix = 46;
+inline constexpr std::uint8_t messageFileNotFound = 47;  // the error messages follow in order
+inline constexpr std::uint8_t messageInvalidOption = 60;
+inline constexpr std::uint8_t messageDetailedHelp = 61;  // first entry of the detailed help
 
 void rewindMessages();
 ShortString nextMessage(std::uint8_t step);

@@ -172,57 +172,71 @@ TEST(Faults, DirectoryThatMayNotBeWritten) {
     chmod(directory.c_str(), 0755);
 }
 
-TEST(Faults, SymbolicLinkWhereTheTemporaryFileGoesIsNeverFollowed) {
+// What another user planted at "XEL.$$$" (a link to a file of theirs, a leftover of a crash) is
+// never followed, reused or removed: each temporary file is a new file of a name of its own.
+TEST(Faults, WhatStandsAtTheTemporaryNameIsLeftAloneAndNeverFollowed) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"/E", "/T"}, std::vector<std::string>{"/E"}}) {
-        SCOPED_TRACE(options.size() == 2 ? "/T" : "streaming");
-        ScratchDirectory directory;
-        const std::string original =
-            options.size() == 2 ? std::string("\x88\x9f text") : sjisLines(capacity + 10);
-        writeBytes(directory / "a.txt", original);
-        writeBytes(directory / "victim", "keep me");
-        fs::create_symlink("victim", directory / "XEL.$$$");
-        Invocation how;
-        how.arguments = options;
-        how.arguments.push_back("a.txt");
-        how.directory = directory.path();
-        const Outcome outcome = runXel(how);
-        EXPECT_EQ(outcome.exitCode, 5);
-        EXPECT_EQ(outcome.console, runStart + "\nError: File access denied.\n");
-        EXPECT_EQ(readBytes(directory / "victim"), "keep me");
-        EXPECT_TRUE(fs::is_symlink(directory / "XEL.$$$"));
-        EXPECT_TRUE(readBytes(directory / "a.txt") == original);
+        for (const bool link : {true, false}) {
+            SCOPED_TRACE(std::string(options.size() == 2 ? "/T" : "streaming") +
+                         (link ? ", a link" : ", a leftover"));
+            ScratchDirectory directory;
+            const std::string original =
+                options.size() == 2 ? std::string("\x88\x9f text") : sjisLines(capacity + 10);
+            writeBytes(directory / "a.txt", original);
+            writeBytes(directory / "victim", "keep me");
+            if (link) {
+                fs::create_symlink("victim", directory / "XEL.$$$");
+            } else {
+                writeBytes(directory / "XEL.$$$", std::string(100000, 'z'));
+            }
+            Invocation how;
+            how.arguments = options;
+            how.arguments.push_back("/O-");
+            how.arguments.push_back("a.txt");
+            how.directory = directory.path();
+            const Outcome outcome = runXel(how);
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+            EXPECT_EQ(readBytes(directory / "victim"), "keep me");
+            if (link) {
+                EXPECT_TRUE(fs::is_symlink(directory / "XEL.$$$"));
+            } else {
+                EXPECT_EQ(readBytes(directory / "XEL.$$$"), std::string(100000, 'z'));
+            }
+            EXPECT_TRUE(readBytes(directory / "a.txt") == iconvOf(original, "SHIFT_JIS", "EUC-JP"));
+            std::size_t names = 0;
+            for (const auto& entry : fs::directory_iterator(directory.path())) {
+                (void)entry;
+                ++names;
+            }
+            EXPECT_EQ(names, 3u) << "a temporary file was left behind";
+        }
     }
 }
 
-TEST(Faults, LeftoverTemporaryFileGivesWayToAFreshOne) {
+// A name beginning with "XEL.$$$" may be another run's temporary file, still being written: no
+// wildcard takes it, and named exactly it is not a file to convert.
+TEST(Faults, NameBeginningWithTheTemporaryNameIsNeverAnInput) {
     ScratchDirectory directory;
-    writeBytes(directory / "a.txt", "\x88\x9f text");
-    writeBytes(directory / "XEL.$$$", std::string(100000, 'z'));
+    const std::string original = "\x88\x9f";
+    for (const char* name : {"XEL.$$$", "XEL.$$$.k3J9xQ"}) writeBytes(directory / name, original);
     Invocation how;
-    how.arguments = {"/E", "/T", "a.txt"};
     how.directory = directory.path();
-    EXPECT_EQ(runXel(how).exitCode, 0);
-    EXPECT_EQ(readBytes(directory / "a.txt"), "\xb0\xa1 text");
-    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
-}
-
-TEST(Faults, FileThatCarriesTheTemporaryNameIsNotTruncatedThroughIt) {
-    ScratchDirectory directory;
-    const std::string original =
-        sjisLines(capacity + 10);  // streams, so it would go through XEL.$$$
-    writeBytes(directory / "XEL.$$$", original);
-    Invocation how;
-    how.arguments = {"/E", "XEL.$$$"};
-    how.directory = directory.path();
-    const Outcome outcome = runXel(how);
-    EXPECT_EQ(outcome.exitCode, 5);
-    EXPECT_TRUE(readBytes(directory / "XEL.$$$") == original);
-
-    how.arguments = {"/E", "/T-", "X*.$$$"};  // fits in memory after all: rewritten in place
-    writeBytes(directory / "XEL.$$$", "\x88\x9f");
-    EXPECT_EQ(runXel(how).exitCode, 0);
-    EXPECT_EQ(readBytes(directory / "XEL.$$$"), "\xb0\xa1");
+    how.arguments = {"/E", "/O-", "XEL.$$$", "XEL.$$$.k3J9xQ"};
+    Outcome outcome = runXel(how);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.console, runStart + "   Skipped: XEL.$$$       Is not a file.\n"
+                                          "   Skipped: XEL.$$$.k3J9xQ Is not a file.\n");
+    for (const char* pattern : {"*", "X*.$$$", "XEL.*"}) {
+        SCOPED_TRACE(pattern);
+        how.arguments = {"/E", "/O-", pattern};
+        outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.console, runStart + "Error: File not found.\n");
+    }
+    for (const char* name : {"XEL.$$$", "XEL.$$$.k3J9xQ"}) {
+        EXPECT_EQ(readBytes(directory / name), original);
+    }
 }
 
 // Two files for a run to be interrupted in: a.txt large enough that a signal sent as soon as its

@@ -68,9 +68,9 @@ const SizedRun throughTheTemporaryFile[] = {
     {"larger than memory", capacity + 3000, {"/E"}},
 };
 
-// Sixteen runs in one directory at once, each converting its own file through the temporary
-// file. The test holds the temporary file itself, as a run in progress would, until all sixteen
-// have shown their files and are waiting for it, so every round really overlaps; then lets go.
+// Sixteen runs in one directory at once, each converting its own file through a temporary file
+// of its own, beside a "XEL.$$$" that the test holds locked, as another user may: no run waits for
+// it, every file ends as its own text converted, and nothing but the held file is left.
 TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
     constexpr std::size_t runs = 16;
     const SizedRun modes[] = {
@@ -115,11 +115,10 @@ TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            EXPECT_EQ(waiting, runs) << "not every run was under way at once";
-            // As a finished run does: the file takes another name, then the lock goes.
-            unlink((directory / "XEL.$$$").c_str());
-            close(held);
+            EXPECT_EQ(waiting, runs) << "not every run was under way";
             for (std::thread& thread : threads) thread.join();
+            close(held);
+            unlink((directory / "XEL.$$$").c_str());
 
             for (std::size_t i = 0; i < runs; ++i) {
                 const std::string name = numberedName(i);
@@ -194,16 +193,16 @@ TEST(HostileDirectory, PlantedTemporaryFileIsNeitherReusedNorReadThrough) {
         EXPECT_EQ(result.st_uid, fileOwner);
         EXPECT_EQ(result.st_gid, fileOwner);
         EXPECT_EQ(result.st_mode & 07777, 0640u);
-        EXPECT_FALSE(fs::exists(planted));
+        EXPECT_NE(statusOf(planted).st_ino, result.st_ino) << "the planted file became a.txt";
     }
 }
 
-// A shared lock needs only read access, so anyone who can plant the file can hold it: the wait
-// for it must end on an interrupt like any other safe point.
-TEST(HostileDirectory, WaitForATemporaryFileHeldByAnotherUserEndsOnAnInterrupt) {
+// A lock needs only read access, so anyone who can plant a file can hold one: no run waits for
+// what another user holds at the temporary name.
+TEST(HostileDirectory, TemporaryNameHeldLockedByAnotherUserMakesNoRunWait) {
     SKIP_UNLESS_ROOT();
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
+    for (const int lock : {LOCK_SH, LOCK_EX}) {
+        SCOPED_TRACE(lock == LOCK_SH ? "shared lock" : "exclusive lock");
         ScratchDirectory directory;
         chmod(directory.path().c_str(), 0777);
         const std::string original = numberedText(2, 3000);
@@ -216,7 +215,7 @@ TEST(HostileDirectory, WaitForATemporaryFileHeldByAnotherUserEndsOnAnInterrupt) 
             alarm(60);
             if (!becomeUser(planter)) _exit(1);
             const int fd = open(planted.c_str(), O_RDONLY | O_CREAT, 0644);
-            if (fd < 0 || flock(fd, LOCK_SH) != 0) _exit(2);
+            if (fd < 0 || flock(fd, lock) != 0) _exit(2);
             if (write(ready[1], "r", 1) != 1) _exit(3);
             pause();
             _exit(0);
@@ -227,25 +226,17 @@ TEST(HostileDirectory, WaitForATemporaryFileHeldByAnotherUserEndsOnAnInterrupt) 
         close(ready[0]);
 
         Invocation how;
-        how.arguments = {"/E", "/T", "/D2", "a.txt"};
+        how.arguments = {"/E", "/T", "/O-", "a.txt"};
         how.directory = directory.path();
         how.timeout = std::chrono::seconds(15);
-        // Once the file's code shows, its conversion is a matter of microseconds: well after
-        // that, the run is waiting for the lock.
-        bool sent = false;
-        signalWhenShown(how, "(Shift-JIS to EUC)", signal, sent, std::chrono::milliseconds(300));
-        const auto started = std::chrono::steady_clock::now();
         const Outcome outcome = runXel(how);
-        const auto took = std::chrono::steady_clock::now() - started;
         kill(holder, SIGKILL);
         waitpid(holder, nullptr, 0);
 
-        EXPECT_TRUE(sent);
         EXPECT_FALSE(outcome.timedOut);
-        EXPECT_EQ(outcome.exitCode, 255);
-        EXPECT_LT(took, std::chrono::seconds(5));
-        EXPECT_EQ(outcome.console.find("Error"), std::string::npos) << outcome.console;
-        EXPECT_TRUE(readBytes(directory / "a.txt") == original);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+        EXPECT_TRUE(readBytes(directory / "a.txt") == eucOf(original));
+        EXPECT_TRUE(fs::exists(planted));
     }
 }
 

@@ -41,7 +41,7 @@ public:
         newlineConversion = 0;
         write("in.txt", original);
         write("victim.txt", "precious");
-        currentHostPath = path("in.txt");
+        ASSERT_EQ(locatePath(path("in.txt"), currentLocation), noError);
     }
 
     void TearDown() override { discardTemporaryFile(); }
@@ -61,7 +61,7 @@ public:
 
     // What the pipeline does up to the end of the analysis of a file that fits in memory.
     void readInput() {
-        ASSERT_TRUE(openInput());
+        ASSERT_EQ(openInput(), InputOpened::opened);
         readBlock(0, static_cast<std::uint32_t>(original.size()));
         closeInput();
     }
@@ -82,14 +82,12 @@ public:
         return 0;
     }
 
-    // Whether another open file can take an exclusive lock on the temporary file now.
-    bool temporaryFileIsFree() const {
-        const int fd = open(path("XEL.$$$").c_str(), O_RDONLY);
-        EXPECT_GE(fd, 0);
-        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-        EXPECT_TRUE(free || errno == EWOULDBLOCK);
-        close(fd);
-        return free;
+    // Whether any temporary file is left in the scratch directory.
+    bool anyTemporaryFile() const {
+        for (const auto& entry : fs::directory_iterator(scratch.path())) {
+            if (entry.path().filename().string().starts_with("XEL.$$$")) return true;
+        }
+        return false;
     }
 
     testing::ScratchDirectory scratch;
@@ -114,31 +112,51 @@ TEST_F(InputOutputTest, RewriteInPlaceWritesNothingWhenTheNameNoLongerHoldsTheFi
     for (const auto& swap : swaps) {
         SCOPED_TRACE(swap.name);
         write("in.txt", original);
-        currentHostPath = path("in.txt");
+        ASSERT_EQ(locatePath(path("in.txt"), currentLocation), noError);
         readInput();
         swap.swap(*this);
         layConvertedText();
         EXPECT_EQ(runEndCode(writeAllOutput), 5);
         EXPECT_EQ(read("victim.txt"), "precious");
         EXPECT_NE(read("in.txt"), converted);
-        EXPECT_FALSE(fs::exists(path("XEL.$$$")));
+        EXPECT_FALSE(anyTemporaryFile());
         unlink(path("in.txt").c_str());
     }
 }
 
-TEST_F(InputOutputTest, TemporaryFileStaysLockedUntilItHasReplacedTheInput) {
+TEST_F(InputOutputTest, TemporaryFileHasANameOfItsOwnUntilItHasReplacedTheInput) {
     runSettings.useTempFile = 1;
     readInput();
     layConvertedText();
-    writeAllOutput();  // written and closed as the output
-    EXPECT_EQ(read("XEL.$$$"), converted);
-    EXPECT_FALSE(temporaryFileIsFree());
-    const int taken = open(path("XEL.$$$").c_str(), O_RDONLY);  // as a waiting process holds it
-    replaceInput();
+    ASSERT_TRUE(writeAllOutput());  // written and closed as the output
+    EXPECT_TRUE(temporaryFileName.starts_with("XEL.$$$.")) << temporaryFileName;
+    EXPECT_EQ(read(temporaryFileName), converted);
+    EXPECT_EQ(read("in.txt"), original);
+    EXPECT_TRUE(replaceInput());
     EXPECT_EQ(read("in.txt"), converted);
-    EXPECT_FALSE(fs::exists(path("XEL.$$$")));
-    EXPECT_EQ(flock(taken, LOCK_EX | LOCK_NB), 0) << "the lock outlived the rename";
-    close(taken);
+    EXPECT_FALSE(anyTemporaryFile());
+}
+
+// Whether the run may rewrite the input is decided by the file as it is when the output opens:
+// a line appended since it was read stays, and nothing is written.
+TEST_F(InputOutputTest, FileChangedSinceItWasReadIsLeftAsItIsNow) {
+    for (const bool throughTemporaryFile : {false, true}) {
+        SCOPED_TRACE(throughTemporaryFile ? "through the temporary file" : "in place");
+        runSettings.useTempFile = throughTemporaryFile ? 1 : 0;
+        write("in.txt", original);
+        readInput();
+        std::ofstream(path("in.txt"), std::ios::app) << "appended";
+        layConvertedText();
+        if (throughTemporaryFile) {
+            ASSERT_TRUE(writeAllOutput());
+            EXPECT_FALSE(replaceInput());
+        } else {
+            EXPECT_FALSE(writeAllOutput());
+        }
+        EXPECT_EQ(read("in.txt"), original + "appended");
+        EXPECT_FALSE(anyTemporaryFile());
+        releaseInput();
+    }
 }
 
 TEST_F(InputOutputTest, DiscardedTemporaryFileLeavesTheInputAsItWas) {
@@ -147,7 +165,7 @@ TEST_F(InputOutputTest, DiscardedTemporaryFileLeavesTheInputAsItWas) {
     layConvertedText();
     writeAllOutput();
     discardTemporaryFile();
-    EXPECT_FALSE(fs::exists(path("XEL.$$$")));
+    EXPECT_FALSE(anyTemporaryFile());
     replaceInput();  // nothing left to put in place
     EXPECT_EQ(read("in.txt"), original);
 }

@@ -61,8 +61,8 @@ protected:
         runSettings.newlineMode = 0;
         inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));
-        currentHostPath = inputPath;
-        ASSERT_TRUE(openInput());
+        ASSERT_EQ(locatePath(inputPath, currentLocation), noError);
+        ASSERT_EQ(openInput(), InputOpened::opened);
         closeInput();
         filePlan = FilePlan{};
         crCarry = 0;
@@ -71,6 +71,13 @@ protected:
 
     void TearDown() override {
         closeOutput();
+        discardTemporaryFile();
+    }
+
+    // The input as the run holds it once it has been read: its size and time are those of now.
+    void readInputAgain() {
+        ASSERT_EQ(openInput(), InputOpened::opened);
+        closeInput();
     }
 
     void openTemporaryOutput() {
@@ -79,9 +86,11 @@ protected:
         openOutput();
     }
 
+    std::string temporaryPath() const { return (directory / temporaryFileName).string(); }
+
     Bytes closeAndReadTemporary() {
         closeOutput();
-        return readFile(tempHostPath);
+        return readFile(temporaryPath());
     }
 
     // Lays the output of a conversion into blocks 0, 1, ... as the cursors leave it.
@@ -205,10 +214,9 @@ TEST_F(OutputWriterTest, WriteAllOutputDropsOneTrailingCtrlZ) {
         runSettings.useTempFile = 1;
         filePlan.streaming = false;
         layOutput(c.output);
-        std::filesystem::remove(tempHostPath);
         writeAllOutput();
-        ASSERT_TRUE(std::filesystem::exists(tempHostPath));
-        EXPECT_EQ(readFile(tempHostPath), c.expected);
+        ASSERT_TRUE(std::filesystem::exists(temporaryPath()));
+        EXPECT_EQ(readFile(temporaryPath()), c.expected);
     }
 }
 
@@ -236,6 +244,7 @@ TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(inputPath, bytesOf("the original text of the input"));
+        readInputAgain();
         setNewlines(c.newlines);
         crCarry = 0;
         runSettings.removeCtrlZ = 1;
@@ -263,7 +272,7 @@ TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
         filePlan.outputIndex = 0;
         filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
         writeAllOutput();
-        EXPECT_EQ(readFile(tempHostPath).size(), endsInCtrlZ ? blockSize - 1 : blockSize);
+        EXPECT_EQ(readFile(temporaryPath()).size(), endsInCtrlZ ? blockSize - 1 : blockSize);
     }
 }
 
@@ -317,7 +326,7 @@ TEST_F(OutputWriterTest, ShortWriteToDiskFileIsDiskFull) {
         writeBlock(block.data(), blockSize, false);
         EXPECT_EQ(runEndCode([&] { writeBlock(block.data(), blockSize, false); }), 101);
     }
-    EXPECT_EQ(readFile(tempHostPath).size(), 40000u);
+    EXPECT_EQ(readFile(temporaryPath()).size(), 40000u);
 }
 
 TEST_F(OutputWriterTest, FinalWriteThatMovesNothingIsRetriedByteByByteThenDiskFull) {
@@ -328,7 +337,7 @@ TEST_F(OutputWriterTest, FinalWriteThatMovesNothingIsRetriedByteByByteThenDiskFu
         writeBlock(block.data(), blockSize, false);
         EXPECT_EQ(runEndCode([&] { writeBlock(block.data(), 10, true); }), 101);
     }
-    EXPECT_EQ(readFile(tempHostPath).size(), blockSize);
+    EXPECT_EQ(readFile(temporaryPath()).size(), blockSize);
 }
 
 // A reader that has gone stops the output and the run goes on; a device that refuses the text

@@ -89,6 +89,7 @@ protected:
         entry.attribute = 0x20;
         entry.size = listedSize >= 0 ? listedSize : static_cast<std::int64_t>(content.size());
         entry.hostPath = path.string();
+        EXPECT_EQ(locatePath(path.string(), entry.location), noError);
         entryList.assign(1, entry);
         currentDirectory = ShortString{};
         forgetConvertedFiles();  // each call is a run of its own, on a file of the same inode

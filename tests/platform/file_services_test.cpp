@@ -1,7 +1,7 @@
-// The file services on a scratch directory: error codes, the temporary file (always new, locked,
-// private until it takes the input's owner, group, permissions and attributes), the in-place
-// rewrite (the file read, its reservation), link resolution, short writes, interrupted reads and
-// the spooling of a piped standard input.
+// The file services on a scratch directory: error codes, the temporary file (always new, of a
+// name of its own, private until it takes the input's owner, group, permissions and attributes),
+// the input's lock, the in-place rewrite (the file read, unchanged, its reservation), link
+// resolution, short writes, interrupted reads and the spooling of a piped standard input.
 #include "platform/file_services.h"
 
 #include <fcntl.h>
@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_location.h"
 #include "platform/interrupts.h"
 #include "support/posix_acl.h"
 #include "support/scratch_directory.h"
@@ -35,6 +36,43 @@ namespace fs = std::filesystem;
 class FileServicesTest : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return (directory / name).string(); }
+
+    // The location of a name in the scratch directory, its directory opened as the run opens it.
+    FileLocation at(const std::string& name) const {
+        FileLocation location;
+        EXPECT_EQ(locatePath(path(name), location), noError) << name;
+        return location;
+    }
+    DirectoryRef here() const { return at("x").directory; }
+
+    static DosError openRead(const FileLocation& location, Handle& handle) {
+        bool regular = false;
+        return openForReading(location, handle, regular);
+    }
+
+    // Creates a temporary file in the scratch directory; its name goes to name.
+    Handle temporary(std::string& name) const {
+        Handle handle = -1;
+        EXPECT_EQ(createTemporaryFile(here(), name, handle), noError);
+        return handle;
+    }
+
+    DosError prepare(Handle temporaryHandle, int input, const std::string& name) const {
+        FileIdentity read;
+        EXPECT_EQ(identifyHandle(input, read), noError);
+        bool changed = false;
+        const DosError result = prepareReplacement(temporaryHandle, input, at(name), read, changed);
+        EXPECT_FALSE(changed);
+        return result;
+    }
+
+    DosError rewrite(const std::string& name, const FileIdentity& read, std::int64_t length,
+                     Handle& handle, bool& promised) const {
+        Rewrite outcome = Rewrite::ready;
+        const DosError result = openForRewrite(at(name), read, length, handle, outcome);
+        promised = outcome == Rewrite::ready;
+        return result;
+    }
 
     void writeFile(const std::string& name, const std::string& text, mode_t mode = 0644) const {
         std::ofstream(path(name), std::ios::binary) << text;
@@ -56,7 +94,7 @@ protected:
 
     FileIdentity identityOf(const std::string& name) const {
         Handle handle = -1;
-        EXPECT_EQ(openForReading(path(name), handle), noError);
+        EXPECT_EQ(openRead(at(name), handle), noError);
         FileIdentity identity;
         EXPECT_EQ(identifyHandle(handle, identity), noError);
         closeHandle(handle);
@@ -116,16 +154,17 @@ TEST(DosErrorFromErrno, GivesEveryOtherErrorACodeThatShowsAsDosError) {
 
 TEST_F(FileServicesTest, OpenForReadingReportsMissingFilesAndDirectories) {
     Handle handle = -1;
-    EXPECT_EQ(openForReading(path("missing.txt"), handle), 2);
-    EXPECT_EQ(openForReading(path("missing/a.txt"), handle), 2);
+    EXPECT_EQ(openRead(at("missing.txt"), handle), 2);
+    FileLocation location;
+    EXPECT_EQ(locatePath(path("missing/a.txt"), location), 2);
     writeFile("plain", "x");
-    EXPECT_EQ(openForReading(path("plain/a.txt"), handle), 3);
+    EXPECT_EQ(locatePath(path("plain/a.txt"), location), 3);
 }
 
 TEST_F(FileServicesTest, OpenForReadingGivesABlockingHandleOnARegularFile) {
     writeFile("a.txt", "hello");
     Handle handle = -1;
-    ASSERT_EQ(openForReading(path("a.txt"), handle), noError);
+    ASSERT_EQ(openRead(at("a.txt"), handle), noError);
     EXPECT_GT(handle, 2);
     EXPECT_EQ(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);
     char buffer[16];
@@ -140,15 +179,30 @@ TEST_F(FileServicesTest, OpenForReadingGivesABlockingHandleOnARegularFile) {
     EXPECT_EQ(closeHandle(handle), noError);
 }
 
-TEST_F(FileServicesTest, OpenForReadingDoesNotBlockOnAFifoWithoutWriter) {
+// A FIFO is never opened: opening it would release a writer blocked on it, which would then die
+// of SIGPIPE when the FIFO is closed again.
+TEST_F(FileServicesTest, OpenForReadingNeverOpensAFifo) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
     const int status = inChild([&] {
         alarm(5);  // a blocking open would hang here
+        const pid_t writer = fork();
+        if (writer == 0) {
+            // Blocks in its open until a reader comes; exits 3 if one ever does.
+            const int fd = open(path("fifo").c_str(), O_WRONLY);
+            _exit(fd >= 0 ? 3 : 4);
+        }
         Handle handle = -1;
-        if (openForReading(path("fifo"), handle) != noError) return 1;
-        FileIdentity identity;
-        identifyHandle(handle, identity);
-        return identity.isRegular ? 2 : 0;
+        bool regular = true;
+        bool isRegular = true;
+        if (isRegularEntry(at("fifo"), isRegular) != noError || isRegular) return 1;
+        if (openForReading(at("fifo"), handle, regular) != noError || regular || handle != -1)
+            return 2;
+        usleep(200000);
+        int writerStatus = 0;
+        const pid_t done = waitpid(writer, &writerStatus, WNOHANG);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        return done == 0 ? 0 : 5;  // the writer still waits
     });
     EXPECT_EQ(status, 0);
 }
@@ -156,149 +210,52 @@ TEST_F(FileServicesTest, OpenForReadingDoesNotBlockOnAFifoWithoutWriter) {
 TEST_F(FileServicesTest, TemporaryFileIsPrivateUntilItTakesTheInputsPermissions) {
     writeFile("input.txt", "text", 0606);
     const mode_t savedMask = umask(0);
-    Handle handle = -1;
-    const DosError result = createTemporaryFile(path("XEL.$$$"), handle);
-    ASSERT_EQ(result, noError);
-    EXPECT_EQ(statusOf(path("XEL.$$$")).st_mode & 07777, 0600u);
+    std::string name;
+    const Handle handle = temporary(name);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(statusOf(path(name)).st_mode & 07777, 0600u);
     umask(077);
     const int input = held("input.txt");
-    EXPECT_EQ(prepareReplacement(handle, input, path("input.txt")), noError);
+    EXPECT_EQ(prepare(handle, input, "input.txt"), noError);
     close(input);
     umask(savedMask);
-    EXPECT_EQ(statusOf(path("XEL.$$$")).st_mode & 07777, 0606u);
+    EXPECT_EQ(statusOf(path(name)).st_mode & 07777, 0606u);
     closeHandle(handle);
 }
 
-TEST_F(FileServicesTest, TemporaryFileRefusesASymbolicLinkInItsPlace) {
+// Another user may plant anything at "XEL.$$$" or at a name like the ones the run makes, and hold
+// a lock on it: every temporary file is a new file of its own, and what stands at other names is
+// never waited for, opened, followed, truncated or removed.
+TEST_F(FileServicesTest, TemporaryFilesAreNewFilesOfTheirOwnThatLeaveWhatStandsThereAlone) {
     writeFile("victim.txt", "precious");
-    ASSERT_EQ(symlink(path("victim.txt").c_str(), path("XEL.$$$").c_str()), 0);
-    Handle handle = -1;
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
+    writeFile("XEL.$$$", "planted", 0666);
+    const int planted = open(path("XEL.$$$").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(planted, LOCK_SH), 0);
+    ASSERT_EQ(symlink(path("victim.txt").c_str(), path("XEL.$$$.link").c_str()), 0);
+    ASSERT_EQ(mkfifo(path("XEL.$$$.fifo").c_str(), 0644), 0);
+
+    const auto before = std::chrono::steady_clock::now();
+    std::string first, second;
+    const Handle one = temporary(first);
+    const Handle two = temporary(second);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    for (const std::string& name : {first, second}) {
+        EXPECT_TRUE(name.starts_with("XEL.$$$.")) << name;
+        EXPECT_TRUE(isTemporaryName(name));
+        const struct stat status = statusOf(path(name));
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_size, 0);
+        EXPECT_EQ(status.st_nlink, 1u);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+    }
+    EXPECT_NE(first, second);
+    EXPECT_EQ(readFile("XEL.$$$"), "planted");
     EXPECT_EQ(readFile("victim.txt"), "precious");
-
-    // A dangling link is not followed to create its target either.
-    ASSERT_EQ(unlink(path("XEL.$$$").c_str()), 0);
-    ASSERT_EQ(symlink(path("created-through-link").c_str(), path("XEL.$$$").c_str()), 0);
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
-    EXPECT_FALSE(fs::exists(path("created-through-link")));
-    EXPECT_TRUE(S_ISLNK(statusOf(path("XEL.$$$")).st_mode));
-}
-
-TEST_F(FileServicesTest, TemporaryFileRefusesWhatIsNotARegularFile) {
-    Handle handle = -1;
-    ASSERT_EQ(mkfifo(path("XEL.$$$").c_str(), 0644), 0);
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
-    ASSERT_EQ(unlink(path("XEL.$$$").c_str()), 0);
-    ASSERT_EQ(mkdir(path("XEL.$$$").c_str(), 0755), 0);
-    EXPECT_EQ(createTemporaryFile(path("XEL.$$$"), handle), 5);
-}
-
-// A leftover may have been planted and kept open by someone else: what is written must never be
-// visible through that handle.
-TEST_F(FileServicesTest, TemporaryFileNeverReusesALeftoverButCreatesItAnew) {
-    writeFile("XEL.$$$", "left over from a run that failed", 0666);
-    const int planted = open(path("XEL.$$$").c_str(), O_RDWR);
-    ASSERT_GE(planted, 0);
-    Handle handle = -1;
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
-    const struct stat status = statusOf(path("XEL.$$$"));
-    struct stat held {};
-    fstat(planted, &held);
-    EXPECT_NE(status.st_ino, held.st_ino);
-    EXPECT_EQ(held.st_nlink, 0u);
-    EXPECT_EQ(status.st_size, 0);
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
-    std::uint32_t written = 0;
-    bool readerGone = false;
-    ASSERT_EQ(writeHandle(handle, "secret", 6, written, readerGone), noError);
-    char seen[64];
-    EXPECT_EQ(pread(planted, seen, sizeof seen, 0), 32);
-    EXPECT_EQ(std::string(seen, 4), "left");
+    EXPECT_TRUE(S_ISLNK(statusOf(path("XEL.$$$.link")).st_mode));
+    EXPECT_TRUE(S_ISFIFO(statusOf(path("XEL.$$$.fifo")).st_mode));
+    closeHandle(one);
+    closeHandle(two);
     close(planted);
-    closeHandle(handle);
-}
-
-TEST_F(FileServicesTest, LeftoverWithAnotherNameLosesOnlyItsTemporaryName) {
-    writeFile("elsewhere.txt", "precious");
-    ASSERT_EQ(link(path("elsewhere.txt").c_str(), path("XEL.$$$").c_str()), 0);
-    const ino_t leftover = statusOf(path("elsewhere.txt")).st_ino;
-    Handle handle = -1;
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
-    // The other name keeps the file and its text; the temporary file is a new, private one.
-    EXPECT_EQ(readFile("elsewhere.txt"), "precious");
-    EXPECT_EQ(statusOf(path("elsewhere.txt")).st_nlink, 1u);
-    EXPECT_NE(statusOf(path("XEL.$$$")).st_ino, leftover);
-    EXPECT_EQ(statusOf(path("XEL.$$$")).st_mode & 07777, 0600u);
-    EXPECT_EQ(statusOf(path("XEL.$$$")).st_size, 0);
-    closeHandle(handle);
-}
-
-TEST_F(FileServicesTest, SecondProcessWaitsForTheTemporaryFileAndThenTakesAFreshOne) {
-    writeFile("input.txt", "original");
-    const int input = held("input.txt");
-    Handle first = -1;
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), first), noError);
-    const ino_t firstInode = statusOf(path("XEL.$$$")).st_ino;
-
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(10);
-        close(first);  // the lock belongs to the parent's open file, not to an inherited copy
-        Handle second = -1;
-        if (createTemporaryFile(path("XEL.$$$"), second) != noError) _exit(1);
-        struct stat status {};
-        fstat(second, &status);
-        if (status.st_ino == firstInode) _exit(2);  // took the file now named input.txt
-        if (status.st_size != 0) _exit(3);
-        _exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the second process did not wait";
-
-    std::uint32_t written = 0;
-    bool readerGone = false;
-    ASSERT_EQ(writeHandle(first, "converted", 9, written, readerGone), noError);
-    ASSERT_EQ(prepareReplacement(first, input, path("input.txt")), noError);
-    ASSERT_EQ(replaceFile(path("XEL.$$$"), path("input.txt")), noError);
-    close(input);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the lock went before the handle";
-    ASSERT_EQ(closeHandle(first), noError);
-
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readFile("input.txt"), "converted");
-}
-
-// The platform never ends the run: the wait gives up with errorInterrupted, and the run acts on
-// the interrupt.
-TEST_F(FileServicesTest, WaitForTheTemporaryFileEndsOnAnInterrupt) {
-    writeFile("XEL.$$$", "held by someone else");
-    const int held = open(path("XEL.$$$").c_str(), O_RDONLY);
-    ASSERT_EQ(flock(held, LOCK_SH), 0);  // read access is enough for a shared lock
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        const pid_t child = fork();
-        if (child == 0) {
-            alarm(10);
-            close(held);
-            installInterruptHandlers();
-            setBreakChecking(false);
-            Handle handle = -1;
-            const DosError waited = createTemporaryFile(path("XEL.$$$"), handle);
-            _exit(waited == errorInterrupted && isInterruptPending() ? 0 : 1);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        kill(child, signal);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
-    close(held);
-    EXPECT_EQ(readFile("XEL.$$$"), "held by someone else");
 }
 
 TEST_F(FileServicesTest, ReplacementTakesTheInputsGroupExtendedAttributesAndAclOnly) {
@@ -322,23 +279,23 @@ TEST_F(FileServicesTest, ReplacementTakesTheInputsGroupExtendedAttributesAndAclO
               0);
 
     const int input = held("input.txt");
-    Handle handle = -1;
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
-    ASSERT_EQ(prepareReplacement(handle, input, path("input.txt")), noError);
-    const struct stat status = statusOf(path("XEL.$$$"));
+    std::string name;
+    Handle handle = temporary(name);
+    ASSERT_EQ(prepare(handle, input, "input.txt"), noError);
+    const struct stat status = statusOf(path(name));
     EXPECT_EQ(status.st_uid, 1234u);
     EXPECT_EQ(status.st_gid, group);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(attributeOf("XEL.$$$", "user.note"), note);
-    EXPECT_EQ(attributeOf("XEL.$$$", "system.posix_acl_access"), denying);
+    EXPECT_EQ(attributeOf(name, "user.note"), note);
+    EXPECT_EQ(attributeOf(name, "system.posix_acl_access"), denying);
     closeHandle(handle);
 
     // Without an ACL of its own, the input's file leaves nothing inherited either.
     ASSERT_EQ(removexattr(path("input.txt").c_str(), "system.posix_acl_access"), 0);
-    ASSERT_EQ(unlink(path("XEL.$$$").c_str()), 0);
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
-    ASSERT_EQ(prepareReplacement(handle, input, path("input.txt")), noError);
-    EXPECT_EQ(attributeOf("XEL.$$$", "system.posix_acl_access"), "(none)");
+    ASSERT_EQ(unlink(path(name).c_str()), 0);
+    handle = temporary(name);
+    ASSERT_EQ(prepare(handle, input, "input.txt"), noError);
+    EXPECT_EQ(attributeOf(name, "system.posix_acl_access"), "(none)");
     closeHandle(handle);
     close(input);
 }
@@ -347,29 +304,81 @@ TEST_F(FileServicesTest, ReplacementRefusesAnInputNameThatNowHoldsAnotherFile) {
     writeFile("input.txt", "text");
     writeFile("other.txt", "another file");
     const int input = held("input.txt");
-    Handle handle = -1;
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
+    std::string name;
+    const Handle handle = temporary(name);
+    const FileLocation location = at("input.txt");
+    FileIdentity read;
+    ASSERT_EQ(identifyHandle(input, read), noError);
+    bool changed = false;
     ASSERT_EQ(rename(path("other.txt").c_str(), path("input.txt").c_str()), 0);
-    EXPECT_EQ(prepareReplacement(handle, input, path("input.txt")), 5);
+    EXPECT_EQ(prepareReplacement(handle, input, location, read, changed), 5);
     ASSERT_EQ(unlink(path("input.txt").c_str()), 0);
-    ASSERT_EQ(symlink("XEL.$$$", path("input.txt").c_str()), 0);
-    EXPECT_EQ(prepareReplacement(handle, input, path("input.txt")), 5);
+    ASSERT_EQ(symlink(name.c_str(), path("input.txt").c_str()), 0);
+    EXPECT_EQ(prepareReplacement(handle, input, location, read, changed), 5);
     closeHandle(handle);
     close(input);
 }
 
+// A logger appended a line after the file was read: renaming the conversion over it would lose
+// the line, so the file is left as it is now.
+TEST_F(FileServicesTest, ReplacementAndRewriteSeeAFileThatChangedSinceItWasRead) {
+    writeFile("log.txt", "first line\n");
+    const int input = held("log.txt");
+    FileIdentity read;
+    ASSERT_EQ(identifyHandle(input, read), noError);
+    std::ofstream(path("log.txt"), std::ios::app) << "appended\n";
+
+    std::string name;
+    const Handle handle = temporary(name);
+    bool changed = false;
+    EXPECT_EQ(prepareReplacement(handle, input, at("log.txt"), read, changed), noError);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(statusOf(path(name)).st_mode & 07777, 0600u);  // nothing given to it
+    closeHandle(handle);
+
+    Handle rewritten = -1;
+    Rewrite outcome = Rewrite::ready;
+    EXPECT_EQ(openForRewrite(at("log.txt"), read, 100, rewritten, outcome), noError);
+    EXPECT_EQ(outcome, Rewrite::changed);
+    EXPECT_EQ(readFile("log.txt"), "first line\nappended\n");
+    close(input);
+}
+
+// A second run on the same file (under another name, a hard link) finds it locked and leaves it.
+TEST_F(FileServicesTest, InputLockIsExclusiveAndNeverWaits) {
+    writeFile("a.txt", "text");
+    ASSERT_EQ(link(path("a.txt").c_str(), path("b.txt").c_str()), 0);
+    const int first = held("a.txt");
+    bool inUse = true;
+    ASSERT_EQ(lockForConversion(first, inUse), noError);
+    EXPECT_FALSE(inUse);
+    const int status = inChild([&] {
+        alarm(5);
+        const int second = open(path("b.txt").c_str(), O_RDONLY);
+        bool busy = false;
+        if (lockForConversion(second, busy) != noError) return 1;
+        return busy ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    close(first);
+    const int again = held("b.txt");
+    ASSERT_EQ(lockForConversion(again, inUse), noError);
+    EXPECT_FALSE(inUse) << "the lock goes with the handle";
+    close(again);
+}
+
 TEST_F(FileServicesTest, DiscardedTemporaryFileLeavesNoName) {
-    Handle handle = -1;
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
-    removeTemporaryFile(handle, path("XEL.$$$"));
-    EXPECT_FALSE(fs::exists(path("XEL.$$$")));
+    std::string name;
+    Handle handle = temporary(name);
+    removeTemporaryFile(handle, here(), name);
+    EXPECT_FALSE(fs::exists(path(name)));
 
     // A file put at the name by someone else is not ours to remove.
-    ASSERT_EQ(createTemporaryFile(path("XEL.$$$"), handle), noError);
-    ASSERT_EQ(unlink(path("XEL.$$$").c_str()), 0);
-    writeFile("XEL.$$$", "not ours");
-    removeTemporaryFile(handle, path("XEL.$$$"));
-    EXPECT_EQ(readFile("XEL.$$$"), "not ours");
+    handle = temporary(name);
+    ASSERT_EQ(unlink(path(name).c_str()), 0);
+    writeFile(name, "not ours");
+    removeTemporaryFile(handle, here(), name);
+    EXPECT_EQ(readFile(name), "not ours");
 }
 
 TEST_F(FileServicesTest, RewriteKeepsTheFileAsItIsUntilItIsCut) {
@@ -377,7 +386,7 @@ TEST_F(FileServicesTest, RewriteKeepsTheFileAsItIsUntilItIsCut) {
     const ino_t inode = statusOf(path("memo.txt")).st_ino;
     Handle handle = -1;
     bool promised = false;
-    ASSERT_EQ(openForRewrite(path("memo.txt"), identityOf("memo.txt"), 100000, handle, promised),
+    ASSERT_EQ(rewrite("memo.txt", identityOf("memo.txt"), 100000, handle, promised),
               noError);
     if (!promised) GTEST_SKIP() << "this file system cannot promise room for an overwrite";
     EXPECT_EQ(readFile("memo.txt"), "original text");
@@ -400,7 +409,7 @@ TEST_F(FileServicesTest, RewriteThatCannotBeReservedIsDiskFullWithTheFileUntouch
     Handle handle = -1;
     bool promised = false;
     // Far beyond what any file system can hold: the reservation is refused (EFBIG or ENOSPC).
-    const DosError result = openForRewrite(path("memo.txt"), identityOf("memo.txt"),
+    const DosError result = rewrite("memo.txt", identityOf("memo.txt"),
                                            std::int64_t{1} << 62, handle, promised);
     if (result == noError) {
         if (promised) closeHandle(handle);
@@ -419,9 +428,8 @@ TEST_F(FileServicesTest, RewriteBeyondTheFileSizeLimitIsDiskFullWithTheFileUntou
         setrlimit(RLIMIT_FSIZE, &limit);
         Handle handle = -1;
         bool promised = false;
-        if (openForRewrite(path("memo.txt"), memo, 4097, handle, promised) != errorDiskFull)
-            return 1;
-        if (openForRewrite(path("memo.txt"), memo, 4096, handle, promised) != noError) return 2;
+        if (rewrite("memo.txt", memo, 4097, handle, promised) != errorDiskFull) return 1;
+        if (rewrite("memo.txt", memo, 4096, handle, promised) != noError) return 2;
         return 0;
     });
     EXPECT_EQ(status, 0);
@@ -445,7 +453,7 @@ TEST_F(FileServicesTest, RewriteWritesOnlyTheFileThatWasRead) {
         }
         Handle handle = -1;
         bool promised = false;
-        EXPECT_EQ(openForRewrite(path("memo.txt"), read, 8, handle, promised), 5);
+        EXPECT_EQ(rewrite("memo.txt", read, 8, handle, promised), 5);
         EXPECT_EQ(readFile("victim.txt"), "precious");
         EXPECT_EQ(readFile("memo.txt"), throughLink ? "precious" : "planted");
         unlink(path("memo.txt").c_str());
@@ -457,8 +465,8 @@ TEST_F(FileServicesTest, RewriteRefusesWhatIsNotARegularFile) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
     Handle handle = -1;
     bool promised = false;
-    EXPECT_EQ(openForRewrite(path("fifo"), FileIdentity{}, 10, handle, promised), 5);
-    EXPECT_EQ(openForRewrite(path("missing"), FileIdentity{}, 10, handle, promised), 2);
+    EXPECT_EQ(rewrite("fifo", FileIdentity{}, 10, handle, promised), 5);
+    EXPECT_EQ(rewrite("missing", FileIdentity{}, 10, handle, promised), 2);
 }
 
 TEST_F(FileServicesTest, WriteIsOneCallAndAFullFileIsAShortWriteNotAnError) {
@@ -494,7 +502,7 @@ TEST_F(FileServicesTest, WriteToAPipeWithoutReaderSaysTheReaderHasGone) {
 TEST_F(FileServicesTest, ReadOfARegularFileDeliversTheFullCountOrItsEnd) {
     writeFile("data", std::string(40000, 'x'));
     Handle handle = -1;
-    ASSERT_EQ(openForReading(path("data"), handle), noError);
+    ASSERT_EQ(openRead(at("data"), handle), noError);
     static char buffer[32768];
     std::uint32_t got = 0;
     EXPECT_EQ(readHandle(handle, buffer, 32768, got), noError);
@@ -570,13 +578,13 @@ TEST_F(FileServicesTest, TimestampKeepsNanosecondsAndLeavesTheAccessTimeAlone) {
 TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
     writeFile("from", "new");
     writeFile("to", "old");
-    EXPECT_EQ(replaceFile(path("from"), path("to")), noError);
+    EXPECT_EQ(replaceFile(here(), "from", "to"), noError);
     EXPECT_EQ(readFile("to"), "new");
     EXPECT_FALSE(fs::exists(path("from")));
-    EXPECT_EQ(replaceFile(path("from"), path("to")), 2);
+    EXPECT_EQ(replaceFile(here(), "from", "to"), 2);
 
-    EXPECT_EQ(eraseFile(path("to")), noError);
-    EXPECT_EQ(eraseFile(path("to")), 2);
+    EXPECT_EQ(eraseFile(at("to")), noError);
+    EXPECT_EQ(eraseFile(at("to")), 2);
 
     writeFile("target.txt", "x");
     ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
@@ -585,34 +593,42 @@ TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
     ASSERT_EQ(symlink(path("target.txt").c_str(), path("absolute.txt").c_str()), 0);
     ASSERT_EQ(symlink("nowhere.txt", path("dangling.txt").c_str()), 0);
     ASSERT_EQ(symlink("loop.txt", path("loop.txt").c_str()), 0);
+    const ino_t target = statusOf(path("target.txt")).st_ino;
     const struct {
         std::string name;
-        std::string resolved;
+        std::string resolvedName;
         DosError result;
     } table[] = {
-        {path("link.txt"), path("target.txt"), noError},
-        {path("sub/chain.txt"), path("sub/../target.txt"), noError},
-        {path("absolute.txt"), path("target.txt"), noError},
-        {path("target.txt"), path("target.txt"), noError},
-        {"relative/name.txt", "relative/name.txt", noError},
-        {path("dangling.txt"), path("nowhere.txt"), noError},  // the open reports it
-        {path("loop.txt"), path("loop.txt"), 3},
+        {"link.txt", "target.txt", noError},
+        {"sub/chain.txt", "target.txt", noError},
+        {"absolute.txt", "target.txt", noError},
+        {"target.txt", "target.txt", noError},
+        {"dangling.txt", "nowhere.txt", noError},  // the open reports it
+        {"loop.txt", "loop.txt", 3},
     };
     for (const auto& row : table) {
-        std::string name = row.name;
-        EXPECT_EQ(resolveLinks(name), row.result) << row.name;
-        if (row.result == noError) {
-            EXPECT_EQ(name, row.resolved);
+        FileLocation location = at(row.name);
+        EXPECT_EQ(resolveLinks(location), row.result) << row.name;
+        if (row.result != noError) continue;
+        EXPECT_EQ(location.name, row.resolvedName) << row.name;
+        struct stat status {};
+        if (row.resolvedName == "target.txt") {
+            ASSERT_EQ(fstatat(directoryDescriptor(location.directory), location.name.c_str(),
+                              &status, AT_SYMLINK_NOFOLLOW),
+                      0);
+            EXPECT_EQ(status.st_ino, target) << row.name;
         }
     }
-    // Relative to the working directory the path stays relative, however deep it is.
-    const int saved = open(".", O_RDONLY | O_DIRECTORY);
-    ASSERT_EQ(chdir(directory.c_str()), 0);
-    std::string name = "sub/chain.txt";
-    EXPECT_EQ(resolveLinks(name), noError);
-    EXPECT_EQ(name, "sub/../target.txt");
-    ASSERT_EQ(fchdir(saved), 0);
-    close(saved);
+
+    // The walk holds each link's directory: swapping a directory of the path for a link once the
+    // location was found changes nothing.
+    FileLocation location = at("sub/chain.txt");
+    ASSERT_EQ(rename(path("sub").c_str(), path("moved").c_str()), 0);
+    ASSERT_EQ(mkdir(path("decoy").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("decoy", path("sub").c_str()), 0);
+    ASSERT_EQ(symlink("../link.txt", path("decoy/chain.txt").c_str()), 0);
+    EXPECT_EQ(resolveLinks(location), noError);
+    EXPECT_EQ(location.name, "target.txt");
 }
 
 // The child's standard input is a pipe that the parent fills with text and closes.

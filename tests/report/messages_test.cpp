@@ -16,7 +16,7 @@ using testing::Redirect;
 // The length of every entry, in number order; entry 2 is our own authorship line.
 constexpr int expectedLengths[messageCount] = {
     25, -1, 40, 51, 12, 17, 11, 11, 13, 15, 21, 21, 21, 25, 19, 12, 12, 12, 18, 14,
-    14, 19, 30, 19, 24, 26, 21, 27, 14, 31, 10, 4,  4,  6,  14, 8,  8,  10, 7,  8,
+    14, 19, 30, 19, 24, 26, 21, 27, 14, 31, 15, 31, 10, 4,  4,  6,  14, 8,  8,  10, 7,  8,
     9,  17, 6,  7,  15, 15, 19, 10, 10, 10, 30, 24, 16, 15, 14, 15, 14, 29, 19, 35,
     13, 29, 13, 29, 15, 31, 12, 17, 16, 17, 29, 1,  38, 1,  24, 23, 15, 22, 1,  16,
     31, 18, 27, 28, 15, 1,  24};
@@ -39,15 +39,15 @@ TEST(MessageTable, KnownTexts) {
     EXPECT_EQ(messageText(18).view(), "   Skipped: ");
     EXPECT_EQ(messageText(26).view(), "UTF-8 code already exists.");
     EXPECT_EQ(messageText(30).view(), "Cannot convert every character.");
-    EXPECT_EQ(messageText(34).view(), "(UTF-8");
-    EXPECT_EQ(messageText(38).view(), " to UTF-8)");
-    EXPECT_EQ(messageText(51).view(), "Character cannot be converted.");
-    EXPECT_EQ(messageText(59).view(), "/S    to Shift-JIS\\");
-    EXPECT_EQ(messageText(65).view(), "/W    to UTF-8\\");
-    EXPECT_EQ(messageText(66).view(), "/IW   Input KANJI code is UTF-8");
-    EXPECT_EQ(messageText(73).view(), "/R    Replace what cannot be converted");
-    EXPECT_EQ(messageText(74).view(), "/");
-    EXPECT_EQ(messageText(87).view(), "/HELP Show detailed help");
+    EXPECT_EQ(messageText(36).view(), "(UTF-8");
+    EXPECT_EQ(messageText(40).view(), " to UTF-8)");
+    EXPECT_EQ(messageText(53).view(), "Character cannot be converted.");
+    EXPECT_EQ(messageText(61).view(), "/S    to Shift-JIS\\");
+    EXPECT_EQ(messageText(67).view(), "/W    to UTF-8\\");
+    EXPECT_EQ(messageText(68).view(), "/IW   Input KANJI code is UTF-8");
+    EXPECT_EQ(messageText(75).view(), "/R    Replace what cannot be converted");
+    EXPECT_EQ(messageText(76).view(), "/");
+    EXPECT_EQ(messageText(89).view(), "/HELP Show detailed help");
 }
 
 TEST(MessageCursor, StepsOnFromWhereItStands) {
@@ -59,11 +59,11 @@ TEST(MessageCursor, StepsOnFromWhereItStands) {
 
 TEST(MessageCursor, PastTheEndGivesEmptyUntilRewound) {
     rewindMessages();
-    EXPECT_EQ(nextMessage(87).view(), "/HELP Show detailed help");
+    EXPECT_EQ(nextMessage(89).view(), "/HELP Show detailed help");
     EXPECT_EQ(nextMessage(1).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0);
     rewindMessages();
-    EXPECT_EQ(nextMessage(88).length, 0);
+    EXPECT_EQ(nextMessage(90).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0) << "a skip past the end leaves the cursor past the end";
     rewindMessages();
     EXPECT_EQ(nextMessage(0).length, 0);
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(ConsoleOutput, LineOfNumberBeyondTableIsALineBreakAlone) {
     Redirect console(2);
-    printMessageLine(88);
+    printMessageLine(90);
     EXPECT_EQ(console.text(), "\n");
 }
 
@@ -86,7 +86,7 @@ TEST_F(ConsoleOutput, QuietSilencesEveryOperation) {
     Redirect console(2);
     runSettings.quiet = 1;
     printMessage(1);
-    printMessageLine(88);
+    printMessageLine(90);
     printNewLine();
     printReturn();
     printText(makeShortString("x"));
