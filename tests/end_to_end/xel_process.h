@@ -70,6 +70,9 @@ struct Invocation {
     int lateSignal = 0;
     std::chrono::milliseconds lateSignalDelay{0};
     std::vector<int> closedHandles;  // standard handles the run starts without
+    // A program that runs xel, with its own arguments before xel's path (strace injecting a
+    // fault); empty to run xel itself.
+    std::vector<std::string> runThrough;
 };
 
 struct Outcome {
@@ -162,7 +165,8 @@ inline Outcome runXel(const Invocation& how) {
     const std::string consolePath = (scratch / "stderr").string();
     if (how.user) chmod(scratch.path().c_str(), 0777);
 
-    std::vector<std::string> words{XEL_BINARY};
+    std::vector<std::string> words = how.runThrough;
+    words.push_back(XEL_BINARY);
     words.insert(words.end(), how.arguments.begin(), how.arguments.end());
     std::vector<std::string> environment;
     auto isReplaced = [&how](std::string_view entry) {
@@ -226,7 +230,7 @@ inline Outcome runXel(const Invocation& how) {
             if (setgid(*how.user) != 0 || setuid(*how.user) != 0) _exit(126);
         }
         signal(SIGPIPE, SIG_DFL);
-        execve(XEL_BINARY, argv.data(), envp.data());
+        execve(words.front().c_str(), argv.data(), envp.data());
         _exit(127);
     }
 
