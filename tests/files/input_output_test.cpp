@@ -18,6 +18,7 @@
 
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/output_writer.h"
 #include "report/run_end.h"
@@ -157,6 +158,19 @@ TEST_F(InputOutputTest, FileChangedSinceItWasReadIsLeftAsItIsNow) {
         EXPECT_FALSE(anyTemporaryFile());
         releaseInput();
     }
+}
+
+// Nothing may be allocated between the first write of a rewrite in place and its cut (an
+// allocation that fails there would leave new text followed by the old tail): the file is noted
+// as converted when its output opens.
+TEST_F(InputOutputTest, RewriteInPlaceNotesTheFileAsConvertedBeforeItsFirstWrite) {
+    forgetConvertedFiles();
+    readInput();
+    layConvertedText();
+    ASSERT_TRUE(openOutput(finalOutputLength));
+    ASSERT_TRUE(isRewritingInPlace());
+    EXPECT_TRUE(isConvertedAlready(inputFileIdentity()));
+    closeOutput();
 }
 
 TEST_F(InputOutputTest, DiscardedTemporaryFileLeavesTheInputAsItWas) {
