@@ -81,17 +81,27 @@ InputOpened openInput() {
     if (!isRegular) return InputOpened::notAFile;
     check(resolveLinks(currentLocation));
 
+    // Another run may have put its conversion in the file's place between the open and the lock:
+    // then the file now at the name is the one to convert (or to find converted already).
+    constexpr int mostTries = 5;
     Handle handle = noHandle;
-    check(openForReading(currentLocation, handle, isRegular));
-    if (!isRegular) return InputOpened::notAFile;
+    for (int tries = 1;; ++tries) {
+        check(openForReading(currentLocation, handle, isRegular));
+        if (!isRegular) return InputOpened::notAFile;
+        bool inUse = false;
+        check(lockForConversion(handle, inUse));
+        bool holds = false;
+        if (!inUse) check(holdsFile(currentLocation, handle, holds));
+        if (!inUse && holds) break;
+        check(closeHandle(handle));
+        if (inUse || tries == mostTries) return InputOpened::inUse;
+    }
     inputFile = handle;
-    bool inUse = false;
-    check(lockForConversion(handle, inUse));
     check(identifyHandle(handle, inputIdentity));
-    if (inUse || !isDiskFile(handle)) {
+    if (!isDiskFile(handle)) {
         closeInput();
         releaseInput();
-        return inUse ? InputOpened::inUse : InputOpened::notAFile;
+        return InputOpened::notAFile;
     }
     // The size the directory listing saw may be stale (a link to a file converted just before,
     // a file changed since); what is read is the open file.

@@ -441,6 +441,15 @@ DosError lockForConversion(Handle handle, bool& inUse) {
     }
 }
 
+DosError holdsFile(const FileLocation& location, Handle handle, bool& holds) {
+    struct stat opened {}, atName {};
+    if (fstat(handle, &opened) != 0) return dosErrorFromErrno(errno);
+    holds = fstatat(directoryDescriptor(location.directory), location.name.c_str(), &atName,
+                    AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(opened, atName);
+    return noError;
+}
+
 DosError createTemporaryFile(const DirectoryRef& directory, std::string& name, Handle& handle) {
     constexpr int mostTries = 100;
     for (int tries = 0; tries < mostTries; ++tries) {

@@ -56,6 +56,9 @@ DosError identifyHandle(Handle handle, FileIdentity& identity);
 // inUse when another process holds a lock on the file. A file system without locks takes none.
 DosError lockForConversion(Handle handle, bool& inUse);
 
+// Whether the name at location (not following a link) still holds the file open on handle.
+DosError holdsFile(const FileLocation& location, Handle handle, bool& holds);
+
 // Creates the temporary file beside the input: a new file named temporaryNamePrefix and a suffix
 // of its own, created exclusively, never through a link, with mode 0600. Nothing that stands at
 // a name already is waited for, opened, reused or removed; another suffix is tried instead.

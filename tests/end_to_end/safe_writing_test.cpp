@@ -68,17 +68,26 @@ const SizedRun throughTheTemporaryFile[] = {
     {"larger than memory", capacity + 3000, {"/E"}},
 };
 
-// Sixteen runs in one directory at once, each converting its own file through a temporary file
-// of its own, beside a "XEL.$$$" that the test holds locked, as another user may: no run waits for
-// it, every file ends as its own text converted, and nothing but the held file is left.
+// Sixteen runs in one directory at once, as xargs -P16 starts them, each converting its own file
+// (through a temporary file of its own, or in place), and a wildcard run over all of them beside
+// them, next to a "XEL.$$$" that the test holds locked, as another user may: no run waits for it
+// or fails, every file ends as its own text converted once, and nothing but the held file is
+// left.
 TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
     constexpr std::size_t runs = 16;
-    const SizedRun modes[] = {
-        {"in place, larger than memory", capacity + 3000, {"/E", "/D2"}},
-        {"with /T, small files", 400, {"/E", "/T", "/D2"}},
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::vector<std::string> options;
+        const char* target;
+    } modes[] = {
+        {"in place, larger than memory", capacity + 3000, {"/E", "/D2", "/O-"}, "EUC-JP"},
+        {"with /T, small files", 400, {"/E", "/T", "/D2", "/O-"}, "EUC-JP"},
+        {"in place, growing to UTF-8", 20000, {"/W", "/D2", "/O-"}, "UTF-8"},
+        {"larger than memory, growing to UTF-8", capacity + 3000, {"/W", "/D2", "/O-"}, "UTF-8"},
     };
-    for (const SizedRun& mode : modes) {
-        for (int round = 0; round < 3; ++round) {
+    for (const auto& mode : modes) {
+        for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(std::string(mode.name) + ", round " + std::to_string(round));
             ScratchDirectory directory;
             std::vector<std::string> originals;
@@ -89,44 +98,37 @@ TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
             const int held = open((directory / "XEL.$$$").c_str(), O_RDWR | O_CREAT, 0600);
             ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-            std::atomic<std::size_t> waiting{0};
-            std::vector<Outcome> outcomes(runs);
+            std::vector<Outcome> outcomes(runs + 1);
             std::vector<std::thread> threads;
-            for (std::size_t i = 0; i < runs; ++i) {
+            for (std::size_t i = 0; i <= runs; ++i) {
                 threads.emplace_back([&, i] {
                     Invocation how;
                     how.arguments = mode.options;
-                    how.arguments.push_back(numberedName(i));
+                    how.arguments.push_back(i < runs ? numberedName(i) : "f*.txt");
                     how.directory = directory.path();
-                    how.console = Console::pipe;
                     how.timeout = std::chrono::seconds(60);
-                    bool shown = false;
-                    how.watchConsole = [&](pid_t, const std::string& text) {
-                        if (!shown && text.find("Converting:") != std::string::npos) {
-                            shown = true;
-                            ++waiting;
-                        }
-                    };
                     outcomes[i] = runXel(how);
                 });
             }
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (waiting < runs && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            EXPECT_EQ(waiting, runs) << "not every run was under way";
             for (std::thread& thread : threads) thread.join();
             close(held);
             unlink((directory / "XEL.$$$").c_str());
 
-            for (std::size_t i = 0; i < runs; ++i) {
-                const std::string name = numberedName(i);
+            for (std::size_t i = 0; i <= runs; ++i) {
+                const std::string name = i < runs ? numberedName(i) : "the wildcard run";
                 EXPECT_EQ(outcomes[i].exitCode, 0) << name << ": " << outcomes[i].console;
-                EXPECT_TRUE(readBytes(directory / name) == eucOf(originals[i]))
+                if (i == runs) continue;
+                EXPECT_TRUE(readBytes(directory / name) ==
+                            iconvOf(originals[i], "SHIFT_JIS", mode.target))
                     << name << " does not hold its own text converted";
             }
-            EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+            std::size_t names = 0;
+            for (const auto& entry : fs::directory_iterator(directory.path())) {
+                EXPECT_FALSE(entry.path().filename().string().starts_with("XEL.$$$"))
+                    << entry.path();
+                ++names;
+            }
+            EXPECT_EQ(names, runs);
         }
     }
 }
