@@ -10,6 +10,7 @@
 #include "platform/error_codes.h"
 #include "report/messages.h"
 #include "report/run_end.h"
+#include "report/status_lines.h"
 
 namespace xel {
 
@@ -228,7 +229,10 @@ ShortString upperCaseSjis(const ShortString& text) {
 }
 
 void rejectOption() {
-    settleOutput();  // the settings hold no undecided value when the run ends here
+    // The settings hold no undecided value when the run ends here; the display mode in force
+    // decides how the rejected word is shown, as it does for names.
+    settleOutput();
+    resolveDisplayMode();
     printBanner();
     failWith(errorInvalidOption);
 }
