@@ -8,7 +8,8 @@ namespace xel {
 
 // Each control byte (00h-1Fh, 7Fh) and each C1 control in UTF-8 form (C2 80h to C2 9Fh, one
 // character) becomes one "?". A Shift-JIS second byte is never below 40h, so the bytes of a
-// double-byte character are never taken for the single-byte controls.
+// double-byte character are never taken for the single-byte controls; C2 80h-9Fh is masked
+// wherever it stands, since a UTF-8 terminal reads it as a control whatever code the name is in.
 ShortString withControlsMasked(const ShortString& text);
 
 // The text masked when standard error is a terminal and the display mode in force is not results
