@@ -10,6 +10,7 @@
 #include "platform/error_codes.h"
 #include "report/messages.h"
 #include "report/run_end.h"
+#include "report/status_lines.h"
 
 namespace xel {
 
@@ -103,22 +104,13 @@ constexpr OptionAction optionTable[] = {
     {"C", [] {}},
 };
 
-// Finds the start and length of word number (1-based) in text; false when there are fewer.
-bool findWord(std::string_view text, std::uint16_t number, std::size_t& start, std::size_t& length) {
-    std::uint16_t seen = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && !isWordByte(static_cast<unsigned char>(text[i]))) ++i;
-        if (i == text.size()) break;
-        const std::size_t wordStart = i;
-        while (i < text.size() && isWordByte(static_cast<unsigned char>(text[i]))) ++i;
-        if (++seen == number) {
-            start = wordStart;
-            length = i - wordStart;
-            return true;
-        }
-    }
-    return false;
+// Where the next word of a text starts and ends, from a place in it onwards; the words are
+// found in one pass by carrying the place from word to word. An empty word: no more words.
+std::string_view nextWord(std::string_view text, std::size_t& place) {
+    while (place < text.size() && !isWordByte(static_cast<unsigned char>(text[place]))) ++place;
+    const std::size_t start = place;
+    while (place < text.size() && isWordByte(static_cast<unsigned char>(text[place]))) ++place;
+    return text.substr(start, place - start);
 }
 
 // An absolute path such as /data/memo.txt: a first "/" and a further "/" later. No option name
@@ -142,12 +134,6 @@ void applyOption(const ShortString& workingCopy) {
         }
     }
     rejectOption();
-}
-
-std::string_view environmentWordText(std::uint16_t number) {
-    std::size_t start = 0, length = 0;
-    if (!findWord(environmentText(), number, start, length)) return {};
-    return environmentText().substr(start, length);
 }
 
 bool isSwitchC(std::string_view parameter) {
@@ -209,21 +195,24 @@ CommandLineRequest findCommandLineRequest() {
     return CommandLineRequest::none;
 }
 
-std::uint16_t countEnvironmentWords() {
+// The count is as wide as the text, so no number of words can wrap it.
+std::size_t countEnvironmentWords() {
     const std::string_view text = environmentText();
-    std::uint16_t count = 0;
-    bool inWord = false;
-    for (char c : text) {
-        const bool wordByte = isWordByte(static_cast<unsigned char>(c));
-        if (wordByte && !inWord && count < UINT16_MAX) ++count;
-        inWord = wordByte;
-    }
+    std::size_t count = 0;
+    for (std::size_t place = 0; !nextWord(text, place).empty();) ++count;
     return count;
 }
 
 // A word longer than 255 bytes keeps its first 255.
-ShortString environmentWord(std::uint16_t number) {
-    return makeShortString(environmentWordText(number));
+ShortString environmentWord(std::size_t number) {
+    const std::string_view text = environmentText();
+    std::string_view word;
+    std::size_t place = 0;
+    for (std::size_t seen = 0; seen < number; ++seen) {
+        word = nextWord(text, place);
+        if (word.empty()) break;
+    }
+    return makeShortString(word);
 }
 
 ShortString upperCaseSjis(const ShortString& text) {
@@ -240,20 +229,26 @@ ShortString upperCaseSjis(const ShortString& text) {
 }
 
 void rejectOption() {
-    settleOutput();  // the settings hold no undecided value when the run ends here
+    // The settings hold no undecided value when the run ends here; the display mode in force
+    // decides how the rejected word is shown, as it does for names.
+    settleOutput();
+    resolveDisplayMode();
     printBanner();
     failWith(errorInvalidOption);
 }
 
 void parseOptions() {
-    std::uint16_t environmentWords = countEnvironmentWords();
+    std::size_t environmentWords = countEnvironmentWords();
     if (commandLineCount() >= 1 && isSwitchC(commandLineParameter(1))) environmentWords = 0;
 
     runSettings.outputToStdout = outputNotChosen;  // probed once the words are taken
     fileArguments.positions.clear();
 
-    for (std::uint16_t number = 1; number <= environmentWords; ++number) {
-        takeWord(environmentWordText(number), 0);
+    // One pass over the value: each word is found from where the one before it ended.
+    const std::string_view text = environmentText();
+    std::size_t place = 0;
+    for (std::size_t taken = 0; taken < environmentWords; ++taken) {
+        takeWord(nextWord(text, place), 0);
     }
     takeCommandLineWords();
     settleOutputForDryRun();

@@ -1,5 +1,6 @@
 // Options from the XEL variable and the command line.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "report/short_string.h"
@@ -15,8 +16,9 @@ void parseOptions();
 enum class CommandLineRequest : std::uint8_t { none, help, version };
 CommandLineRequest findCommandLineRequest();
 
-std::uint16_t countEnvironmentWords();
-ShortString environmentWord(std::uint16_t number);  // 1 to countEnvironmentWords()
+// The words of the XEL variable, counted in full whatever their number.
+std::size_t countEnvironmentWords();
+ShortString environmentWord(std::size_t number);  // 1 to countEnvironmentWords()
 
 // Uppercases "a" to "z", leaving every Shift-JIS double-byte character as it is.
 ShortString upperCaseSjis(const ShortString& text);

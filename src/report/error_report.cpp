@@ -5,6 +5,7 @@
 #include "platform/interrupts.h"
 #include "report/messages.h"
 #include "report/safe_points.h"
+#include "report/shown_text.h"
 #include "report/status_lines.h"
 
 namespace xel {
@@ -65,7 +66,7 @@ void reportError(const RunEnd& end) {
         printMessage(messageInvalidOption);
         ShortString quoted = makeShortString("'");
         printText(quoted);
-        printText(currentArgument);
+        printText(shownOnConsole(currentArgument));  // shown as names are
         printTextLine(quoted);
     } else {
         printMessageLine(message);

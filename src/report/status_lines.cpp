@@ -7,6 +7,7 @@
 #include "files/current_file.h"
 #include "report/messages.h"
 #include "report/safe_points.h"
+#include "report/shown_text.h"
 
 namespace xel {
 
@@ -47,15 +48,8 @@ std::uint8_t nameFill() {
 }
 
 ShortString shownPath() {
-    ShortString shown = currentPath;
-    // Results only is the log mode: a log keeps the bytes of its names, even on a terminal.
-    if (runSettings.quiet || runSettings.displayMode == displayResultsOnly) return shown;
-    if (!isConsoleOutput(standardError)) return shown;
-    for (std::uint8_t i = 0; i < shown.length; ++i) {
-        const auto byte = static_cast<std::uint8_t>(shown.text[i]);
-        if (byte < 0x20 || byte == 0x7F) shown.text[i] = '?';
-    }
-    return shown;
+    if (runSettings.quiet) return currentPath;  // no status line is shown
+    return shownOnConsole(currentPath);
 }
 
 void printConvertingLine() {

@@ -15,10 +15,8 @@ extern ShortString codeSuffix;
 // force: displayOverwrite, displayScroll or displayResultsOnly.
 void resolveDisplayMode();
 std::uint8_t nameFill();
-// currentPath as the console shows it. On a terminal its control bytes (00h-1Fh, 7Fh) show as
-// "?", so that a file name cannot retitle or clear the screen; a log keeps every byte. The bytes
-// of double-byte characters are never control bytes, so the length stays and a name keeps its
-// column.
+// currentPath as the console shows it (shownOnConsole): no control character of a name reaches
+// a terminal.
 ShortString shownPath();
 void printConvertingLine();
 void showCodeSuffix(bool final);

@@ -1,10 +1,15 @@
 #include "driver/options.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/jis_output.h"
@@ -285,6 +290,76 @@ TEST(Options, OddVariableValuesDoNoHarm) {
     const Parse longWord = parse("/" + std::string(1000, 'S'), {"A.TXT"});
     EXPECT_EQ(longWord.endedWith, 255);
     EXPECT_EQ(currentArgument.length, 255) << "a word over 255 bytes keeps its first 255";
+}
+
+// count words of "/S" separated by one blank, the last one replaced by lastWord.
+std::string manyWords(std::size_t count, const std::string& lastWord) {
+    std::string text;
+    text.reserve(count * 3);
+    for (std::size_t i = 1; i < count; ++i) text += "/S ";
+    return text + lastWord;
+}
+
+// Where a 16-bit count of words wraps, and beyond: every word is counted and reachable.
+TEST(EnvironmentWords, CountedAndFoundAcrossTheSixteenBitBoundary) {
+    struct Case {
+        std::size_t words;
+        const char* separators;  // between the last two words
+    } cases[] = {{65'535, " "}, {65'536, "\t\x01"}, {65'537, "\x20"}, {70'000, "\x1f "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        std::string text = manyWords(c.words - 1, "/E") + c.separators + "LAST.TXT ";
+        setenv("XEL", text.c_str(), 1);
+        EXPECT_EQ(countEnvironmentWords(), c.words);
+        EXPECT_EQ(environmentWord(c.words - 1).view(), "/E");
+        EXPECT_EQ(environmentWord(c.words).view(), "LAST.TXT");
+        EXPECT_EQ(environmentWord(c.words + 1).view(), "") << "no word after the last";
+        unsetenv("XEL");
+    }
+}
+
+// A variable of 65,535 words once made a 16-bit word number wrap and the parse loop for ever.
+// Each parse runs in a child process with a generous bound, so that a parse that never ends
+// fails the test instead of hanging it. The child's exit status tells how the words ended:
+// 255 for a rejected word, else the target code chosen.
+TEST(EnvironmentWords, EveryWordOfAVeryLongVariableIsTakenAndTheParseEnds) {
+    struct Case {
+        std::size_t words;
+        std::string lastWord;
+        int status;
+        std::string rejected;
+    } cases[] = {
+        {65'534, "/E", codeEuc, ""},
+        {65'535, "/E", codeEuc, ""},
+        {65'536, "/W", codeUtf8, ""},
+        {70'000, "/X", 255, "/X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string variable = manyWords(c.words, c.lastWord);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const Parse result = parse(variable, {"A.TXT"});
+            if (result.endedWith) _exit(currentArgument.view() == c.rejected ? *result.endedWith : 1);
+            _exit(fileArguments.positions == std::vector<int>{1} ? runSettings.outputCode : 2);
+        }
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        pid_t ended = 0;
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the parse did not end within a minute";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
 }
 
 TEST(UpperCaseSjis, OnlySingleByteLettersChange) {

@@ -170,6 +170,23 @@ TEST(RejectedOptions, VariableWithOddBytesLongWordsOrOnlySeparators) {
     EXPECT_NE(longOption.console.find("'/QQQQ"), std::string::npos);
 }
 
+// Nearly as many words as one exec can pass here (a string of at most 128 KiB): 65,532 file
+// names of one byte, ignored, then a rejected word. Every word is reached and the run ends with
+// the last one; the bound is generous.
+TEST(RejectedOptions, LastOfTheMostWordsAVariableCanHold) {
+    std::string variable;
+    for (int word = 1; word <= 65'532; ++word) variable += "a ";
+    variable += "/X";
+    Invocation how;
+    how.arguments = {"A.TXT"};
+    how.xelVariable = variable;
+    how.timeout = std::chrono::seconds(60);
+    const Outcome result = e2e::runXel(how);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.console, banner + "\nError: Invalid command line option: '/X'\n");
+}
+
 // --help and --version answer on standard output, whatever other words (and the variable) say;
 // only the exact words count, only on the command line, and not after "--".
 TEST(CommandLineWords, HelpAndVersionOnStandardOutput) {
