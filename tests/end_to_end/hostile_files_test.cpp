@@ -112,9 +112,23 @@ bool straceWorks() {
     return system("strace -f -o /dev/null true >/dev/null 2>&1") == 0;
 }
 
+// A sanitizer's runtime writes on its own, and LeakSanitizer refuses to run under ptrace.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool builtWithSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool builtWithSanitizer = true;
+#else
+constexpr bool builtWithSanitizer = false;
+#endif
+#else
+constexpr bool builtWithSanitizer = false;
+#endif
+
 // An I/O error while the file is rewritten in place, on a write or on the final cut: the original,
 // still whole in memory, is written back before the run ends with the error.
 TEST(HostileFiles, IoErrorDuringARewriteInPlaceWritesTheOriginalBack) {
+    if (builtWithSanitizer) GTEST_SKIP() << "a sanitizer's runtime does not run under strace";
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
     const struct {
         const char* name;
