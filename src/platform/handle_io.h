@@ -1,0 +1,28 @@
+// Reads, writes, moves and cuts on an open handle, as the DOS services do: every call returns 0
+// or the DOS error code; reads and writes are retried on EINTR.
+#pragma once
+#include <cstdint>
+
+#include "platform/error_codes.h"
+#include "platform/handles.h"
+
+namespace xel {
+
+// read and write of up to count bytes; transferred is what really moved. ENOSPC, EDQUOT and
+// EFBIG on a write are a short write, not an error. EPIPE is a short write too, and sets
+// readerGone: the reader of a pipe has gone.
+DosError readHandle(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& transferred);
+DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count,
+                     std::uint32_t& transferred, bool& readerGone);
+
+// Moves the file position: method 0 from the start, 1 from the current position, 2 from the end.
+// The first time this is asked of handle 0 while it is a pipe or socket, the rest of standard
+// input is copied into an unnamed temporary file that serves handle 0 from then on; an interrupt
+// while it is read ends the copy with errorInterrupted.
+DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64_t& position);
+// Cuts the file at its current position (DOS: a write of 0 bytes).
+DosError truncateAtPosition(Handle handle);
+// Closes a handle that XEL opened; the standard handles are never closed.
+DosError closeHandle(Handle handle);
+
+}  // namespace xel
