@@ -9,6 +9,7 @@
 #include "files/block_pool.h"
 #include "files/dry_run.h"
 #include "files/expansion.h"
+#include "files/input_output.h"
 #include "files/pipeline.h"
 #include "files/stream_mode.h"
 #include "platform/environment.h"
@@ -58,6 +59,9 @@ int runXel(int argumentCount, char** arguments) {
     } catch (const std::bad_alloc&) {
         end = RunEnd{errorOutOfMemory, true};  // the few allocations outside the pool
     }
+    // A run that ends early leaves the file it was converting as it was: a temporary file it had
+    // begun has a name no later run would ever reuse, so it goes now.
+    discardTemporaryFile();
     reportError(end);
     return end.exitCode;
 }

@@ -63,7 +63,7 @@ Promise reserveForOverwrite(int fd, std::int64_t length) {
 
 }  // namespace
 
-DosError openForRewrite(const FileLocation& location, const FileIdentity& input,
+DosError openForRewrite(const FileLocation& location, FileIdentity& input,
                         std::int64_t length, Handle& handle, Rewrite& outcome) {
     outcome = Rewrite::ready;
     // What is not a regular file now (a FIFO, a device, a link) is never opened for writing.
@@ -97,6 +97,14 @@ DosError openForRewrite(const FileLocation& location, const FileIdentity& input,
         const Promise promise = reserveForOverwrite(fd, length);
         if (promise != Promise::reserved) {
             const int failure = errno;
+            if (promise == Promise::cannot) {
+                // A refused fallocate may still have set the file's time (ext3 under the ext4
+                // driver does): the file itself has not changed since the check above.
+                struct stat after {};
+                if (fstat(fd, &after) == 0 && after.st_size == input.size) {
+                    input.modified = modifiedTime(after);
+                }
+            }
             close(fd);
             if (promise == Promise::cannot) {
                 outcome = Rewrite::cannotPromise;

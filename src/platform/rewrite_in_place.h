@@ -23,9 +23,10 @@ enum class Rewrite : std::uint8_t {
 // (fallocate, FALLOC_FL_KEEP_SIZE), before anything is cut. A length beyond the file-size limit
 // (RLIMIT_FSIZE) or a refused reservation gives errorDiskFull with the file untouched. Where the
 // file system cannot promise the space for an overwrite (no fallocate, or copy on write), the file
-// is closed again untouched. Only when ready is handle open; the caller then writes from the
+// is closed again untouched (the time of input is then taken again: a refused reservation may
+// have set it). Only when ready is handle open; the caller then writes from the
 // start and cuts the file with truncateAtPosition.
-DosError openForRewrite(const FileLocation& location, const FileIdentity& input,
+DosError openForRewrite(const FileLocation& location, FileIdentity& input,
                         std::int64_t length, Handle& handle, Rewrite& outcome);
 
 }  // namespace xel

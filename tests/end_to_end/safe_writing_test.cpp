@@ -265,6 +265,10 @@ TEST(FileSizeLimit, FileThatCannotBeWrittenWholeIsLeftAsItWasWithDiskFull) {
         EXPECT_EQ(outcome.exitCode, 101);
         EXPECT_TRUE(outcome.console.ends_with("Error: Disk full.\n")) << outcome.console;
         EXPECT_TRUE(readBytes(directory / "a.txt") == original);
+        // The temporary file begun has a name no later run would reuse: it goes with the run.
+        for (const auto& entry : fs::directory_iterator(directory.path())) {
+            EXPECT_EQ(entry.path().filename(), "a.txt");
+        }
     }
 }
 
@@ -527,7 +531,7 @@ TEST(DiskFull, WhereRoomForAnOverwriteCannotBePromisedTheFileGoesThroughTheTempo
                                         "stat -c %i a.txt >> \"$STAGE/notes\"\n");
         if (!run.skipReason.empty()) GTEST_SKIP() << run.skipReason;
         EXPECT_EQ(run.exitCode, 0) << run.console;
-        EXPECT_TRUE(run.files["a.txt"] == c.converted);
+        EXPECT_TRUE(run.files["a.txt"] == c.converted) << run.console;
         std::istringstream inodes(run.notes);
         std::string before, after;
         inodes >> before >> after;

@@ -66,7 +66,7 @@ protected:
         return result;
     }
 
-    DosError rewrite(const std::string& name, const FileIdentity& read, std::int64_t length,
+    DosError rewrite(const std::string& name, FileIdentity read, std::int64_t length,
                      Handle& handle, bool& promised) const {
         Rewrite outcome = Rewrite::ready;
         const DosError result = openForRewrite(at(name), read, length, handle, outcome);
