@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -185,17 +187,23 @@ TEST(Faults, WhatStandsAtTheTemporaryNameIsLeftAloneAndNeverFollowed) {
                 options.size() == 2 ? std::string("\x88\x9f text") : sjisLines(capacity + 10);
             writeBytes(directory / "a.txt", original);
             writeBytes(directory / "victim", "keep me");
+            int held = -1;  // a lock anyone who can read the leftover may hold
             if (link) {
                 fs::create_symlink("victim", directory / "XEL.$$$");
             } else {
                 writeBytes(directory / "XEL.$$$", std::string(100000, 'z'));
+                held = open((directory / "XEL.$$$").c_str(), O_RDONLY);
+                ASSERT_EQ(flock(held, LOCK_SH), 0);
             }
             Invocation how;
             how.arguments = options;
             how.arguments.push_back("/O-");
             how.arguments.push_back("a.txt");
             how.directory = directory.path();
+            how.timeout = std::chrono::seconds(20);
             const Outcome outcome = runXel(how);
+            if (held >= 0) close(held);
+            EXPECT_FALSE(outcome.timedOut);
             EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
             EXPECT_EQ(readBytes(directory / "victim"), "keep me");
             if (link) {
