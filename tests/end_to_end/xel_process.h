@@ -29,6 +29,7 @@
 
 extern char** environ;
 
+#include "end_to_end/other_user.h"
 #include "support/scratch_directory.h"
 
 namespace xel::e2e {
@@ -162,7 +163,9 @@ inline Outcome runXel(const Invocation& how) {
     const std::string consolePath = (scratch / "stderr").string();
     if (how.user) chmod(scratch.path().c_str(), 0777);
 
-    std::vector<std::string> words{XEL_BINARY};
+    // Another user runs a copy within reach (a test skips first when there is none).
+    const std::string program = how.user ? xelForOtherUsers() : std::string(XEL_BINARY);
+    std::vector<std::string> words{program};
     words.insert(words.end(), how.arguments.begin(), how.arguments.end());
     std::vector<std::string> environment;
     auto isReplaced = [&how](std::string_view entry) {
@@ -226,7 +229,7 @@ inline Outcome runXel(const Invocation& how) {
             if (setgid(*how.user) != 0 || setuid(*how.user) != 0) _exit(126);
         }
         signal(SIGPIPE, SIG_DFL);
-        execve(XEL_BINARY, argv.data(), envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
 
