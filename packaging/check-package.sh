@@ -118,6 +118,8 @@ verify '$(dpkg-deb -f "$deb" Architecture) == $(dpkg --print-architecture)' "pac
 verify '$(dpkg-deb -f "$deb" Depends) == *libc6*' "package does not depend on libc6"
 verify '-n $(dpkg-deb -f "$deb" Maintainer)' "package has no maintainer"
 verify '$(dpkg-deb -f "$deb" Description) == *Shift-JIS*' "package has no description"
+# UTF-8 is one of the codes, as the README has it, not a code that is left alone.
+verify '$(dpkg-deb -f "$deb" Description) == *"JIS and UTF-8"*' "the package summary names no UTF-8"
 
 dpkg -x "$deb" "$work/root"
 for packaged in usr/bin/xel usr/share/man/man1/xel.1 usr/share/bash-completion/completions/xel \

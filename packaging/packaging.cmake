@@ -26,7 +26,7 @@ set(CPACK_PACKAGE_NAME xel)
 set(CPACK_PACKAGE_VENDOR "XEL developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "converter for Japanese text files between Shift-JIS, EUC and JIS")
+    "converter for Japanese text files between Shift-JIS, EUC, JIS and UTF-8")
 set(CPACK_PACKAGE_CONTACT ${XEL_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -37,14 +37,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The long description; CPack puts the summary before it and indents it as Debian wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"XEL converts Japanese text files in place between Shift-JIS, EUC and JIS
-(new, old, NEC and ESC ( B variants, 8-bit or 7-bit). It detects each file's
-code, leaves binary, UTF-8 and unchanged files alone with a reason, converts
-newlines to CR LF, LF or CR only where they differ, can drop a trailing ^Z and
-keep timestamps, and works as a filter from standard input to standard output.
+"XEL converts Japanese text files in place between Shift-JIS (code page 932
+included), EUC, JIS (new, old, NEC and ESC ( B variants, 8-bit or 7-bit) and
+UTF-8. It detects each file's code, UTF-8 among them, leaves binary files and
+files already in the target code alone with a reason, converts newlines to
+CR LF, LF or CR only where they differ, can drop a trailing ^Z and keep
+timestamps, and works as a filter from standard input to standard output.
 
 A file is never left half-written: the original stays intact on a full disk,
-a read-only file or an interrupt.")
+a read-only file or an interrupt. No character is dropped or garbled either:
+a file holding a character that the target code has no form for is left
+exactly as it was (/R puts a replacement mark in its place instead).")
 # The dependencies come from the binary itself where dpkg-shlibdeps (dpkg-dev) is at hand.
 find_program(XEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(XEL_DPKG_SHLIBDEPS)

@@ -19,4 +19,9 @@ void holdInterrupts(bool held) { interruptsHeld = held; }
 
 void beginTermination() { terminationBegun = true; }
 
+void resetSafePoints() {
+    terminationBegun = false;
+    interruptsHeld = false;
+}
+
 }  // namespace xel

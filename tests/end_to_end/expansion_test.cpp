@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "end_to_end/other_user.h"
 #include "end_to_end/xel_process.h"
 #include "support/scratch_directory.h"
 
@@ -190,6 +191,7 @@ TEST_F(ExpansionEndToEnd, ANamedFileNeedsNoListingOfItsDirectory) {
     e2e::Invocation how;
     how.directory = directory;
     if (geteuid() == 0) {
+        SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);
         how.user = nobody;  // root could read the directory all the same
         chown((directory / "closed/memo.txt").c_str(), nobody, nobody);
     }
@@ -206,7 +208,6 @@ TEST_F(ExpansionEndToEnd, ANamedFileNeedsNoListingOfItsDirectory) {
     for (const auto& row : table) {
         how.arguments = {"/E", row.argument};
         const Outcome result = e2e::runXel(how);
-        if (result.exitCode == 127) GTEST_SKIP() << "user " << nobody << " may not run xel";
         EXPECT_EQ(result.exitCode, row.exitCode) << row.argument << "\n" << result.console;
     }
     chmod((directory / "closed").c_str(), 0755);

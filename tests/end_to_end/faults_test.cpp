@@ -127,9 +127,8 @@ TEST(DiskFull, PipedInputSpooledOntoAFullTemporaryDirectory) {
 
 TEST(Faults, DirectoryThatMayNotBeWritten) {
     constexpr uid_t nobody = 65534;
-    if (geteuid() == 0 && !userMayRunXel(nobody)) {
-        GTEST_SKIP() << "root may write any directory, and user " << nobody << " may not run "
-                     << XEL_BINARY;
+    if (geteuid() == 0) {
+        SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);  // root may write any directory
     }
     ScratchDirectory scratch;
     chmod(scratch.path().c_str(), 0755);

@@ -322,6 +322,7 @@ TEST(Attributes, AclsAndExtendedAttributesComeThroughTheTemporaryFile) {
 // group, or is not replaced.
 TEST(Attributes, GroupOfAFileConvertedByAnotherUserThanRoot) {
     SKIP_UNLESS_ROOT();
+    SKIP_UNLESS_USER_MAY_RUN_XEL(planter);
     constexpr gid_t member = 34567, stranger = 45678;
     struct Case {
         const char* name;

@@ -29,6 +29,7 @@
 
 extern char** environ;
 
+#include "end_to_end/other_user.h"
 #include "support/scratch_directory.h"
 
 namespace xel::e2e {
@@ -165,8 +166,10 @@ inline Outcome runXel(const Invocation& how) {
     const std::string consolePath = (scratch / "stderr").string();
     if (how.user) chmod(scratch.path().c_str(), 0777);
 
+    // Another user runs a copy within reach (a test skips first when there is none).
+    const std::string program = how.user ? xelForOtherUsers() : std::string(XEL_BINARY);
     std::vector<std::string> words = how.runThrough;
-    words.push_back(XEL_BINARY);
+    words.push_back(program);
     words.insert(words.end(), how.arguments.begin(), how.arguments.end());
     std::vector<std::string> environment;
     auto isReplaced = [&how](std::string_view entry) {
