@@ -15,6 +15,8 @@ struct DetectionCarry {
     std::uint8_t utf8BytesNeeded = 0;
     std::uint8_t utf8NextLow = 0x80;
     std::uint8_t utf8NextHigh = 0xBF;
+    // What the UTF-8 test has seen of the multi-byte characters so far (utf8_text.cpp).
+    std::uint8_t utf8Shapes = 0;
 };
 
 extern DetectionCarry detectionCarry;

@@ -6,6 +6,7 @@
 // and so locked against other XEL processes in the directory, until it has replaced the input.
 #include "files/input_output.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "driver/handle_probes.h"
@@ -20,6 +21,7 @@
 namespace xel {
 
 Handle outputFile = -1;
+bool nulByteRead = false;
 
 namespace {
 
@@ -114,6 +116,15 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
+    // Only where a NUL makes the file binary: with output to standard output a file is always
+    // written, and a forced code converts whatever the file holds.
+    const bool nulMeansBinary = !runSettings.outputToStdout && !runSettings.inputCodeForced;
+    if (nulMeansBinary && std::memchr(block, 0, count) != nullptr) nulByteRead = true;
+}
+
+void rewindInput() {
+    std::int64_t position = 0;
+    check(seekHandle(inputFile, 0, 0, position));
 }
 
 void closeInput() {

@@ -15,6 +15,9 @@ extern Handle outputFile;
 
 // Opens the current input for reading; false when it is not a disk file.
 bool openInput();
+// Moves the input back to its start, for a conversion after a detection that read on past the
+// first chunk.
+void rewindInput();
 // Which file the input is (device and inode among the rest), once openInput has returned true.
 const FileIdentity& inputFileIdentity();
 // Creates the output of a file converted in memory: standard output, the temporary file (/T), or
