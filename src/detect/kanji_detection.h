@@ -22,6 +22,9 @@ struct DetectionCarry {
 extern DetectionCarry detectionCarry;
 
 void clearDetectionCarry();
+// How many bytes at the end of the last buffer begin the sequence that pendingState waits on:
+// 2 after ESC "$", 1 after a lead byte or ESC, 0 when nothing is pending.
+std::uint32_t pendingSequenceLength();
 // 0 undetermined, 1 Shift-JIS, 2 EUC, 3 JIS, 6 cannot identify.
 KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
 

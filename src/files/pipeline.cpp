@@ -126,6 +126,13 @@ bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
     return false;
 }
 
+// A NUL byte read in the analysis: the file is binary, wherever the byte was.
+Verdict binaryByNul() {
+    isBinary = true;
+    closeInput();
+    return binaryFile;
+}
+
 // Nothing but 7-bit text in the blocks of the first chunk: no byte from 80h, and no ESC.
 bool isSevenBitChunk() {
     constexpr std::uint8_t escape = 0x1B;
@@ -181,10 +188,6 @@ Verdict analyseFile() {
         const bool firstBlock = i == plan.inputIndex;
         const std::uint32_t count = readFirstChunkBlock(i);
         const std::uint8_t* block = blockPool.blocks[i];
-        if (nulByteRead) {
-            closeInput();
-            return binaryFile;
-        }
 
         if (firstBlock) {
             if (!settings.inputCodeForced) {
@@ -196,6 +199,7 @@ Verdict analyseFile() {
             }
             newlineConversion = chooseNewlineConversion(block, count);
         }
+        if (nulByteRead) return binaryByNul();
 
         if (settings.inputCode == codeUndetermined) searchCode(search, block, count, i == plan.lastIndex);
         if (isLeftAsItIs(suffixShown, verdict)) return verdict;
@@ -204,10 +208,7 @@ Verdict analyseFile() {
     const bool readOn = settings.inputCode == codeUndetermined && plan.streaming && isSevenBitChunk();
     if (readOn) {
         searchPastFirstChunk(search);
-        if (nulByteRead) {
-            closeInput();
-            return binaryFile;
-        }
+        if (nulByteRead) return binaryByNul();
         if (isLeftAsItIs(suffixShown, verdict)) return verdict;
         // ASCII to the end is noKanjiCode, unless it is written all the same.
         const bool written = settings.inputCode != codeUndetermined || settings.outputToStdout ||

@@ -3,6 +3,7 @@
 // piece as the reads deliver it, each piece on its own.
 #include "files/stream_mode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "convert/converters.h"
@@ -37,6 +38,18 @@ bool carriesCutCharacters() {
     const std::uint8_t output = runSettings.outputCode;
     const bool known = input == codeSjis || input == codeEuc || input == codeJis || input == codeUtf8;
     return known && (input == codeUtf8) != (output == codeUtf8);
+}
+
+// The bytes at the end of the piece to hold back for the next one. While the code is not known
+// the piece is copied: a UTF-8 sequence that the UTF-8 test saw cut, and (for UTF-8 output) the
+// start of a sequence that detection waits to see completed, go with the next piece instead, so
+// that they are converted whole once the code is known.
+std::uint32_t heldBackLength(const std::uint8_t* piece, std::uint32_t count) {
+    const std::uint8_t input = runSettings.inputCode;
+    if (input != codeUndetermined) return carriesCutCharacters() ? cutCharacterLength(input, piece, count) : 0;
+    std::uint32_t held = isUtf8SequenceCut() ? cutCharacterLength(codeUtf8, piece, count) : 0;
+    if (runSettings.outputCode == codeUtf8) held = std::max(held, pendingSequenceLength());
+    return std::min(held, count);
 }
 
 }  // namespace
@@ -105,8 +118,7 @@ void runStreamMode() {
         }
         const std::uint32_t count = carried + read;
         // At the end of the input a held-back character is converted as the cut one it is.
-        const std::uint32_t held =
-            !inputEnded && carriesCutCharacters() ? cutCharacterLength(settings.inputCode, piece, count) : 0;
+        const std::uint32_t held = inputEnded ? 0 : heldBackLength(piece, count);
         const std::uint32_t converted = count - held;
         plan.firstBlockSize = static_cast<std::uint16_t>(converted);
         plan.lastBlockSize = static_cast<std::uint16_t>(converted);
