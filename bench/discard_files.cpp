@@ -11,6 +11,7 @@ namespace xel {
 // The rest of the kernel's file port; the program has them with the current file's state and in
 // the output writer.
 bool isBinary = false;
+bool nulByteRead = false;
 std::uint16_t bytesWritten = 0;
 
 namespace bench {

@@ -71,6 +71,7 @@ void refillInput() {
         for (std::uint16_t index = 1; index <= filePlan.lastIndex; ++index) readBlock(index, blockSize);
         filePlan.sizeLeft -= blockPool.capacity;
         blockCursor.bytesLeft = blockSize;
+        if (nulByteRead) endInputAtBinaryChunk();
         return;
     }
     std::uint16_t index = 1;
@@ -84,6 +85,16 @@ void refillInput() {
     filePlan.lastIndex = index;
     filePlan.fitsInMemory = true;
     blockCursor.bytesLeft = index == 1 ? filePlan.lastBlockSize : blockSize;
+    if (nulByteRead) endInputAtBinaryChunk();
+}
+
+// The chunk just read holds a NUL: the file is binary, and nothing of the chunk is converted.
+// The input ends here, as at the end of the file; the pipeline then leaves the file as it was.
+void endInputAtBinaryChunk() {
+    closeInput();
+    filePlan.lastIndex = 1;
+    filePlan.fitsInMemory = true;
+    blockCursor.bytesLeft = 0;
 }
 
 bool nextOutputBlock() {

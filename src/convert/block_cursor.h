@@ -31,6 +31,7 @@ void finishCursors();
 // The block changes. Everything that moves the cursors to another block goes through these.
 bool nextInputBlock();  // false at the end of the input
 void refillInput();
+void endInputAtBinaryChunk();
 bool nextOutputBlock();  // false when the output stopped short
 bool switchToStreaming();
 bool flushOutputBlock(std::uint16_t index);

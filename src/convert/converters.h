@@ -11,6 +11,10 @@ namespace xel {
 // of the input before that sequence, and the input perhaps not read to its end. Cleared by
 // every dispatchConversion.
 extern bool unconvertibleFound;
+// The input handed to the next conversion begins at the start of the text, where a byte order
+// mark of UTF-8 input is left out. Stream mode clears it once a piece has been converted: a
+// later piece starts in the middle of the text.
+extern bool atStartOfText;
 
 // The pass-through copy: binary files and every pair of codes that needs no code conversion.
 void copyThrough();

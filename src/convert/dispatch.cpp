@@ -10,6 +10,7 @@
 namespace xel {
 
 bool unconvertibleFound = false;
+bool atStartOfText = true;
 
 void dispatchConversion() {
     unconvertibleFound = false;

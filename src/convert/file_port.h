@@ -17,6 +17,10 @@ extern bool isBinary;
 
 // Reads exactly count bytes (1 to 32768) of the input into block index; ends the run otherwise.
 void readBlock(std::uint16_t index, std::uint32_t count);
+// A block read of a file converted in place whose code is detected held a NUL byte, which no
+// text in Shift-JIS, EUC, JIS or UTF-8 holds: the file is binary and is left as it was. A chunk
+// that holds one ends the input of the conversion (refillInput).
+extern bool nulByteRead;
 // No more of the input is read.
 void closeInput();
 // Creates the output of a file whose text is written while it is converted (a file that streams,

@@ -77,10 +77,11 @@ bool replaceOrStopInUtf8(Access& io, bool replace) {
 }
 
 // A byte order mark at the start of UTF-8 input is not text: it is stepped over. The first block
-// holds at least three bytes unless it is the whole input.
+// holds at least three bytes unless it is the whole input (stream mode carries a mark cut by
+// the end of a piece into the next).
 inline void skipByteOrderMark(BlockCursor& cursor) {
     const std::uint8_t* const text = cursor.inputPosition;
-    if (cursor.bytesLeft >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) {
+    if (atStartOfText && cursor.bytesLeft >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) {
         cursor.inputPosition += 3;
         cursor.bytesLeft -= 3;
     }

@@ -13,6 +13,12 @@ DetectionCarry detectionCarry;
 
 void clearDetectionCarry() { detectionCarry = DetectionCarry{}; }
 
+std::uint32_t pendingSequenceLength() {
+    constexpr std::uint8_t afterEscapeDollar = 4;
+    const std::uint8_t state = detectionCarry.pendingState;
+    return state == 0 ? 0 : state == afterEscapeDollar ? 2 : 1;
+}
+
 namespace {
 
 // What the scan makes of the next byte. The values 1 to 5 are those kept in pendingState when

@@ -15,11 +15,16 @@ struct DetectionCarry {
     std::uint8_t utf8BytesNeeded = 0;
     std::uint8_t utf8NextLow = 0x80;
     std::uint8_t utf8NextHigh = 0xBF;
+    // What the UTF-8 test has seen of the multi-byte characters so far (utf8_text.cpp).
+    std::uint8_t utf8Shapes = 0;
 };
 
 extern DetectionCarry detectionCarry;
 
 void clearDetectionCarry();
+// How many bytes at the end of the last buffer begin the sequence that pendingState waits on:
+// 2 after ESC "$", 1 after a lead byte or ESC, 0 when nothing is pending.
+std::uint32_t pendingSequenceLength();
 // 0 undetermined, 1 Shift-JIS, 2 EUC, 3 JIS, 6 cannot identify.
 KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
 

@@ -10,6 +10,19 @@ namespace {
 constexpr std::uint64_t highBitOfEveryByte = 0x8080808080808080ULL;
 constexpr std::uint8_t anyContinuationLow = 0x80;
 constexpr std::uint8_t anyContinuationHigh = 0xBF;
+
+// The bits of DetectionCarry::utf8Shapes. EUC reads a two-byte UTF-8 character C2-DF 80-BF as
+// one of its pairs exactly when the second byte is A1 or above; 8E and 8F, EUC's other leads,
+// cannot start a UTF-8 character, so valid UTF-8 of two-byte characters alone reads as EUC
+// unless one of these bits is set.
+constexpr std::uint8_t longerCharacterSeen = 1;  // a lead of three or four bytes
+constexpr std::uint8_t trailBelowEucSeen = 2;    // a two-byte character's second byte below A1
+constexpr std::uint8_t readingTwoByte = 4;       // the sequence being read is of two bytes
+constexpr std::uint8_t lowestEucByte = 0xA1;
+
+Utf8Finding completedFinding(std::uint8_t shapes) {
+    return (shapes & (longerCharacterSeen | trailBelowEucSeen)) == 0 ? utf8OrEuc : utf8Text;
+}
 }  // namespace
 
 // The range of the byte after the lead narrows after E0 (overlong below U+0800), ED
@@ -19,6 +32,7 @@ Utf8Finding testUtf8Text(const std::uint8_t* buffer, std::uint32_t count) {
     std::uint8_t needed = carry.utf8BytesNeeded;
     std::uint8_t low = carry.utf8NextLow;
     std::uint8_t high = carry.utf8NextHigh;
+    std::uint8_t shapes = carry.utf8Shapes;
     bool completed = false;
     std::uint32_t i = 0;
     for (;;) {
@@ -27,10 +41,15 @@ Utf8Finding testUtf8Text(const std::uint8_t* buffer, std::uint32_t count) {
                 carry.utf8BytesNeeded = needed;
                 carry.utf8NextLow = low;
                 carry.utf8NextHigh = high;
-                return completed ? utf8Text : utf8Undecided;
+                carry.utf8Shapes = shapes;
+                return completed ? completedFinding(shapes) : utf8Undecided;
             }
             const std::uint8_t next = buffer[i];
             if (next < low || next > high) return notUtf8;
+            if ((shapes & readingTwoByte) != 0) {
+                if (next < lowestEucByte) shapes |= trailBelowEucSeen;
+                shapes &= static_cast<std::uint8_t>(~readingTwoByte);
+            }
             low = anyContinuationLow;
             high = anyContinuationHigh;
             if (needed == 1) completed = true;
@@ -49,12 +68,15 @@ Utf8Finding testUtf8Text(const std::uint8_t* buffer, std::uint32_t count) {
         const std::uint8_t lead = buffer[i++];
         if (lead >= 0xC2 && lead <= 0xDF) {
             needed = 1;
+            shapes |= readingTwoByte;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             needed = 2;
+            shapes |= longerCharacterSeen;
             if (lead == 0xE0) low = 0xA0;
             if (lead == 0xED) high = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             needed = 3;
+            shapes |= longerCharacterSeen;
             if (lead == 0xF0) low = 0x90;
             if (lead == 0xF4) high = 0x8F;
         } else {
@@ -64,7 +86,8 @@ Utf8Finding testUtf8Text(const std::uint8_t* buffer, std::uint32_t count) {
     carry.utf8BytesNeeded = 0;
     carry.utf8NextLow = anyContinuationLow;
     carry.utf8NextHigh = anyContinuationHigh;
-    return completed ? utf8Text : utf8Undecided;
+    carry.utf8Shapes = shapes;
+    return completed ? completedFinding(shapes) : utf8Undecided;
 }
 
 bool isUtf8SequenceCut() { return detectionCarry.utf8BytesNeeded != 0; }

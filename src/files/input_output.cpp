@@ -7,6 +7,8 @@
 // found.
 #include "files/input_output.h"
 
+#include <cstring>
+
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
@@ -20,6 +22,7 @@
 namespace xel {
 
 Handle outputFile = -1;
+bool nulByteRead = false;
 
 namespace {
 
@@ -121,6 +124,15 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
+    // Only where a NUL makes the file binary: with output to standard output a file is always
+    // written, and a forced code converts whatever the file holds.
+    const bool nulMeansBinary = !runSettings.outputToStdout && !runSettings.inputCodeForced;
+    if (nulMeansBinary && std::memchr(block, 0, count) != nullptr) nulByteRead = true;
+}
+
+void rewindInput() {
+    std::int64_t position = 0;
+    check(seekHandle(inputFile, 0, 0, position));
 }
 
 void closeInput() {

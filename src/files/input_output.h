@@ -22,6 +22,9 @@ enum class InputOpened : std::uint8_t {
 // Opens the current input for reading and locks it for its whole conversion.
 InputOpened openInput();
 // Which file the input is (device and inode among the rest), once openInput has opened it.
+// Moves the input back to its start, for a conversion after a detection that read on past the
+// first chunk.
+void rewindInput();
 const FileIdentity& inputFileIdentity();
 // Creates the output of a file converted in memory: standard output, the temporary file (/T), or
 // the input itself, rewritten in place once room for its whole converted text is reserved.

@@ -3,6 +3,9 @@
 // to leave the file alone or lets it be converted and written.
 #include "files/pipeline.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/converters.h"
 #include "convert/dispatch.h"
 #include "detect/kanji_detection.h"
@@ -71,9 +74,10 @@ std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32
     return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
-// A file that cannot be converted whole, or that changed while it was read, is left as it is.
-// Nothing of it has been overwritten: a rewrite in place opens its output only once the
-// conversion is done, and what went to the temporary file is removed with it.
+// A file that cannot be converted whole, that turned out binary in a later chunk, or that changed
+// while it was read, is left as it is. Nothing of it has been overwritten: a rewrite in place
+// opens its output only once the conversion is done, and what went to the temporary file is
+// removed with it.
 void leaveUnconverted(std::uint8_t reason) {
     closeInput();  // a streaming input stopped before its last chunk
     discardTemporaryFile();
@@ -83,6 +87,91 @@ void leaveUnconverted(std::uint8_t reason) {
     statusLineDone = true;
 }
 
+// The search for the input code over the blocks read for it: the UTF-8 test goes first, and what
+// detectKanjiCode finds meanwhile counts only once the test has given up on UTF-8, or the range
+// read for detection has ended without a decision (a UTF-8 text read as Shift-JIS or EUC would
+// be garbled).
+struct CodeSearch {
+    Utf8Finding utf8 = utf8Undecided;
+    KanjiCode kanjiCode = codeUndetermined;
+};
+
+void searchCode(CodeSearch& search, const std::uint8_t* block, std::uint32_t count, bool rangeEnds) {
+    RunSettings& settings = runSettings;
+    if (search.utf8 == utf8Undecided) search.utf8 = testUtf8Text(block, count);
+    if (search.kanjiCode == codeUndetermined) search.kanjiCode = detectKanjiCode(block, count);
+    if (search.utf8 == utf8Text) {
+        settings.inputCode = codeUtf8;
+    } else if (search.utf8 == utf8OrEuc) {
+        settings.inputCode = codeUnidentified;  // /IW or /IE decides
+    } else if (search.utf8 == notUtf8 || rangeEnds) {
+        settings.inputCode = search.kanjiCode;
+    }
+}
+
+// Once the input code is known: true when the file would not change, with the verdict that
+// leaves it alone; otherwise the code suffix is shown (once).
+bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
+    const RunSettings& settings = runSettings;
+    if (settings.inputCode == codeUndetermined || suffixShown) return false;
+    const KanjiCode target = settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
+    const bool wouldNotChange =
+        target == settings.inputCode && !settings.outputToStdout && newlineConversion == newlineNone;
+    // JIS to JIS is written again with the chosen escape sequences.
+    if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
+        closeInput();
+        verdict = settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
+        return true;
+    }
+    showCodeSuffix(false);
+    suffixShown = true;
+    return false;
+}
+
+// A NUL byte read in the analysis: the file is binary, wherever the byte was.
+Verdict binaryByNul() {
+    isBinary = true;
+    closeInput();
+    return binaryFile;
+}
+
+// Nothing but 7-bit text in the blocks of the first chunk: no byte from 80h, and no ESC.
+bool isSevenBitChunk() {
+    constexpr std::uint8_t escape = 0x1B;
+    for (std::uint16_t i = filePlan.inputIndex; i <= filePlan.lastIndex; ++i) {
+        const std::uint8_t* block = blockPool.blocks[i];
+        if (std::memchr(block, escape, blockSize) != nullptr) return false;
+        for (std::uint32_t k = 0; k < blockSize; ++k) {
+            if (block[k] >= 0x80) return false;
+        }
+    }
+    return true;
+}
+
+// A file larger than memory whose first chunk is 7-bit text: detection reads on, block by block
+// into the first input block and only to look, until the code is decided or the file ends. A
+// log can be ASCII for its first megabyte. Leaves the input just after the last block read.
+void searchPastFirstChunk(CodeSearch& search) {
+    std::int64_t left = filePlan.sizeLeft - blockPool.capacity;
+    const std::uint16_t index = filePlan.inputIndex;
+    while (left > 0 && runSettings.inputCode == codeUndetermined) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(left, blockSize));
+        readBlock(index, count);
+        if (nulByteRead) return;
+        left -= count;
+        searchCode(search, blockPool.blocks[index], count, left == 0);
+    }
+}
+
+// After a detection that read past the first chunk, the conversion starts from the file's start
+// again: the first chunk is read once more, as the plan lays it out.
+void rereadFirstChunk(std::int64_t fileSize) {
+    rewindInput();
+    filePlan.sizeLeft = fileSize;
+    planFile();
+    for (std::uint16_t i = filePlan.inputIndex; i <= filePlan.lastIndex; ++i) readFirstChunkBlock(i);
+}
+
 }  // namespace
 
 Verdict analyseFile() {
@@ -90,10 +179,12 @@ Verdict analyseFile() {
     RunSettings& settings = runSettings;
     clearDetectionCarry();
     isBinary = false;
+    nulByteRead = false;
     if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
-    Utf8Finding utf8 = utf8Undecided;
-    KanjiCode kanjiCode = codeUndetermined;
+    const std::int64_t fileSize = plan.sizeLeft;
+    CodeSearch search;
     bool suffixShown = false;
+    Verdict verdict = convert;
 
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
         const bool firstBlock = i == plan.inputIndex;
@@ -110,33 +201,21 @@ Verdict analyseFile() {
             }
             newlineConversion = chooseNewlineConversion(block, count);
         }
+        if (nulByteRead) return binaryByNul();
 
-        if (settings.inputCode == codeUndetermined) {
-            // The UTF-8 test goes first over the blocks of the chunk: what detectKanjiCode finds
-            // meanwhile counts only once the test has given up on UTF-8, or the chunk has ended
-            // without a decision (a UTF-8 text read as Shift-JIS or EUC would be garbled).
-            if (utf8 == utf8Undecided) utf8 = testUtf8Text(block, count);
-            if (kanjiCode == codeUndetermined) kanjiCode = detectKanjiCode(block, count);
-            if (utf8 == utf8Text) {
-                settings.inputCode = codeUtf8;
-            } else if (utf8 == notUtf8 || i == plan.lastIndex) {
-                settings.inputCode = kanjiCode;
-            }
-        }
+        if (settings.inputCode == codeUndetermined) searchCode(search, block, count, i == plan.lastIndex);
+        if (isLeftAsItIs(suffixShown, verdict)) return verdict;
+    }
 
-        if (settings.inputCode != codeUndetermined && !suffixShown) {
-            const KanjiCode target =
-                settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
-            const bool wouldNotChange = target == settings.inputCode && !settings.outputToStdout &&
-                                        newlineConversion == newlineNone;
-            if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
-                closeInput();
-                return settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
-            }
-            // JIS to JIS is written again with the chosen escape sequences.
-            showCodeSuffix(false);
-            suffixShown = true;
-        }
+    const bool readOn = settings.inputCode == codeUndetermined && plan.streaming && isSevenBitChunk();
+    if (readOn) {
+        searchPastFirstChunk(search);
+        if (nulByteRead) return binaryByNul();
+        if (isLeftAsItIs(suffixShown, verdict)) return verdict;
+        // ASCII to the end is noKanjiCode, unless it is written all the same.
+        const bool written = settings.inputCode != codeUndetermined || settings.outputToStdout ||
+                             newlineConversion != newlineNone;
+        if (written) rereadFirstChunk(fileSize);
     }
 
     endFirstChunk();  // a streaming input stays open for the later chunks
@@ -210,6 +289,10 @@ void processFile(int entry) {
     } else if (verdict == convert) {
         if (plan.streaming) openOutput();
         dispatchConversion();
+        if (nulByteRead) {
+            leaveUnconverted(messageBinaryFile);
+            return;
+        }
         if (unconvertibleFound && !runSettings.outputToStdout) {
             leaveUnconverted(messageCannotConvert);
             return;

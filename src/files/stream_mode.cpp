@@ -3,7 +3,11 @@
 // piece as the reads deliver it, each piece on its own.
 #include "files/stream_mode.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/converters.h"
+#include "convert/cut_characters.h"
 #include "convert/dispatch.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf8_text.h"
@@ -27,6 +31,27 @@ constexpr int fromEnd = 2;
 constexpr std::uint16_t pieceBlock = 1;
 constexpr std::uint16_t outputBlock = 0;
 
+// The conversions to and from UTF-8 read characters whole, and stop at (or replace) one cut by
+// the end of their input: a piece of theirs holds back a character that the next read completes.
+bool carriesCutCharacters() {
+    const std::uint8_t input = runSettings.inputCode;
+    const std::uint8_t output = runSettings.outputCode;
+    const bool known = input == codeSjis || input == codeEuc || input == codeJis || input == codeUtf8;
+    return known && (input == codeUtf8) != (output == codeUtf8);
+}
+
+// The bytes at the end of the piece to hold back for the next one. While the code is not known
+// the piece is copied: a UTF-8 sequence that the UTF-8 test saw cut, and (for UTF-8 output) the
+// start of a sequence that detection waits to see completed, go with the next piece instead, so
+// that they are converted whole once the code is known.
+std::uint32_t heldBackLength(const std::uint8_t* piece, std::uint32_t count) {
+    const std::uint8_t input = runSettings.inputCode;
+    if (input != codeUndetermined) return carriesCutCharacters() ? cutCharacterLength(input, piece, count) : 0;
+    std::uint32_t held = isUtf8SequenceCut() ? cutCharacterLength(codeUtf8, piece, count) : 0;
+    if (runSettings.outputCode == codeUtf8) held = std::max(held, pendingSequenceLength());
+    return std::min(held, count);
+}
+
 }  // namespace
 
 std::int64_t standardInputSize() {
@@ -41,10 +66,10 @@ std::int64_t standardInputSize() {
     return size;
 }
 
-std::uint32_t readStandardInput() {
+std::uint32_t readStandardInput(std::uint32_t offset) {
     checkInterrupt();
     std::uint32_t count = 0;
-    if (readHandle(standardInput, blockPool.blocks[pieceBlock], blockSize, count) != noError) {
+    if (readHandle(standardInput, blockPool.blocks[pieceBlock] + offset, blockSize - offset, count) != noError) {
         count = 0;  // a failing read ends the input
     }
     checkInterrupt();
@@ -62,6 +87,9 @@ void runStreamMode() {
     Utf8Finding utf8 = utf8Undecided;
     KanjiCode kanjiCode = codeUndetermined;
     newlineConversion = settings.newlineMode;
+    atStartOfText = true;
+    std::uint8_t* const piece = blockPool.blocks[pieceBlock];
+    std::uint32_t carried = 0;  // a cut character held back from the last piece, at the piece's start
     openOutput();
 
     for (;;) {
@@ -70,29 +98,43 @@ void runStreamMode() {
         plan.outputStopped = false;
         isBinary = false;
         crCarry = 0;
-        const std::uint32_t count = readStandardInput();
-        plan.firstBlockSize = static_cast<std::uint16_t>(count);
-        plan.lastBlockSize = static_cast<std::uint16_t>(count);
-        if (count == 0) break;
-        if (settings.inputCode == codeUndetermined) {
+        const std::uint32_t read = readStandardInput(carried);
+        const bool inputEnded = read == 0;
+        if (inputEnded && carried == 0) break;
+        if (read != 0 && settings.inputCode == codeUndetermined) {
             // The UTF-8 test comes first for each piece. What detectKanjiCode finds in a piece
             // that ends inside a UTF-8 sequence waits for the next piece, which completes it.
-            const std::uint8_t* piece = blockPool.blocks[pieceBlock];
-            if (utf8 == utf8Undecided) utf8 = testUtf8Text(piece, count);
-            if (kanjiCode == codeUndetermined) kanjiCode = detectKanjiCode(piece, count);
+            // Held-back bytes were looked at with the piece they came in.
+            const std::uint8_t* fresh = piece + carried;
+            if (utf8 == utf8Undecided) utf8 = testUtf8Text(fresh, read);
+            if (kanjiCode == codeUndetermined) kanjiCode = detectKanjiCode(fresh, read);
             if (utf8 == utf8Text) {
                 settings.inputCode = codeUtf8;
+            } else if (utf8 == utf8OrEuc) {
+                settings.inputCode = codeUnidentified;
             } else if (utf8 == notUtf8 || !isUtf8SequenceCut()) {
                 settings.inputCode = kanjiCode;
             }
         }
-        dispatchConversion();
-        if (plan.outputStopped) break;
-        const std::uint16_t handed =
-            writeBlock(blockPool.blocks[outputBlock], blockSize - plan.outputRoomLeft, false);
-        // What came before the character is written; the run ends there.
-        if (unconvertibleFound) failWith(errorUnconvertible);
-        if (bytesWritten != handed) break;
+        const std::uint32_t count = carried + read;
+        // At the end of the input a held-back character is converted as the cut one it is.
+        const std::uint32_t held = inputEnded ? 0 : heldBackLength(piece, count);
+        const std::uint32_t converted = count - held;
+        plan.firstBlockSize = static_cast<std::uint16_t>(converted);
+        plan.lastBlockSize = static_cast<std::uint16_t>(converted);
+        if (converted != 0) {
+            dispatchConversion();
+            atStartOfText = false;
+            if (plan.outputStopped) break;
+            const std::uint16_t handed =
+                writeBlock(blockPool.blocks[outputBlock], blockSize - plan.outputRoomLeft, false);
+            // What came before the character is written; the run ends there.
+            if (unconvertibleFound) failWith(errorUnconvertible);
+            if (bytesWritten != handed) break;
+        }
+        if (inputEnded) break;
+        std::memmove(piece, piece + converted, held);
+        carried = held;
     }
 }
 

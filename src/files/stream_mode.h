@@ -6,7 +6,8 @@
 namespace xel {
 
 std::int64_t standardInputSize();
-std::uint32_t readStandardInput();
+// One read of at most 32768 - offset bytes into the piece block at offset; 0 at the end.
+std::uint32_t readStandardInput(std::uint32_t offset);
 void runStreamMode();
 
 }  // namespace xel

@@ -41,7 +41,7 @@ TEST(Utf8Text, ValidTextWithAMultiByteCharacter) {
     const std::vector<Utf8Case> cases = {
         {"Japanese sentence", utf8Sentence, utf8Text},
         {"Japanese after ASCII", join({text("Subject: "), utf8Sentence, text("\r\n")}), utf8Text},
-        {"two-byte character", text("caf\xC3\xA9"), utf8Text},
+        {"two-byte character EUC cannot read", text("K\xC3\xB6ln \xC3\x84rger"), utf8Text},
         {"four-byte character", {0xF0, 0x9F, 0x98, 0x80}, utf8Text},
         {"lowest two-byte", {0xC2, 0x80}, utf8Text},
         {"lowest three-byte", {0xE0, 0xA0, 0x80}, utf8Text},
@@ -56,6 +56,36 @@ TEST(Utf8Text, ValidTextWithAMultiByteCharacter) {
         {"cut after a narrowed second byte", join({nichi, {0xF4, 0x8F}}), utf8Text},
     };
     for (const Utf8Case& c : cases) EXPECT_EQ(testOne(c.bytes), c.expected) << c.name;
+}
+
+// Valid UTF-8 of two-byte characters alone whose bytes also read as EUC pairs A1-FE A1-FE: EUC
+// kanji of rows 34-63, or Greek, Cyrillic and Latin letters in UTF-8. Kana or kanji in UTF-8 (three
+// bytes), or a second byte below A1, decide for UTF-8.
+TEST(Utf8Text, TwoByteTextThatAlsoReadsAsEuc) {
+    const Bytes nichi = {0xE6, 0x97, 0xA5};  // 日
+    const std::vector<Utf8Case> cases = {
+        {"EUC 留凌 (UTF-8 αο)", {0xCE, 0xB1, 0xCE, 0xBF, 0x0A}, utf8OrEuc},
+        {"EUC 留凌 and 属 on two lines", {0xCE, 0xB1, 0xCE, 0xBF, 0x0A, 0xC2, 0xB0, 0x0A}, utf8OrEuc},
+        {"UTF-8 ©", text("(\xC2\xA9 2024)"), utf8OrEuc},
+        {"UTF-8 café", text("caf\xC3\xA9"), utf8OrEuc},
+        {"UTF-8 Greek", {0xCE, 0xB1, 0xCE, 0xB2, 0xCE, 0xB3}, utf8OrEuc},
+        {"highest two-byte pair", {0xDF, 0xBF}, utf8OrEuc},
+        {"a second byte below A1", {0xCE, 0xB1, 0xC3, 0x84}, utf8Text},
+        {"lowest two-byte", {0xC2, 0x80}, utf8Text},
+        {"second byte A0", {0xC2, 0xA0}, utf8Text},
+        {"a kanji among them", join({{0xCE, 0xB1}, nichi}), utf8Text},
+        {"UTF-8 kana", {0xE3, 0x81, 0x82}, utf8Text},
+        {"a four-byte character", {0xCE, 0xB1, 0xF0, 0x9F, 0x98, 0x80}, utf8Text},
+        {"cut by a three-byte lead", {0xCE, 0xB1, 0xE6}, utf8Text},
+        {"cut after a two-byte lead", {0xCE, 0xB1, 0xCE}, utf8OrEuc},
+        {"an EUC kana pair breaks UTF-8", {0xA4, 0xA2}, notUtf8},
+    };
+    for (const Utf8Case& c : cases) EXPECT_EQ(testOne(c.bytes), c.expected) << c.name;
+
+    // What was seen carries from buffer to buffer.
+    EXPECT_EQ(testInOrder({{0xCE}, {0x84}}), (std::vector<Utf8Finding>{utf8Undecided, utf8Text}));
+    EXPECT_EQ(testInOrder({{0xCE}, {0xB1}}), (std::vector<Utf8Finding>{utf8Undecided, utf8OrEuc}));
+    EXPECT_EQ(testInOrder({{0xE6, 0x97}, {0xA5, 0xCE, 0xB1}}), (std::vector<Utf8Finding>{utf8Undecided, utf8Text}));
 }
 
 TEST(Utf8Text, NoCompleteMultiByteCharacter) {
@@ -101,7 +131,7 @@ TEST(Utf8Text, InvalidSequences) {
 TEST(Utf8Text, EveryOffsetWithinAsciiText) {
     for (std::size_t offset = 0; offset <= 40; ++offset) {
         for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 20u}) {
-            const Bytes good = join({Bytes(offset, 'a'), {0xC3, 0xA9}, Bytes(after, 'b')});
+            const Bytes good = join({Bytes(offset, 'a'), {0xC3, 0x84}, Bytes(after, 'b')});
             EXPECT_EQ(testOne(good), utf8Text) << offset << " " << after;
             const Bytes bad = join({Bytes(offset, 'a'), {0xC3, 0xA9}, Bytes(after, 'b'), {0xFF},
                                     Bytes(after, 'c')});

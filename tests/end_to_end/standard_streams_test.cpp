@@ -2,6 +2,8 @@
 // mode, piece by piece), and standard output whose reader goes away early.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include "end_to_end/xel_process.h"
 
 namespace xel::e2e {
@@ -127,6 +129,110 @@ TEST(StreamMode, TerminalInputIsConvertedPieceByPiece) {
         EXPECT_EQ(outcome.console, "");
         EXPECT_EQ(outcome.output, c.expected);
     }
+}
+
+// Runs xel with standard input a raw terminal (each read returns what has arrived) and standard
+// output a file, and types the pieces one at a time: each only once xel has read all of the one
+// before. The input ends when the terminal hangs up. Returns the output and the exit code.
+std::pair<std::string, int> typeOnRawTerminal(std::vector<std::string> options, const std::vector<std::string>& pieces) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    const std::string slaveName = ptsname(master);
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);  // held, to see what is unread
+    termios modes{};
+    tcgetattr(slave, &modes);
+    cfmakeraw(&modes);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &modes);
+    ScratchDirectory scratch;
+    const std::string outputPath = (scratch / "stdout").string();
+    std::vector<std::string> words{XEL_BINARY};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back("/I");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        dup2(open(slaveName.c_str(), O_RDWR | O_NOCTTY), 0);  // no hang-up signal, just the end
+        dup2(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1);
+        dup2(open("/dev/null", O_WRONLY), 2);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        execv(XEL_BINARY, argv.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (const std::string& piece : pieces) {
+        if (write(master, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) break;
+        int unread = 1;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ioctl(slave, FIONREAD, &unread) != 0 || unread == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the piece converted and written
+    }
+    close(master);  // hangs up: the next read ends the input
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(slave);
+    return {readBytes(outputPath), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A raw terminal returns whatever has arrived: a character split between two reads is carried
+// into the next piece and converted whole, for the conversions to and from UTF-8, and a byte
+// order mark is left out only at the start of the input.
+TEST(StreamMode, CharacterSplitBetweenReadsOfARawTerminal) {
+    const std::string nichiUtf8 = "\xe6\x97\xa5";  // 日
+    const std::string nichiSjis = "\x93\xfa";
+    const std::string aUtf8 = "\xe3\x81\x82";  // あ
+    const std::string aSjis = "\x82\xa0";
+    const std::string aEuc = "\xa4\xa2";
+    const std::string bom = "\xef\xbb\xbf";
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> pieces;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"UTF-8 to Shift-JIS, cut after the lead", {"/S"}, {"ab" + nichiUtf8.substr(0, 1), nichiUtf8.substr(1) + "cd\n"},
+         "ab" + nichiSjis + "cd\n"},
+        {"UTF-8 to Shift-JIS, cut once the code is known", {"/S"},
+         {aUtf8 + nichiUtf8.substr(0, 2), nichiUtf8.substr(2) + "\n"}, aSjis + nichiSjis + "\n"},
+        {"UTF-8 to EUC, one byte a read", {"/E"}, {aUtf8.substr(0, 1), aUtf8.substr(1, 1), aUtf8.substr(2), "\n"},
+         aEuc + "\n"},
+        {"Shift-JIS to UTF-8, cut once the code is known", {"/W"}, {aSjis + nichiSjis.substr(0, 1), nichiSjis.substr(1) + "\n"},
+         aUtf8 + nichiUtf8 + "\n"},
+        {"Shift-JIS to UTF-8, cut before the code is known", {"/W"}, {"x" + nichiSjis.substr(0, 1), nichiSjis.substr(1) + "\n"},
+         "x" + nichiUtf8 + "\n"},
+        {"EUC to UTF-8", {"/W", "/IE"}, {aEuc.substr(0, 1), aEuc.substr(1) + "\n"}, aUtf8 + "\n"},
+        {"a byte order mark cut at the start is left out", {"/S"}, {bom.substr(0, 2), bom.substr(2) + aUtf8 + "\n"},
+         aSjis + "\n"},
+        // Past the start U+FEFF is a character of the text, which Shift-JIS has not: with /R the
+        // geta mark.
+        {"a byte order mark starting a later piece is text", {"/S", "/R"}, {bom + "a\n", bom + "b\n"},
+         "a\n\x81\xac" "b\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [output, exitCode] = typeOnRawTerminal(c.options, c.pieces);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(output, c.expected);
+    }
+    // A character the input ends in is cut for good: error 107 after the text before it.
+    const auto [output, exitCode] = typeOnRawTerminal({"/S"}, {aUtf8 + "\n", nichiUtf8.substr(0, 2)});
+    EXPECT_EQ(exitCode, 107);
+    EXPECT_EQ(output, aSjis + "\n");
 }
 
 TEST(StreamMode, NullDeviceGivesNothing) {

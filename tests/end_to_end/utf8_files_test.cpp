@@ -76,6 +76,48 @@ TEST(Utf8Detection, WhatTheFirstChunkSays) {
     }
 }
 
+// Short texts whose multi-byte characters are all of two bytes and read as EUC as well as UTF-8:
+// nothing tells which they are, and the option decides. Kana or kanji in UTF-8, or a byte that
+// EUC cannot read, decide as before.
+TEST(Utf8Detection, TwoByteTextThatReadsAsEucIsUnidentified) {
+    const std::string names = "\xce\xb1\xce\xbf\n\xc2\xb0\n";  // EUC 留凌 and 属; UTF-8 αο and °
+    const std::string copyright = "\xc2\xa9 2024\n";           // UTF-8 ©; EUC 息
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"EUC kanji of rows 34-63", names, "Cannot identify KANJI code."},
+        {"UTF-8 copyright sign", copyright, "Cannot identify KANJI code."},
+        {"UTF-8 with a kana", copyright + eraa, "UTF-8 code already exists."},
+        {"UTF-8 whose second byte EUC cannot read", "\xc3\x84rger\n", "UTF-8 code already exists."},
+        {"EUC with a kana pair", names + eucKanji + "\xa4\xa2\n", "EUC already exists."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        writeBytes(directory / "n.txt", c.content);
+        const std::string target = std::string(c.reason).find("EUC already") == 0 ? "/E" : "/W";
+        const Outcome outcome = convertFiles(directory, {target, "n.txt"});
+        EXPECT_EQ(outcome.console, runStart + "   Skipped: n.txt         " + c.reason + "\n");
+        EXPECT_EQ(readBytes(directory / "n.txt"), c.content);
+    }
+
+    ScratchDirectory directory;
+    writeBytes(directory / "names.txt", names);
+    Outcome outcome = convertFiles(directory, {"/O-", "/S", "names.txt"});
+    EXPECT_EQ(outcome.console, runStart + "   Skipped: names.txt     Cannot identify KANJI code.\n");
+    outcome = convertFiles(directory, {"/IE", "/W", "names.txt"});
+    EXPECT_EQ(outcome.console, runStart + " Converted: names.txt     (EUC to UTF-8)\n");
+    EXPECT_EQ(readBytes(directory / "names.txt"), iconvOf(names, "EUC-JP", "UTF-8"));
+
+    writeBytes(directory / "c.txt", copyright);
+    outcome = convertFiles(directory, {"/IW", "/E", "c.txt"});
+    EXPECT_EQ(outcome.console, runStart + " Converted: c.txt         (UTF-8 to EUC)\n");
+    EXPECT_EQ(readBytes(directory / "c.txt"), iconvOf(copyright, "UTF-8", "EUC-JP-MS"));
+}
+
 TEST(Utf8Detection, AForcedCodeSkipsTheTest) {
     ScratchDirectory directory;
     writeBytes(directory / "u.txt", nichi + "\n");

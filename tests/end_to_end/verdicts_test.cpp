@@ -174,10 +174,57 @@ TEST(Verdicts, WithStandardOutputNothingIsSkippedButTheEarlyReasons) {
     EXPECT_EQ(readBytes(directory / "3.txt"), ambiguousText);
 }
 
-TEST(Verdicts, LargeFileIsJudgedByItsFirstChunk) {
+// A file larger than memory whose first chunk is ASCII: detection reads on until it finds the code
+// (or the end), and the whole file is converted from its start.
+TEST(Verdicts, LargeFileWithItsFirstKanjiAfterTheFirstChunk) {
+    const std::string asciiChunk = std::string(capacity + 100, 'a') + "\n";
+    const std::string sjisTail = "\x93\xfa\x96\x7b\x8c\xea log\n";  // 日本語
+    const std::string utf8Tail = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e log\n";
+    const std::string eucTail = "\xc6\xfc\xcb\xdc\xb8\xec log\n";
+    struct Case {
+        const char* name;
+        std::string tail;
+        const char* option;
+        std::string convertedTail;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"Shift-JIS", sjisTail, "/E", eucTail, "(Shift-JIS to EUC)"},
+        {"UTF-8", utf8Tail, "/S", sjisTail, "(UTF-8 to Shift-JIS)"},
+        {"far past the first chunk", std::string(3 * capacity, 'b') + sjisTail, "/W",
+         std::string(3 * capacity, 'b') + utf8Tail, "(Shift-JIS to UTF-8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        const std::string text = asciiChunk + c.tail;
+        writeBytes(directory / "big.txt", text);
+        Invocation how;
+        how.arguments = {c.option, "/O", "big.txt"};
+        how.directory = directory.path();
+        how.output = Output::file;
+        Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       " + c.suffix + "\n");
+        EXPECT_TRUE(outcome.output == asciiChunk + c.convertedTail);
+
+        outcome = convertFiles(directory, {c.option, "big.txt"});
+        EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       " + c.suffix + "\n");
+        EXPECT_TRUE(readBytes(directory / "big.txt") == asciiChunk + c.convertedTail);
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    }
+
+    // Found late, the code can still be the target's.
     ScratchDirectory directory;
-    std::string text(18 * 32768 + 100, 'a');  // one chunk of ASCII, then Kanji
-    text += sjisText;
+    writeBytes(directory / "big.txt", asciiChunk + sjisTail);
+    const Outcome outcome = convertFiles(directory, {"/S", "big.txt"});
+    EXPECT_EQ(outcome.console, runStart + "   Skipped: big.txt       Shift-JIS code already exists.\n");
+    EXPECT_TRUE(readBytes(directory / "big.txt") == asciiChunk + sjisTail);
+}
+
+TEST(Verdicts, LargeFileAsciiToItsEndHasNoKanjiCode) {
+    ScratchDirectory directory;
+    const std::string text = "first\r\n" + std::string(2 * capacity + 12345, 'a') + "\r\n";
     writeBytes(directory / "big.txt", text);
     Outcome outcome = convertFiles(directory, {"/E", "big.txt"});
     EXPECT_EQ(outcome.console, runStart + "   Skipped: big.txt       No KANJI code exists.\n");
@@ -190,7 +237,141 @@ TEST(Verdicts, LargeFileIsJudgedByItsFirstChunk) {
     how.output = Output::file;
     outcome = runXel(how);
     EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       (Ascii)\n");
-    EXPECT_TRUE(outcome.output == text) << "copied, since no code was found in the first chunk";
+    EXPECT_TRUE(outcome.output == text) << "copied whole, read again from its start";
+
+    outcome = convertFiles(directory, {"/E", "/U", "big.txt"});  // newlines to LF: written
+    EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       (Ascii)\n");
+    EXPECT_TRUE(readBytes(directory / "big.txt") == "first\n" + text.substr(7, text.size() - 9) + "\n");
+}
+
+// A first chunk that is not all 7-bit text decides as it always did: a JIS escape that marks no
+// code, or a byte from 80h that decides nothing, leaves the file without a Kanji code.
+TEST(Verdicts, LargeFileWhoseFirstChunkIsNotSevenBitIsJudgedByIt) {
+    const std::string later = "\x93\xfa\x96\x7b\r\n";
+    for (const std::string& start : {std::string("\x1b(B"), std::string("\xa0")}) {
+        ScratchDirectory directory;
+        const std::string text = start + std::string(capacity, 'a') + later;
+        writeBytes(directory / "big.txt", text);
+        const Outcome outcome = convertFiles(directory, {"/E", "big.txt"});
+        EXPECT_EQ(outcome.console, runStart + "   Skipped: big.txt       No KANJI code exists.\n");
+        EXPECT_TRUE(readBytes(directory / "big.txt") == text);
+    }
+}
+
+// No text in Shift-JIS, EUC, JIS or UTF-8 holds a NUL byte; a PDF or a TIFF does, past a first
+// block that may well look like text. Converted in place with a detected code, a file with a NUL
+// anywhere is binary and left as it was; to standard output, or with a forced code, it is
+// converted as any other.
+TEST(BinaryFiles, NulAfterTheFirstBlockLeavesTheFileAsItWas) {
+    const std::string sjisLine = "\x88\x9f\x81\x40kanji line\r\n";
+    const std::string eucLine = "\xb0\xa1\xa1\xa1kanji line\r\n";
+    auto repeated = [](const std::string& line, std::size_t size) {
+        std::string text;
+        while (text.size() < size) text += line;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::size_t nulAt;  // the NUL replaces the byte there, in a line of ASCII
+        std::size_t size;
+        std::vector<std::string> options;
+    };
+    const std::size_t memorySize = 3 * 32768;
+    const std::size_t streamingSize = 3 * capacity;
+    const Case cases[] = {
+        {"in memory, second block", 32768 + 500, memorySize, {"/E"}},
+        {"in memory, last byte's line", memorySize - 10, memorySize, {"/E"}},
+        {"in memory, through the temporary file", 40000, memorySize, {"/E", "/T"}},
+        {"streaming, first chunk", 40000, streamingSize, {"/E"}},
+        {"streaming, a later chunk", 2 * capacity + 700, streamingSize, {"/E"}},
+        {"streaming, a later chunk, /T", 2 * capacity + 700, streamingSize, {"/E", "/T"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string sjis = repeated(sjisLine, c.size);
+        std::string euc = repeated(eucLine, c.size);
+        const std::size_t at = c.nulAt - c.nulAt % sjisLine.size() + 8;  // inside "kanji line"
+        sjis[at] = '\0';
+        euc[at] = '\0';
+        ScratchDirectory directory;
+        writeBytes(directory / "a.dat", sjis);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back("a.dat");
+        Outcome outcome = convertFiles(directory, arguments);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_NE(outcome.console.find("   Skipped: a.dat         May be binary file.\n"), std::string::npos)
+            << outcome.console;
+        EXPECT_TRUE(readBytes(directory / "a.dat") == sjis);
+        EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+
+        Invocation how;
+        how.arguments = {"/E", "/O", "a.dat"};
+        how.directory = directory.path();
+        how.output = Output::file;
+        outcome = runXel(how);
+        EXPECT_EQ(outcome.console, runStart + " Converted: a.dat         (Shift-JIS to EUC)\n");
+        EXPECT_TRUE(outcome.output == euc);
+
+        arguments.insert(arguments.begin(), "/IS");
+        outcome = convertFiles(directory, arguments);
+        EXPECT_EQ(outcome.console, runStart + " Converted: a.dat         (Shift-JIS to EUC)\n");
+        EXPECT_TRUE(readBytes(directory / "a.dat") == euc);
+    }
+}
+
+// A file larger than memory that is ASCII until a NUL in a later chunk: found while detection
+// reads on.
+TEST(BinaryFiles, NulFoundWhileDetectionReadsOn) {
+    ScratchDirectory directory;
+    std::string text = std::string(2 * capacity, 'a') + std::string(1, '\0') + "\x88\x9f\r\n";
+    writeBytes(directory / "a.dat", text);
+    const Outcome outcome = convertFiles(directory, {"/E", "a.dat"});
+    EXPECT_EQ(outcome.console, runStart + "   Skipped: a.dat         May be binary file.\n");
+    EXPECT_TRUE(readBytes(directory / "a.dat") == text);
+}
+
+// PDFs as groff and Ghostscript write them: text for far more than 256 bytes, then compressed
+// streams.
+TEST(BinaryFiles, PdfsAreLeftAsTheyWere) {
+    ScratchDirectory directory;
+    struct Maker {
+        const char* name;
+        const char* tool;
+        std::string command;
+    };
+    const std::string here = "'" + directory.path().string() + "/";
+    const Maker makers[] = {
+        {"groff.pdf", "groff", "printf '.PP\\nHello\\n' | groff -ms -Tpdf > " + here + "groff.pdf' 2>/dev/null"},
+        {"ps2pdf.pdf", "ps2pdf",
+         "printf '%%!PS\\n/Times-Roman findfont 12 scalefont setfont 72 720 moveto (Hello) show showpage\\n' | "
+         "ps2pdf - " + here + "ps2pdf.pdf' 2>/dev/null"},
+    };
+    int made = 0;
+    std::string skipped;
+    for (const Maker& maker : makers) {
+        const std::string probe = std::string("command -v ") + maker.tool + " >/dev/null";
+        if (std::system(probe.c_str()) != 0 || std::system(maker.command.c_str()) != 0 ||
+            fs::file_size(directory / maker.name) == 0) {
+            skipped += std::string(" ") + maker.tool;
+            fs::remove(directory / maker.name);
+            continue;
+        }
+        ++made;
+    }
+    if (made == 0) GTEST_SKIP() << "cannot make a PDF: missing or failing" << skipped;
+    for (const char* option : {"/S", "/E", "/J", "/W"}) {
+        SCOPED_TRACE(option);
+        for (const Maker& maker : makers) {
+            if (!fs::exists(directory / maker.name)) continue;
+            const std::string before = readBytes(directory / maker.name);
+            ASSERT_NE(before.find('\0'), std::string::npos);
+            const Outcome outcome = convertFiles(directory, {option, maker.name});
+            EXPECT_EQ(outcome.exitCode, 0);
+            EXPECT_NE(outcome.console.find("May be binary file."), std::string::npos) << outcome.console;
+            EXPECT_TRUE(readBytes(directory / maker.name) == before) << maker.name;
+        }
+    }
+    if (!skipped.empty()) std::cerr << "not made (tool missing):" << skipped << "\n";
 }
 
 // Two files, one converted and one skipped after its Converting line, in each display mode.

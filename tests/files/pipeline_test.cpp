@@ -125,6 +125,38 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {
     }
 }
 
+// A first chunk of ASCII, then Kanji: detection reads on past it, and the file is converted
+// from its start, in every layout that streams; a NUL in a chunk after the first leaves it as it
+// was, whether detection or the conversion reads that chunk.
+TEST_F(SmallPoolPipelineTest, KanjiOrNulPastTheFirstChunk) {
+    struct Layout {
+        const char* name;
+        int blocks;
+    };
+    const Layout layouts[] = {{"two blocks", 2}, {"three blocks", 3}, {"five blocks", 5}};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        usePool(layout.blocks);
+        const auto chunk = static_cast<std::size_t>(blockPool.capacity);
+        const std::string ascii(2 * chunk + 5, 'a');
+        const Sample sample = sampleOfSize(chunk + 300, 3);
+        convert(ascii + sample.sjis);
+        expectFileHolds(ascii + sample.euc);
+
+        // Decided in the first chunk, a NUL two chunks on is met by the conversion.
+        std::string withNul = sample.sjis + std::string(2 * chunk, 'b');
+        withNul[withNul.size() - 100] = '\0';
+        convert(withNul);
+        expectFileHolds(withNul);
+
+        // Met while detection reads on.
+        std::string asciiWithNul = ascii + sample.sjis;
+        asciiWithNul[chunk + 10] = '\0';
+        convert(asciiWithNul);
+        expectFileHolds(asciiWithNul);
+    }
+}
+
 TEST_F(SmallPoolPipelineTest, NewlinesAndCtrlZInTwoBlockStreaming) {
     runSettings.newlineMode = 1;
     runSettings.removeCtrlZ = 1;

@@ -1,0 +1,82 @@
+#include "convert/cut_characters.h"
+
+#include "convert/sjis_byte_tests.h"
+#include "detect/byte_classes.h"
+#include "driver/run_settings.h"
+
+namespace xel {
+
+namespace {
+
+constexpr std::uint8_t singleShift2 = 0x8E;
+constexpr std::uint8_t singleShift3 = 0x8F;
+
+// A lead byte takes the byte after it, whatever that is (sjisToUtf8).
+std::uint32_t cutSjisLength(const std::uint8_t* piece, std::uint32_t count) {
+    std::uint32_t i = 0;
+    while (i < count) i += isLeadByte(piece[i]) ? 2U : 1U;
+    return i - count;  // 1 when the last byte is a lead
+}
+
+// A1-FE and 8E take one byte more; 8F takes one, and a second when the first is A1-FE
+// (eucToUtf8).
+std::uint32_t cutEucLength(const std::uint8_t* piece, std::uint32_t count) {
+    std::uint32_t i = 0;
+    while (i < count) {
+        const std::uint8_t byte = piece[i];
+        std::uint32_t length = 1;
+        if (isEucByte(byte) || byte == singleShift2) {
+            length = 2;
+        } else if (byte == singleShift3) {
+            length = i + 1 < count && !isEucByte(piece[i + 1]) ? 2 : 3;
+        }
+        if (i + length > count) return count - i;
+        i += length;
+    }
+    return 0;
+}
+
+// A sequence takes continuation bytes while they fit its lead; the first that does not fit
+// starts the next character (readUtf8Sequence).
+std::uint32_t cutUtf8Length(const std::uint8_t* piece, std::uint32_t count) {
+    std::uint32_t i = 0;
+    while (i < count) {
+        const std::uint8_t lead = piece[i];
+        int needed = 0;
+        int low = 0x80;
+        int high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        std::uint32_t next = i + 1;
+        for (; needed != 0; --needed, ++next) {
+            if (next == count) return count - i;
+            if (piece[next] < low || piece[next] > high) break;
+            low = 0x80;
+            high = 0xBF;
+        }
+        i = next;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t cutCharacterLength(std::uint8_t inputCode, const std::uint8_t* piece, std::uint32_t count) {
+    switch (inputCode) {
+        case codeSjis: return cutSjisLength(piece, count);
+        case codeEuc: return cutEucLength(piece, count);
+        case codeUtf8: return cutUtf8Length(piece, count);
+        default: return 0;
+    }
+}
+
+}  // namespace xel
