@@ -13,6 +13,10 @@ bool isConvertedAlready(const FileIdentity& file);
 void recordConverted(Handle handle);
 // Notes the file itself as converted (a dry run, which writes nothing, notes the file it read).
 void recordConverted(const FileIdentity& file);
+// A dry run writes no temporary file, so it notes the name that one would have replaced: a name
+// reaching it later (through a symbolic link) finds it converted, another hard link does not.
+void recordConvertedName(const FileLocation& location);
+bool isConvertedName(const FileLocation& location);
 // Starts afresh, for a process that plays several runs in turn (the unit tests).
 void forgetConvertedFiles();
 

@@ -6,7 +6,6 @@
 #include "detect/quick_tests.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
-#include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/input_output.h"
 #include "files/pipeline.h"
@@ -112,17 +111,13 @@ std::string dryRunLine(std::string_view path, std::string_view code, std::string
     return line;
 }
 
-void reportAnalysedFile(int entry, std::uint8_t reason) {
-    // A real run converts each file once: another name that reaches this one is then skipped.
-    // (Through the temporary file a hard link keeps the old file, which a real run would convert
-    // again; reached through a symbolic link it is the converted file. The dry run cannot tell
-    // which way the run would write, and takes the common one.)
-    if (reason == dryRunConverts && !runSettings.outputToStdout) {
-        recordConverted(inputFileIdentity());
-    }
+int firstNewlineOfFile() {
     const std::uint8_t* firstBlock = blockPool.blocks[filePlan.inputIndex];
     const std::uint32_t count = filePlan.firstBlockSize;
-    const int newline = detectNewline(firstBlock, count, count == blockSize);
+    return detectNewline(firstBlock, count, count == blockSize);
+}
+
+void reportAnalysedFile(int entry, std::uint8_t reason, int newline) {
     report(entry, dryRunCodeName(runSettings.inputCode, isBinary), dryRunNewlineName(newline),
            reason);
 }

@@ -1,6 +1,7 @@
-// The dry run (/G): every file goes through the expansion and the analysis of a real run with
-// the same options, and instead of being converted gets one line on standard output for
-// scripts, four fields separated by tabs:
+// The dry run (/G): every file goes through the expansion, the analysis and the conversion of a
+// real run with the same options, into a sink that writes nothing, and the checks the real run's
+// output would meet; instead of a status line it gets one line on standard output for scripts,
+// four fields separated by tabs:
 //
 //     path    code    newline    action
 //
@@ -18,9 +19,12 @@ namespace xel {
 
 inline constexpr std::uint8_t dryRunConverts = 0;  // the reason of a file that would be converted
 
-// The line of the current file (entry as for processFile), after its analysis: reason is the
-// message of its skip reason, or dryRunConverts.
-void reportAnalysedFile(int entry, std::uint8_t reason);
+// The first newline of the current file's first block (0 none, 1 CR LF, 2 LF, 3 CR), for its
+// line; taken after the analysis, before a conversion reuses the blocks.
+int firstNewlineOfFile();
+// The line of the current file (entry as for processFile), once its end is known: reason is the
+// message of its skip reason, or dryRunConverts; newline as firstNewlineOfFile gave it.
+void reportAnalysedFile(int entry, std::uint8_t reason, int newline);
 // The line of a file left alone with reason before anything of it was read.
 void reportUnreadFile(int entry, std::uint8_t reason);
 // The line of standard input at a terminal, which a real run would convert as it is typed; a

@@ -28,7 +28,17 @@ namespace {
 
 constexpr Handle noHandle = -1;
 
-enum class OutputKind { none, standardOutput, temporaryFile, inPlace };
+// A dry run's output is a sink: nothing is opened or written, and it stands for the temporary
+// file or the input, as the real run would write.
+enum class OutputKind {
+    none,
+    standardOutput,
+    temporaryFile,
+    inPlace,
+    sinkForStandardOutput,
+    sinkForTemporaryFile,
+    sinkInPlace,
+};
 
 Handle inputFile = noHandle;
 // Once read, the input stays open here, and locked, until its file is done: while it is open its
@@ -144,8 +154,42 @@ void closeInput() {
 
 void openOutput() { openOutput(nullptr); }
 
+namespace {
+
+// The output of a dry run: what the real run would open is only checked.
+void openSink(std::int64_t (*convertedLength)()) {
+    outputFile = noHandle;
+    if (runSettings.outputToStdout) {
+        outputKind = OutputKind::sinkForStandardOutput;
+        return;
+    }
+    bool throughTemporaryFile =
+        filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr;
+    if (!throughTemporaryFile) {
+        check(predictRewrite(readInput, convertedLength(), throughTemporaryFile));
+    }
+    if (throughTemporaryFile) {
+        check(mayCreateIn(currentLocation.directory));
+        outputKind = OutputKind::sinkForTemporaryFile;
+        return;
+    }
+    outputKind = OutputKind::sinkInPlace;
+    recordConverted(inputIdentity);
+}
+
+}  // namespace
+
+bool isWritingToSink() {
+    return outputKind == OutputKind::sinkForStandardOutput ||
+           outputKind == OutputKind::sinkForTemporaryFile || outputKind == OutputKind::sinkInPlace;
+}
+
 bool openOutput(std::int64_t (*convertedLength)()) {
     if (temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
+    if (runSettings.dryRun) {
+        openSink(convertedLength);
+        return true;
+    }
     if (runSettings.outputToStdout) {
         outputFile = standardOutput;
         outputKind = OutputKind::standardOutput;
@@ -203,7 +247,12 @@ void restoreAfterFailedRewrite() {
 
 void closeOutput() {
     const OutputKind kind = outputKind;
-    if (kind == OutputKind::none) return;
+    if (kind == OutputKind::none || kind == OutputKind::sinkForTemporaryFile) return;
+    if (kind == OutputKind::sinkInPlace || kind == OutputKind::sinkForStandardOutput) {
+        outputKind = OutputKind::none;
+        releaseInput();
+        return;
+    }
     if (kind == OutputKind::standardOutput) {  // never closed
         outputKind = OutputKind::none;
         releaseInput();
@@ -221,6 +270,13 @@ void closeOutput() {
 }
 
 bool replaceInput() {
+    if (outputKind == OutputKind::sinkForTemporaryFile) {
+        // The name the temporary file would have replaced now holds the converted text.
+        outputKind = OutputKind::none;
+        recordConvertedName(currentLocation);
+        releaseInput();
+        return true;
+    }
     if (temporaryFile == noHandle) return true;  // rewritten in place, or to standard output
     bool changed = false;
     check(prepareReplacement(temporaryFile, readInput, currentLocation, inputIdentity, changed));
@@ -239,6 +295,7 @@ bool replaceInput() {
 }
 
 void discardTemporaryFile() {
+    if (isWritingToSink()) outputKind = OutputKind::none;
     if (temporaryFile == noHandle) return;
     if (outputKind == OutputKind::temporaryFile) {
         outputKind = OutputKind::none;

@@ -31,8 +31,12 @@ const FileIdentity& inputFileIdentity();
 // convertedLength gives that length and is asked only then; where the file system cannot promise
 // the room, the output is the temporary file after all. False, with nothing opened, when the input
 // has changed since it was read: it is left as it is now. (openOutput, for a file that streams,
-// never rewrites the input in place.)
+// never rewrites the input in place.) A dry run opens nothing: it checks what the real run would
+// need (the right to create the temporary file, the file-size limit), ends the run as the real
+// run would end where that fails, and writes into a sink.
 bool openOutput(std::int64_t (*convertedLength)());
+// Whether the output is a dry run's sink: nothing is written to it.
+bool isWritingToSink();
 // Whether the output is the input itself, rewritten in place.
 bool isRewritingInPlace();
 // After a failed write or cut of a rewrite in place: writes the original text back from the

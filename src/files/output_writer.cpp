@@ -126,6 +126,10 @@ DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint3
 // write ends the run with "Disk full.", a device such as /dev/full included, since the text it
 // refused is lost.
 bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
+    if (isWritingToSink()) {  // a dry run: as if all of it was written
+        bytesWritten = static_cast<std::uint16_t>(length);
+        return true;
+    }
     // Standard output was closed when the run started: its /dev/null stand-in would swallow the
     // text without a word, where the closed handle would have refused it.
     if (length > 0 && outputFile == standardOutput && wasMissingAtStart(standardOutput)) {
@@ -217,6 +221,10 @@ std::int64_t finalOutputLength() {
 bool writeAllOutput() {
     const OutputBlocks output = outputToWrite();
     if (!filePlan.streaming && !openOutput(finalOutputLength)) return false;
+    if (isWritingToSink()) {
+        closeOutput();
+        return true;
+    }
     // Streaming output that ended on a block boundary is all in the file already.
     if (runSettings.removeCtrlZ && filePlan.streaming && outputBlocksLeft().lastCount == 0 &&
         isDiskFile(outputFile)) {

@@ -78,10 +78,15 @@ std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32
 // while it was read, is left as it is. Nothing of it has been overwritten: a rewrite in place
 // opens its output only once the conversion is done, and what went to the temporary file is
 // removed with it.
-void leaveUnconverted(std::uint8_t reason) {
+void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
     closeInput();  // a streaming input stopped before its last chunk
     discardTemporaryFile();
     releaseInput();
+    if (runSettings.dryRun) {
+        if (reason == messageBinaryFile) isBinary = true;
+        reportAnalysedFile(entry, reason, newline);
+        return;
+    }
     printReturn();  // in scroll mode the code suffix has already ended the Converting line
     printSkipped(reason);
     statusLineDone = true;
@@ -273,8 +278,12 @@ void processFile(int entry) {
         skipUnread(entry, messageEmpty);
         return;
     }
-    // Reached again under another name: it holds the target code now.
-    if (!runSettings.outputToStdout && isConvertedAlready(inputFileIdentity())) {
+    // Reached again under another name: it holds the target code now. (A dry run notes the names
+    // that a temporary file would have replaced, since it makes none.)
+    const bool convertedAlready =
+        isConvertedAlready(inputFileIdentity()) ||
+        (runSettings.dryRun && isConvertedName(currentLocation));
+    if (!runSettings.outputToStdout && convertedAlready) {
         closeInput();
         skipUnread(entry, verdictMessage(alreadyInCode(runSettings.outputCode)));
         return;
@@ -283,35 +292,41 @@ void processFile(int entry) {
     printConvertingLine();
     planFile();
     const Verdict verdict = analyseFile();
-    if (runSettings.dryRun) {
+    // A dry run converts as the real run does, into a sink, and reports where the file ends.
+    const int newline = runSettings.dryRun ? firstNewlineOfFile() : 0;
+    if (runSettings.dryRun && verdict != convert) {
         closeInput();  // the analysis of a file larger than memory leaves it open
-        reportAnalysedFile(entry, verdict == convert ? dryRunConverts : verdictMessage(verdict));
+        reportAnalysedFile(entry, verdictMessage(verdict), newline);
     } else if (verdict == convert) {
         if (plan.streaming) openOutput();
         dispatchConversion();
         if (nulByteRead) {
-            leaveUnconverted(messageBinaryFile);
+            leaveUnconverted(entry, messageBinaryFile, newline);
             return;
         }
         if (unconvertibleFound && !runSettings.outputToStdout) {
-            leaveUnconverted(messageCannotConvert);
+            leaveUnconverted(entry, messageCannotConvert, newline);
             return;
         }
         if (plan.outputStopped) {
             closeInput();  // a streaming input stopped before its last chunk
             closeOutput();
         } else if (!writeAllOutput()) {
-            leaveUnconverted(messageFileChanged);
+            leaveUnconverted(entry, messageFileChanged, newline);
             return;
         }
         // Standard output has what was converted before the character; the run ends there.
         if (unconvertibleFound) failWith(errorUnconvertible);
         // When the output went through the temporary file.
         if (!replaceInput()) {
-            leaveUnconverted(messageFileChanged);
+            leaveUnconverted(entry, messageFileChanged, newline);
             return;
         }
-        printConvertedLine();
+        if (runSettings.dryRun) {
+            reportAnalysedFile(entry, dryRunConverts, newline);
+        } else {
+            printConvertedLine();
+        }
     } else {
         const std::uint8_t reason = verdictMessage(verdict);
         printReturn();

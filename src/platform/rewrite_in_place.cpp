@@ -117,4 +117,17 @@ DosError openForRewrite(const FileLocation& location, FileIdentity& input,
     return noError;
 }
 
+DosError predictRewrite(Handle input, std::int64_t length, bool& throughTemporaryFile) {
+    throughTemporaryFile = false;
+    if (length <= 0) return noError;
+    if (hasFileSizeLimitBelow(length)) return errorDiskFull;
+#ifdef __linux__
+    throughTemporaryFile = isCopyOnWrite(input);
+#else
+    (void)input;
+    throughTemporaryFile = true;
+#endif
+    return noError;
+}
+
 }  // namespace xel

@@ -29,4 +29,10 @@ enum class Rewrite : std::uint8_t {
 DosError openForRewrite(const FileLocation& location, FileIdentity& input,
                         std::int64_t length, Handle& handle, Rewrite& outcome);
 
+// What openForRewrite would meet for a text of length bytes over the file open on input, asked
+// without opening it for writing (for a dry run): errorDiskFull beyond the file-size limit, and
+// throughTemporaryFile on a file system that writes every overwritten block anew. (A file system
+// that lacks fallocate can tell that only when asked to reserve.)
+DosError predictRewrite(Handle input, std::int64_t length, bool& throughTemporaryFile);
+
 }  // namespace xel

@@ -93,6 +93,11 @@ DosError createTemporaryFile(const DirectoryRef& directory, std::string& name, H
     return errorAccessDenied;
 }
 
+DosError mayCreateIn(const DirectoryRef& directory) {
+    if (faccessat(directoryDescriptor(directory), ".", W_OK | X_OK, AT_EACCESS) == 0) return noError;
+    return dosErrorFromErrno(errno);
+}
+
 void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std::string& name) {
     struct stat opened {}, atName {};
     const int fd = directoryDescriptor(directory);

@@ -21,6 +21,11 @@ bool isTemporaryName(std::string_view name);
 // a name already is waited for, opened, reused or removed; another suffix is tried instead.
 DosError createTemporaryFile(const DirectoryRef& directory, std::string& name, Handle& handle);
 
+// Whether a temporary file could be created in directory now, asked without creating one (for a
+// dry run): 0, or the code the creation would meet (5 where it may not be written, 150 on a file
+// system mounted read-only).
+DosError mayCreateIn(const DirectoryRef& directory);
+
 // Readies a written temporary file to take the place of the input, open on input and identified
 // as read when it was opened, whose name at location must still hold it (otherwise 5). changed
 // when its size or last-written time is no longer what was read: nothing is done then. Else gives

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "end_to_end/other_user.h"
 #include "end_to_end/xel_process.h"
 
 namespace xel {
@@ -29,10 +30,21 @@ struct Sample {
     const char* newline;  // the newline field
 };
 
-// One file of each kind a run meets; the read-only one and the FIFO are made by the maker.
+// One file of each kind a run meets; the read-only one, the FIFO and the link are made by the
+// maker.
 std::vector<Sample> samples() {
     std::string large;
     while (large.size() < capacity + 5000) large += "\x88\x9f\x82\xa0 line\n";  // streams
+    // Binary past what the first-block test sees: a NUL after the first block, in memory and in a
+    // file that streams, past its first chunk.
+    std::string nulInMemory = "\x88\x9f line\n" + std::string(40000, 'x');
+    nulInMemory += '\0';
+    std::string nulStreaming = large;
+    nulStreaming[capacity + 100] = '\0';
+    // Its first kanji past the first chunk: detection reads on.
+    std::string lateKanji(capacity + 200, 'a');
+    lateKanji[100] = '\n';
+    lateKanji += "\x88\x9f\n";
     return {
         {"sjis.txt", "\x88\x9f\r\n", "Shift-JIS", "CR LF"},
         {"euc.txt", "\xb0\xa1\n", "EUC", "LF"},
@@ -46,6 +58,13 @@ std::vector<Sample> samples() {
         {"readonly.txt", "\x88\x9f\n", "-", "-"},
         {"large.txt", large, "Shift-JIS", "LF"},
         {"fifo", "", "-", "-"},
+        {"nul-late.txt", nulInMemory, "Binary", "LF"},
+        {"nul-streaming.txt", nulStreaming, "Binary", "LF"},
+        {"late-kanji.txt", lateKanji, "Shift-JIS", "LF"},
+        // A character no legacy code has (U+1F600).
+        {"emoji.txt", "\xe4\xba\x9c \xf0\x9f\x98\x80\n", nullptr, "LF"},
+        // After sjis.txt: reaches the file that a run has just converted.
+        {"z-link.txt", "", "-", "-"},
     };
 }
 
@@ -54,6 +73,8 @@ void makeMixedDirectory(const fs::path& directory) {
         const fs::path path = directory / sample.name;
         if (std::string(sample.name) == "fifo") {
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else if (std::string(sample.name) == "z-link.txt") {
+            fs::create_symlink("sjis.txt", path);
         } else {
             e2e::writeBytes(path, sample.bytes);
         }
@@ -134,7 +155,8 @@ Outcome runIn(const fs::path& directory, std::vector<std::string> arguments, e2e
 
 TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
     const std::vector<std::vector<std::string>> optionSets = {
-        {"/E"}, {"/S", "/M"}, {"/J", "/U", "/L"}, {"/IS", "/S"}, {"/BJ", "/T", "/P", "/Z"}, {"/O"},
+        {"/E"}, {"/S", "/M"}, {"/J", "/U", "/L"}, {"/IS", "/S"}, {"/BJ", "/T", "/P", "/Z"},
+        {"/O", "/R"}, {"/IW", "/S"}, {"/W", "/T"},
     };
     for (const auto& options : optionSets) {
         SCOPED_TRACE(options.front() + " ... " + options.back());
@@ -155,7 +177,9 @@ TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
         EXPECT_EQ(dryRun.exitCode, 0) << dryRun.console;
         EXPECT_EQ(dryRun.console, e2e::banner) << "the report takes the place of the status lines";
         EXPECT_TRUE(snapshotOf(dry.path()) == before) << "a file was written, touched or added";
-        EXPECT_FALSE(fs::exists(dry / "XEL.$$$"));
+        for (const auto& entry : fs::directory_iterator(dry.path())) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with("XEL.$$$"));
+        }
 
         std::size_t lineCount = 0;
         const auto report = reportOf(dryRun.output, lineCount);
@@ -177,6 +201,53 @@ TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
                 }
                 EXPECT_EQ(found->second.newline, sample.newline) << sample.name;
             }
+        }
+    }
+}
+
+// Where the real run must create a temporary file in a directory it may not write, it ends with
+// "File access denied."; so does the dry run, at the same file.
+TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
+    constexpr uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);  // root may write any directory
+    }
+    std::string large;
+    while (large.size() < capacity + 5000) large += "\x88\x9f\x82\xa0 line\n";  // streams
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"/E", "/T"}, std::vector<std::string>{"/E"}}) {
+        SCOPED_TRACE(options.size() == 2 ? "/T" : "larger than memory");
+        ScratchDirectory dry, real;
+        std::map<std::string, Outcome> outcomes;
+        for (const ScratchDirectory* scratch : {&dry, &real}) {
+            chmod(scratch->path().c_str(), 0755);
+            const fs::path directory = *scratch / "locked";
+            fs::create_directory(directory);
+            e2e::writeBytes(directory / "a.txt", "\x88\x9f\n");
+            e2e::writeBytes(directory / "b.txt", options.size() == 2 ? "\x88\x9f\n" : large);
+            Invocation how;
+            how.directory = directory;
+            if (geteuid() == 0) {
+                how.user = nobody;
+                for (const char* name : {"a.txt", "b.txt"}) {
+                    chown((directory / name).c_str(), nobody, nobody);
+                }
+            }
+            chmod(directory.c_str(), 0555);
+            how.arguments = options;
+            how.arguments.push_back("*.txt");
+            if (scratch == &dry) how.arguments.insert(how.arguments.begin(), "/G");
+            how.output = scratch == &dry ? e2e::Output::pipe : e2e::Output::devNull;
+            outcomes[scratch == &dry ? "dry" : "real"] = e2e::runXel(how);
+            chmod(directory.c_str(), 0755);
+        }
+        EXPECT_EQ(outcomes["real"].exitCode, 5) << outcomes["real"].console;
+        EXPECT_EQ(outcomes["dry"].exitCode, 5) << outcomes["dry"].console;
+        EXPECT_TRUE(outcomes["dry"].console.ends_with("Error: File access denied.\n"));
+        if (options.size() == 2) {
+            EXPECT_EQ(outcomes["dry"].output, "");  // a.txt is the first to need it
+        } else {
+            EXPECT_EQ(outcomes["dry"].output, "a.txt\tShift-JIS\tLF\tconvert\n");
         }
     }
 }
