@@ -8,6 +8,8 @@
 #ifdef __linux__
 #include <linux/magic.h>
 #include <sys/vfs.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #endif
 
 #include "platform/host_calls.h"
@@ -35,6 +37,16 @@ bool isCopyOnWrite(int fd) {
     const unsigned long type = static_cast<unsigned long>(fileSystem.f_type);
     return type == BTRFS_SUPER_MAGIC || type == zfsMagic || type == bcachefsMagic ||
            type == nilfsMagic;
+}
+
+// A file of the ext2/ext3/ext4 family that is not mapped by extents (ext2 and ext3 write none)
+// has no fallocate: asked of its flags, which a read-only descriptor may read.
+bool lacksReservation(int fd) {
+    struct statfs fileSystem {};
+    if (fstatfs(fd, &fileSystem) != 0 || fileSystem.f_type != EXT4_SUPER_MAGIC) return false;
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    return (flags & FS_EXTENT_FL) == 0;
 }
 #endif
 
@@ -122,7 +134,7 @@ DosError predictRewrite(Handle input, std::int64_t length, bool& throughTemporar
     if (length <= 0) return noError;
     if (hasFileSizeLimitBelow(length)) return errorDiskFull;
 #ifdef __linux__
-    throughTemporaryFile = isCopyOnWrite(input);
+    throughTemporaryFile = isCopyOnWrite(input) || lacksReservation(input);
 #else
     (void)input;
     throughTemporaryFile = true;

@@ -31,8 +31,9 @@ DosError openForRewrite(const FileLocation& location, FileIdentity& input,
 
 // What openForRewrite would meet for a text of length bytes over the file open on input, asked
 // without opening it for writing (for a dry run): errorDiskFull beyond the file-size limit, and
-// throughTemporaryFile on a file system that writes every overwritten block anew. (A file system
-// that lacks fallocate can tell that only when asked to reserve.)
+// throughTemporaryFile on a file system that writes every overwritten block anew, and for a file
+// of ext2 or ext3, which has no fallocate. (Another file system that lacks it tells so only when
+// asked to reserve.)
 DosError predictRewrite(Handle input, std::int64_t length, bool& throughTemporaryFile);
 
 }  // namespace xel
