@@ -8,6 +8,7 @@
 
 #include "convert/converters.h"
 #include "convert/dispatch.h"
+#include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf8_text.h"
 #include "detect/quick_tests.h"
@@ -92,28 +93,6 @@ void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
     statusLineDone = true;
 }
 
-// The search for the input code over the blocks read for it: the UTF-8 test goes first, and what
-// detectKanjiCode finds meanwhile counts only once the test has given up on UTF-8, or the range
-// read for detection has ended without a decision (a UTF-8 text read as Shift-JIS or EUC would
-// be garbled).
-struct CodeSearch {
-    Utf8Finding utf8 = utf8Undecided;
-    KanjiCode kanjiCode = codeUndetermined;
-};
-
-void searchCode(CodeSearch& search, const std::uint8_t* block, std::uint32_t count, bool rangeEnds) {
-    RunSettings& settings = runSettings;
-    if (search.utf8 == utf8Undecided) search.utf8 = testUtf8Text(block, count);
-    if (search.kanjiCode == codeUndetermined) search.kanjiCode = detectKanjiCode(block, count);
-    if (search.utf8 == utf8Text) {
-        settings.inputCode = codeUtf8;
-    } else if (search.utf8 == utf8OrEuc) {
-        settings.inputCode = codeUnidentified;  // /IW or /IE decides
-    } else if (search.utf8 == notUtf8 || rangeEnds) {
-        settings.inputCode = search.kanjiCode;
-    }
-}
-
 // Once the input code is known: true when the file would not change, with the verdict that
 // leaves it alone; otherwise the code suffix is shown (once).
 bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
@@ -164,7 +143,8 @@ void searchPastFirstChunk(CodeSearch& search) {
         readBlock(index, count);
         if (nulByteRead) return;
         left -= count;
-        searchCode(search, blockPool.blocks[index], count, left == 0);
+        runSettings.inputCode = searchCode(search, blockPool.blocks[index], count,
+                                           left == 0 ? SearchRange::endsHere : SearchRange::goesOn);
     }
 }
 
@@ -208,7 +188,10 @@ Verdict analyseFile() {
         }
         if (nulByteRead) return binaryByNul();
 
-        if (settings.inputCode == codeUndetermined) searchCode(search, block, count, i == plan.lastIndex);
+        if (settings.inputCode == codeUndetermined) {
+            const SearchRange range = i == plan.lastIndex ? SearchRange::endsHere : SearchRange::goesOn;
+            settings.inputCode = searchCode(search, block, count, range);
+        }
         if (isLeftAsItIs(suffixShown, verdict)) return verdict;
     }
 

@@ -9,6 +9,7 @@
 #include "convert/converters.h"
 #include "convert/cut_characters.h"
 #include "convert/dispatch.h"
+#include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf8_text.h"
 #include "driver/run_settings.h"
@@ -84,8 +85,7 @@ void runStreamMode() {
     plan.fitsInMemory = true;
     clearDetectionCarry();
     if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
-    Utf8Finding utf8 = utf8Undecided;
-    KanjiCode kanjiCode = codeUndetermined;
+    CodeSearch search;
     newlineConversion = settings.newlineMode;
     atStartOfText = true;
     std::uint8_t* const piece = blockPool.blocks[pieceBlock];
@@ -105,16 +105,7 @@ void runStreamMode() {
             // The UTF-8 test comes first for each piece. What detectKanjiCode finds in a piece
             // that ends inside a UTF-8 sequence waits for the next piece, which completes it.
             // Held-back bytes were looked at with the piece they came in.
-            const std::uint8_t* fresh = piece + carried;
-            if (utf8 == utf8Undecided) utf8 = testUtf8Text(fresh, read);
-            if (kanjiCode == codeUndetermined) kanjiCode = detectKanjiCode(fresh, read);
-            if (utf8 == utf8Text) {
-                settings.inputCode = codeUtf8;
-            } else if (utf8 == utf8OrEuc) {
-                settings.inputCode = codeUnidentified;
-            } else if (utf8 == notUtf8 || !isUtf8SequenceCut()) {
-                settings.inputCode = kanjiCode;
-            }
+            settings.inputCode = searchCode(search, piece + carried, read, SearchRange::endsUnlessCut);
         }
         const std::uint32_t count = carried + read;
         // At the end of the input a held-back character is converted as the cut one it is.
