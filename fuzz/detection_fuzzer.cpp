@@ -120,6 +120,18 @@ Utf8Events plainUtf8Events(const Bytes& text) {
     return events;
 }
 
+// Whether valid UTF-8 text up to end reads as EUC as well: two-byte characters alone (no lead
+// from E0 on, a cut one included), each with its second byte from A1 on, as an EUC pair has.
+bool readsAsEucToo(const Bytes& text, std::size_t end) {
+    for (std::size_t k = 0; k < end; ++k) {
+        const std::uint8_t byte = text[k];
+        if (byte >= 0xE0) return false;
+        if (byte >= 0xC2 && k + 1 < end && text[k + 1] < 0xA1) return false;
+        if (byte >= 0xC2) ++k;
+    }
+    return true;
+}
+
 void checkUtf8Split(const Bytes& text, const std::vector<std::size_t>& cuts) {
     const Utf8Events events = plainUtf8Events(text);
     const std::size_t decisive = std::min(events.firstCompleted, events.firstInvalid);
@@ -130,7 +142,9 @@ void checkUtf8Split(const Bytes& text, const std::vector<std::size_t>& cuts) {
     for (std::size_t i = 0; i <= cuts.size() && got == utf8Undecided; ++i) {
         const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
         if (expected == utf8Undecided && decisive < end) {
-            expected = events.firstInvalid < end ? notUtf8 : utf8Text;
+            expected = events.firstInvalid < end      ? notUtf8
+                       : readsAsEucToo(text, end) ? utf8OrEuc
+                                                  : utf8Text;
         }
         const Bytes piece(text.begin() + static_cast<std::ptrdiff_t>(start),
                           text.begin() + static_cast<std::ptrdiff_t>(end));

@@ -16,6 +16,7 @@
 #include "convert/jis_output.h"
 #include "driver/handle_probes.h"
 #include "driver/options.h"
+#include "report/messages.h"
 #include "driver/run_settings.h"
 #include "fuzz_check.h"
 #include "platform/environment.h"
@@ -69,7 +70,7 @@ bool applyName(Model& m, std::string_view name) {
     else if (name == "BJ") setJis(m, 'B', '$', 'B', '(');
     else if (name == "NJ") setJis(m, 'K', 0, 'H', 0);
     else if (name == "H" || name == "?") { m.outputCode = codeHelpRequested; m.helpFirstMessage = 6; }
-    else if (name == "HELP") { m.outputCode = codeHelpRequested; m.helpFirstMessage = 59; }
+    else if (name == "HELP") { m.outputCode = codeHelpRequested; m.helpFirstMessage = messageDetailedHelp; }
     else if (name == "O") { m.outputToStdout = 1; m.outputChosen = true; }
     else if (name == "O-") { m.outputToStdout = 0; m.outputChosen = true; }
     else if (name == "G") m.dryRun = true;
