@@ -25,8 +25,4 @@ void copyThrough() {
     finishCursors();
 }
 
-// UTF-8 into UTF-8 is the copy (the writer converts the newlines): every byte is kept, a byte
-// order mark included.
-void utf8ToUtf8() { copyThrough(); }
-
 }  // namespace xel

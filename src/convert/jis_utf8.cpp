@@ -9,7 +9,7 @@
 #include "convert/jis_tables.h"
 #include "convert/plain_run.h"
 #include "convert/stretch.h"
-#include "convert/utf8_kernels.h"
+#include "convert/kernels/jis_utf8.h"
 #include "convert/utf8_sequences.h"
 #include "detect/byte_classes.h"
 #include "driver/run_settings.h"
@@ -17,8 +17,6 @@
 namespace xel {
 
 namespace {
-
-enum class JisMode { roman, kana, kanji };
 
 struct JisReading {
     JisMode mode = JisMode::roman;
@@ -28,15 +26,6 @@ struct JisReading {
 };
 
 constexpr bool isJisByte(int byte) { return byte >= 0x21 && byte <= 0x7E; }
-
-// The mode that ESC, "$" or "(", and final switch to, or notAnEscape.
-constexpr int notAnEscape = -1;
-constexpr int modeAfterEscape(int intermediate, int final) {
-    if (intermediate == '$' && (final == 'B' || final == '@')) return static_cast<int>(JisMode::kanji);
-    if (intermediate == '(' && (final == 'J' || final == 'B' || final == 'H')) return static_cast<int>(JisMode::roman);
-    if (intermediate == '(' && final == 'I') return static_cast<int>(JisMode::kana);
-    return notAnEscape;
-}
 
 template <class Access>
 bool unconvertibleInJis(Access& io, const JisReading& state) {
@@ -174,45 +163,6 @@ bool utf8CharacterToJis(Access& io, Utf8ToJisState& state) {
 
 }  // namespace
 
-// The fast loop of the reader over a stretch: in a kanji run the pairs of JIS X 0208 that have a
-// character, in unshifted single-byte text the runs of ASCII but ESC, SO and SI (eight bytes at
-// a time), and between them the escapes ESC $ B, ESC ( B and ESC ( J. It leaves everything else
-// to the step. The mode is held in a local, which the stores through out cannot reach.
-void convertJisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
-                                JisReading& state) {
-    const std::uint8_t* in = input;
-    std::uint8_t* out = output;
-    JisMode mode = state.mode;
-    const bool shifted = state.inputShifted;
-    while (in < end) {
-        const unsigned byte = in[0];
-        if (byte == escapeByte) {
-            const int next = modeAfterEscape(in[1], in[2]);
-            if (next == notAnEscape || next == static_cast<int>(JisMode::kana)) break;
-            mode = static_cast<JisMode>(next);
-            in += 3;
-            continue;
-        }
-        if (mode == JisMode::kanji) {
-            // As the EUC pair: 0 unless both bytes are 21-7E.
-            const unsigned second = in[1];
-            if ((byte | second) >= 0x80) break;
-            const std::uint32_t utf8 = eucPairUtf8[eucPairIndex(static_cast<std::uint8_t>(byte),
-                                                                static_cast<std::uint8_t>(second | 0x80))];
-            if (utf8 == 0) break;
-            fast::store4(out, utf8);
-            out += utf8 >> 24;
-            in += 2;
-            continue;
-        }
-        if (mode != JisMode::roman || shifted || !isPlainRomanByte(static_cast<std::uint8_t>(byte))) break;
-        copyPlainBytes<highOrControlBytesOf, isPlainRomanByte>(in, end, out);
-    }
-    state.mode = mode;
-    input = in;
-    output = out;
-}
-
 // Sequences of at most 3 bytes (ESC "$" "B"); a byte writes at most 3 (U+FFFD, or a kana).
 void jisToUtf8() {
     JisReading state;
@@ -221,7 +171,7 @@ void jisToUtf8() {
     runConverter<3, 3, StepStops::whenUnconvertible>(
         [&state](auto& io) { return jisCharacterToUtf8(io, state); },
         [&state](const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-            convertJisCharactersToUtf8(input, end, output, state);
+            convertJisCharactersToUtf8(input, end, output, state.mode, state.inputShifted);
         });
 }
 

@@ -7,7 +7,7 @@
 #include "convert/converters_by_step.h"
 #include "convert/jis_tables.h"
 #include "convert/pair_arithmetic.h"
-#include "convert/pair_kernels.h"
+#include "convert/kernels/sjis_euc.h"
 #include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
 #include "detect/byte_classes.h"

@@ -6,7 +6,7 @@
 #include "convert/jis_tables.h"
 #include "convert/sjis_byte_tests.h"
 #include "convert/stretch.h"
-#include "convert/utf8_kernels.h"
+#include "convert/kernels/sjis_utf8.h"
 #include "convert/utf8_sequences.h"
 #include "driver/run_settings.h"
 

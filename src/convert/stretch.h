@@ -92,7 +92,7 @@ enum class StepStops { never, whenUnconvertible };
 // Runs convertCharacter over the input until it returns false (at the end of the input, at a
 // failed write, or, for steps that may stop, at a sequence it cannot convert), then records the
 // room left. A step that stops takes the sequence that stops it but writes nothing for it.
-// Inside a stretch a kernel converts what it can in bulk (pair_kernels.h), with exactly the
+// Inside a stretch a kernel converts what it can in bulk (kernels/), with exactly the
 // bytes the step would write, and leaves the next character to the step. Where it gives up early
 // (text full of half-width kana, say), the step alone takes the next stepRunBytes, so that such
 // text does not pay for a failed attempt at every character. The prologue runs once, on the

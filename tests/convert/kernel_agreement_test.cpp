@@ -8,7 +8,7 @@
 #include "convert/converters_by_step.h"
 #include "convert/jis_output.h"
 #include "convert/pair_arithmetic.h"
-#include "convert/pair_kernels.h"
+#include "convert/kernels/sjis_euc.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "properties/generated_text.h"

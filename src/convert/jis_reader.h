@@ -3,14 +3,16 @@
 // escapes, ESC ( I (after which bytes 21h-5Fh are half-width katakana A1h-DFh, until the next
 // kanji-in or kanji-out), SO and SI, and the pairs of a kanji run; the target decides what each
 // of these writes. Escapes it does not recognise are passed on.
-#include "convert/converters.h"
+//
+// Shared by the three converters from JIS (sjis_jis.cpp, euc_jis.cpp, jis_jis.cpp).
+#pragma once
 #include "convert/jis_output.h"
 #include "convert/pair_arithmetic.h"
 #include "convert/stretch.h"
 
 namespace xel {
 
-namespace {
+namespace jis_reading {
 
 enum class Target { sjis, euc, jis };
 
@@ -182,16 +184,12 @@ bool readJisCharacter(Access& io, ReaderState& state) {
 // Sequences of at most 3 bytes (ESC "$" "B"). A byte writes at most 2: an 8-bit roman byte with
 // its 0x8E, or with SO or SI, or a kanji-in of 2 bytes (ESC K) written as SI and 3.
 template <Target target>
-void convertFromJis() {
+inline void convertFromJis() {
     ReaderState state{startJisOutput(), false};
     state.shiftsRecognised = target == Target::jis || state.jis.sevenBit;
     runConverter<3, 2>([&state](auto& io) { return readJisCharacter<target>(io, state); });
 }
 
-}  // namespace
-
-void jisToSjis() { convertFromJis<Target::sjis>(); }
-void jisToEuc() { convertFromJis<Target::euc>(); }
-void jisToJis() { convertFromJis<Target::jis>(); }
+}  // namespace jis_reading
 
 }  // namespace xel
