@@ -5,6 +5,13 @@
 
 namespace xel {
 
-void jisToJis() { jis_reading::convertFromJis<jis_reading::Target::jis>(); }
+ConversionStop jisToJis() {
+    return convertOverBlocks<JisToJis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+}
+
+SpanResult jisToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpan<JisToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
+                                                       last);
+}
 
 }  // namespace xel

@@ -1,16 +1,15 @@
 // The fast loop of the JIS reader into UTF-8, over a stretch (stretch.h), where no block can
-// change: the step of jis_utf8.cpp remains the definition of the result.
+// change: the step of jis_utf8.h remains the definition of the result.
 #pragma once
 #include <cstdint>
 
+#include "convert/conversion_state.h"
 #include "convert/jis_tables.h"
 #include "convert/kernels/utf8_loops.h"
 #include "convert/plain_run.h"
 #include "detect/byte_classes.h"
 
 namespace xel {
-
-enum class JisMode { roman, kana, kanji };
 
 // The mode that ESC, "$" or "(", and final switch to, or notAnEscape.
 constexpr int notAnEscape = -1;
