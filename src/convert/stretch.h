@@ -171,7 +171,7 @@ inline bool copyPlainRun(const ConversionState& state, const std::uint8_t*& inpu
 // writing are held to the bounds of C in debug builds. False only where the step stopped, with
 // stoppedAt at the start of the sequence that stopped it.
 template <class C>
-inline bool stepInStretch(StretchAccess& stretch, ConversionState& state, const std::uint8_t*& stoppedAt) {
+[[gnu::always_inline]] inline bool stepInStretch(StretchAccess& stretch, ConversionState& state, const std::uint8_t*& stoppedAt) {
     if (copyPlainRun<C>(state, stretch.input, stretch.end, stretch.output)) return true;
     const std::uint8_t* const start = stretch.input;
     [[maybe_unused]] const std::uint8_t* const outputStart = stretch.output;
@@ -192,7 +192,7 @@ inline bool stepInStretch(StretchAccess& stretch, ConversionState& state, const 
 // next stepRunBytes, so that such text does not pay for a failed attempt at every character.
 // False where a step stopped.
 template <class C, ConverterPath path>
-inline bool convertStretch(StretchAccess& stretch, ConversionState& state, const std::uint8_t*& stoppedAt) {
+[[gnu::always_inline]] inline bool convertStretchLocally(StretchAccess& stretch, ConversionState& state, const std::uint8_t*& stoppedAt) {
     constexpr std::ptrdiff_t stepRunBytes = 64;
     if constexpr (path == ConverterPath::stepsOnly || !C::hasKernel) {
         while (stretch.input < stretch.end) {
@@ -214,6 +214,18 @@ inline bool convertStretch(StretchAccess& stretch, ConversionState& state, const
         }
     }
     return true;
+}
+
+template <class C, ConverterPath path>
+[[gnu::always_inline]] inline bool convertStretch(StretchAccess& stretch, ConversionState& state,
+                                                  const std::uint8_t*& stoppedAt) {
+    // Both in locals of this loop, which no store of the output can reach.
+    StretchAccess io = stretch;
+    ConversionState local = state;
+    const bool carriesOn = convertStretchLocally<C, path>(io, local, stoppedAt);
+    stretch = io;
+    state = local;
+    return carriesOn;
 }
 
 // A byte order mark at the start of UTF-8 input is not text: it is stepped over. Returns false
