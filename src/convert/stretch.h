@@ -200,6 +200,10 @@ template <class C, ConverterPath path>
         }
     } else {
         while (stretch.input < stretch.end) {
+            // A plain run is copied a word at a time before the fast loop, which would take it
+            // a window at a time with far more work per byte.
+            copyPlainRun<C>(state, stretch.input, stretch.end, stretch.output);
+            if (stretch.input >= stretch.end) break;
             const std::uint8_t* const start = stretch.input;
             [[maybe_unused]] const std::uint8_t* const outputStart = stretch.output;
             C::kernel(stretch.input, stretch.end, stretch.output, state);
@@ -246,7 +250,7 @@ inline bool passByteOrderMark(const std::uint8_t*& input, const std::uint8_t* en
 // that no store of the output can reach it. A character cut by the end of the input (not the
 // last of the text) stays unread: the result is inputEnd with read short of the input.
 template <class C, ConverterPath path>
-SpanResult convertWholeCharacters(const std::uint8_t* input, std::size_t inputSize, std::uint8_t* output,
+[[gnu::flatten]] SpanResult convertWholeCharacters(const std::uint8_t* input, std::size_t inputSize, std::uint8_t* output,
                                   std::size_t outputSize, ConversionState& state, bool last) {
     ConversionState local = state;
     const std::uint8_t* in = input;
