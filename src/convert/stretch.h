@@ -156,11 +156,12 @@ template <class C>
 inline bool copyPlainRun(const ConversionState& state, const std::uint8_t*& input, const std::uint8_t* end,
                          std::uint8_t*& output) {
     if constexpr (C::plainRun == PlainRun::ascii) {
-        if (!isAsciiByte(*input) || !C::takesPlainRun(state)) return false;
+        // The state first: inside a kanji run it rules the run out before the byte is looked at.
+        if (!C::takesPlainRun(state) || !isAsciiByte(*input)) return false;
         copyPlainBytes<highBytesOf, isAsciiByte>(input, end, output);
         return true;
     } else if constexpr (C::plainRun == PlainRun::roman) {
-        if (!isPlainRomanByte(*input) || !C::takesPlainRun(state)) return false;
+        if (!C::takesPlainRun(state) || !isPlainRomanByte(*input)) return false;
         copyPlainBytes<highOrControlBytesOf, isPlainRomanByte>(input, end, output);
         return true;
     } else {
