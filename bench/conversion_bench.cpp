@@ -28,7 +28,7 @@ namespace xel::bench {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Converter = void (*)();
+using Converter = ConversionStop (*)();
 
 struct Texts {
     std::string origin;

@@ -21,7 +21,7 @@ namespace xel::fuzz {
 
 using memory_files::Bytes;
 using memory_files::files;
-using Converter = void (*)();
+using Converter = ConversionStop (*)();
 
 // An input of a converter target: a converter byte, a settings byte, two layout bytes, then the
 // text, which holds at least one byte.
@@ -89,7 +89,7 @@ void poisonBlocks(std::uint8_t poison) {
 struct Run {
     Bytes output;
     bool stopped = false;
-    bool unconvertible = false;   // unconvertibleFound
+    bool unconvertible = false;   // stopped at an unconvertible sequence
     bool wholeInputRead = false;  // read to its end and closed once
     std::optional<int> endedWith;
 };
@@ -105,8 +105,7 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
     Run run;
     try {
         memory_files::readFirstChunk();
-        unconvertibleFound = false;
-        converter();
+        run.unconvertible = converter() == ConversionStop::unconvertible;
         FUZZ_CHECK(filePlan.outputRoomLeft <= blockSize, "outputRoomLeft %u", filePlan.outputRoomLeft);
         FUZZ_CHECK(!filePlan.streaming || filePlan.outputIndex == 0, "streaming with output block %u",
                    filePlan.outputIndex);
@@ -118,18 +117,17 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
     FUZZ_CHECK(files.openOutputCalls <= 1, "output opened %d times", files.openOutputCalls);
     run.output = files.output;
     run.stopped = filePlan.outputStopped;
-    run.unconvertible = unconvertibleFound;
     run.wholeInputRead = files.inputRead == input.size() && files.closeInputCalls == 1;
     return run;
 }
 
 // One piece of standard input read from a device, as stream mode converts it: block 1 holds the
 // piece, block 0 the output, written out every time it fills and at the end.
-Bytes convertPiece(const Bytes& piece, Converter converter, std::uint8_t poison) {
+Bytes convertPiece(const Bytes& piece, Converter converter, std::uint8_t poison, bool* unconvertible = nullptr) {
     poisonBlocks(poison);
     memory_files::startPiece(piece);
-    unconvertibleFound = false;
-    converter();
+    const bool stopped = converter() == ConversionStop::unconvertible;
+    if (unconvertible != nullptr) *unconvertible = stopped;
     FUZZ_CHECK(!filePlan.outputStopped && filePlan.outputIndex == 0, "a piece stopped or left output block %u",
                filePlan.outputIndex);
     writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);

@@ -75,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (file.size() <= blockSize) {
         usePool(2);
-        const Bytes piece = convertPiece(file, converter, 0x3C);
-        FUZZ_CHECK(unconvertibleFound == stops, "a piece: unconvertibleFound %d", unconvertibleFound);
+        bool pieceStopped = false;
+        const Bytes piece = convertPiece(file, converter, 0x3C, &pieceStopped);
+        FUZZ_CHECK(pieceStopped == stops, "a piece: stopped at an unconvertible sequence %d", pieceStopped);
         FUZZ_CHECK(piece == expected, "a piece gave %zu bytes, the plain rules %zu", piece.size(), expected.size());
     }
 

@@ -1,5 +1,6 @@
 // The pass-through copy: binary files and every pair of codes that needs no code conversion.
 // Each input block is moved in one piece into the output block that the cursors provide.
+#include <algorithm>
 #include <cstring>
 
 #include "convert/block_cursor.h"
@@ -10,8 +11,9 @@ namespace xel {
 // The output block always has room: the first input block holds at most one block and the
 // output starts on an empty one, and every later input block goes into the fresh block that
 // nextOutputBlock has just provided. So output block k holds exactly input block k.
-void copyThrough() {
+ConversionStop copyThrough() {
     startCursors();
+    ConversionStop stop = ConversionStop::inputEnd;
     for (;;) {
         const std::uint32_t count = blockCursor.bytesLeft;
         std::memcpy(blockCursor.outputPosition, blockCursor.inputPosition, count);
@@ -20,13 +22,19 @@ void copyThrough() {
         blockCursor.inputPosition += count;
         blockCursor.bytesLeft = 0;
         if (!nextInputBlock()) break;
-        if (!nextOutputBlock()) break;
+        if (!nextOutputBlock()) {
+            stop = ConversionStop::outputFull;
+            break;
+        }
     }
     finishCursors();
+    return stop;
 }
 
-// UTF-8 into UTF-8 is the copy (the writer converts the newlines): every byte is kept, a byte
-// order mark included.
-void utf8ToUtf8() { copyThrough(); }
+SpanResult copySpan(InputSpan input, OutputSpan output) {
+    const std::size_t count = std::min(input.size(), output.size());
+    std::copy_n(input.data(), count, output.data());
+    return {count < input.size() ? ConversionStop::outputFull : ConversionStop::inputEnd, count, count};
+}
 
 }  // namespace xel

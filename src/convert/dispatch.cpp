@@ -12,40 +12,54 @@ namespace xel {
 bool unconvertibleFound = false;
 bool atStartOfText = true;
 
-void dispatchConversion() {
-    unconvertibleFound = false;
-    if (isBinary) {
-        copyThrough();
-        return;
-    }
-    const std::uint8_t output = runSettings.outputCode;
-    switch (runSettings.inputCode) {
+ConversionSettings conversionSettingsOfRun() {
+    ConversionSettings settings;
+    settings.replace = runSettings.replaceUnconvertible != 0;
+    settings.sevenBit = runSettings.sevenBit != 0;
+    settings.kanjiIn = runSettings.jisKanjiIn;
+    settings.kanjiOut = runSettings.jisKanjiOut;
+    return settings;
+}
+
+namespace {
+
+ConversionStop (*converterFor(std::uint8_t input, std::uint8_t output))() {
+    switch (input) {
         case codeSjis:
-            if (output == codeEuc) return sjisToEuc();
-            if (output == codeJis) return sjisToJis();
-            if (output == codeUtf8) return sjisToUtf8();
+            if (output == codeEuc) return sjisToEuc;
+            if (output == codeJis) return sjisToJis;
+            if (output == codeUtf8) return sjisToUtf8;
             break;
         case codeEuc:
-            if (output == codeSjis) return eucToSjis();
-            if (output == codeJis) return eucToJis();
-            if (output == codeUtf8) return eucToUtf8();
+            if (output == codeSjis) return eucToSjis;
+            if (output == codeJis) return eucToJis;
+            if (output == codeUtf8) return eucToUtf8;
             break;
         case codeJis:
-            if (output == codeSjis) return jisToSjis();
-            if (output == codeEuc) return jisToEuc();
-            if (output == codeJis) return jisToJis();
-            if (output == codeUtf8) return jisToUtf8();
+            if (output == codeSjis) return jisToSjis;
+            if (output == codeEuc) return jisToEuc;
+            if (output == codeJis) return jisToJis;
+            if (output == codeUtf8) return jisToUtf8;
             break;
         case codeUtf8:
-            if (output == codeSjis) return utf8ToSjis();
-            if (output == codeEuc) return utf8ToEuc();
-            if (output == codeJis) return utf8ToJis();
-            if (output == codeUtf8) return utf8ToUtf8();
+            if (output == codeSjis) return utf8ToSjis;
+            if (output == codeEuc) return utf8ToEuc;
+            if (output == codeJis) return utf8ToJis;
+            if (output == codeUtf8) return utf8ToUtf8;
             break;
         default:
             break;
     }
-    copyThrough();
+    return copyThrough;
+}
+
+}  // namespace
+
+ConversionStop dispatchConversion() {
+    unconvertibleFound = false;
+    const ConversionStop stop = isBinary ? copyThrough() : converterFor(runSettings.inputCode, runSettings.outputCode)();
+    unconvertibleFound = stop == ConversionStop::unconvertible;
+    return stop;
 }
 
 }  // namespace xel

@@ -8,12 +8,11 @@
 #include <cstdint>
 
 #include "detect/byte_classes.h"
-#include "driver/run_settings.h"
 
 namespace xel {
 
 // An escape word, as the options choose the kanji-in and kanji-out escapes (runSettings.jisKanjiIn
-// and jisKanjiOut): ESC, the intermediate byte when not 0 (low half), the final byte (high half).
+// and jisKanjiOut, handed to the converters in ConversionSettings): ESC, the intermediate byte when not 0 (low half), the final byte (high half).
 inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_t final) {
     return static_cast<std::uint16_t>(intermediate | (final << 8));
 }
@@ -29,7 +28,7 @@ bool putEscapeWord(Access& out, std::uint16_t word) {
     return out.put(escapeFinal(word));
 }
 
-// The output state of one call: never both open at once in text written from Shift-JIS or EUC.
+// The output state of one text: never both open at once in text written from Shift-JIS or EUC.
 struct JisOutputState {
     bool kanjiMode = false;      // jisKanjiIn written, jisKanjiOut not yet
     bool outputShifted = false;  // 7-bit mode: SO written, SI not yet
@@ -37,14 +36,6 @@ struct JisOutputState {
     std::uint16_t kanjiIn = 0;
     std::uint16_t kanjiOut = 0;
 };
-
-inline JisOutputState startJisOutput() {
-    JisOutputState state;
-    state.sevenBit = runSettings.sevenBit != 0;
-    state.kanjiIn = runSettings.jisKanjiIn;
-    state.kanjiOut = runSettings.jisKanjiOut;
-    return state;
-}
 
 // One byte under the 7-bit rule.
 template <class Access>

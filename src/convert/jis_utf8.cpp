@@ -1,243 +1,27 @@
-// JIS and UTF-8 into each other, by index jis0208. The reader knows the escapes of the JIS
-// reader (ESC $ B, ESC $ @ and ESC K open a kanji run; ESC ( J, ESC ( B, ESC ( H and ESC H return
-// to single-byte text, read as ASCII) and ESC ( I, after which bytes 21h-5Fh are half-width
-// katakana; in 7-bit mode SO and SI shift kana in and out as well. The writer is the JIS writer
-// of jis_output.h, with the escapes and the 7-bit form the options chose.
+// JIS and UTF-8 into each other (the steps and their bounds in jis_utf8.h), over the blocks and
+// over spans.
+#include "convert/jis_utf8.h"
+
 #include "convert/converters.h"
-#include "convert/converters_by_step.h"
-#include "convert/jis_output.h"
-#include "convert/jis_tables.h"
-#include "convert/plain_run.h"
-#include "convert/stretch.h"
-#include "convert/utf8_kernels.h"
-#include "convert/utf8_sequences.h"
-#include "detect/byte_classes.h"
-#include "driver/run_settings.h"
 
 namespace xel {
 
-namespace {
-
-enum class JisMode { roman, kana, kanji };
-
-struct JisReading {
-    JisMode mode = JisMode::roman;
-    bool shiftsRecognised = false;  // 7-bit mode
-    bool inputShifted = false;      // SO read, SI not yet
-    bool replace = false;
-};
-
-constexpr bool isJisByte(int byte) { return byte >= 0x21 && byte <= 0x7E; }
-
-// The mode that ESC, "$" or "(", and final switch to, or notAnEscape.
-constexpr int notAnEscape = -1;
-constexpr int modeAfterEscape(int intermediate, int final) {
-    if (intermediate == '$' && (final == 'B' || final == '@')) return static_cast<int>(JisMode::kanji);
-    if (intermediate == '(' && (final == 'J' || final == 'B' || final == 'H')) return static_cast<int>(JisMode::roman);
-    if (intermediate == '(' && final == 'I') return static_cast<int>(JisMode::kana);
-    return notAnEscape;
+ConversionStop jisToUtf8() {
+    return convertOverBlocks<JisToUtf8, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
 }
 
-template <class Access>
-bool unconvertibleInJis(Access& io, const JisReading& state) {
-    return replaceOrStopInUtf8(io, state.replace);
+SpanResult jisToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpan<JisToUtf8, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
+                                                       last);
 }
 
-// A byte of single-byte text, not ESC and not a shift that is recognised. After an ASCII byte
-// read as the first of its step, the plain text after it goes out in one run.
-template <class Access>
-bool singleByteToUtf8(Access& io, const JisReading& state, std::uint8_t byte, bool firstOfStep = true) {
-    if (byte < 0x21) return io.put(byte);  // controls and the space, in every mode
-    if (byte >= 0x80) {
-        // 8-bit kana, as 8-bit JIS holds them.
-        if (isKanaByte(byte)) return putCodePoint(io, kanaCodePoint(byte));
-        return unconvertibleInJis(io, state);
-    }
-    if (state.mode == JisMode::kana || state.inputShifted) {
-        if (byte <= 0x5F) return putCodePoint(io, kanaCodePoint(byte | 0x80));
-        return unconvertibleInJis(io, state);
-    }
-    if (!io.put(byte)) return false;
-    if (firstOfStep) io.copyPlainRomanRun();
-    return true;
+ConversionStop utf8ToJis() {
+    return convertOverBlocks<Utf8ToJis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
 }
 
-// A byte inside a kanji run: a control byte or the space, or the first byte of a pair. A byte
-// that cannot be a second byte (ESC, a control byte, the space) is not part of the pair and is
-// read next; one from 7Fh up is.
-template <class Access>
-bool kanjiByteToUtf8(Access& io, const JisReading& state, std::uint8_t first) {
-    if (first < 0x21) return io.put(first);
-    if (!isJisByte(first)) return unconvertibleInJis(io, state);
-    const int second = io.peek();
-    if (Access::canEnd && second == endOfInput) {
-        unconvertibleInJis(io, state);  // the first byte of a pair at the end
-        return false;
-    }
-    if (isJisByte(second)) {
-        io.take();
-        const std::uint16_t codePoint = jis0208CodePoints[(first - 0x21) * 94 + second - 0x21];
-        if (codePoint != 0) return putCodePoint(io, codePoint);
-    } else if (second >= 0x7F) {
-        io.take();
-    }
-    return unconvertibleInJis(io, state);
-}
-
-// An escape sequence, its ESC taken. An ESC that starts none of the sequences is one sequence
-// that cannot be converted; the bytes after it are read as text.
-template <class Access>
-bool escapeToUtf8(Access& io, JisReading& state) {
-    const int next = io.peek();
-    if (Access::canEnd && next == endOfInput) {
-        unconvertibleInJis(io, state);
-        return false;
-    }
-    if (next == 'K' || next == 'H') {
-        io.take();
-        state.mode = next == 'K' ? JisMode::kanji : JisMode::roman;
-        return true;
-    }
-    if (next != '$' && next != '(') return unconvertibleInJis(io, state);
-    io.take();
-    const int final = io.peek();
-    const int mode = Access::canEnd && final == endOfInput ? notAnEscape : modeAfterEscape(next, final);
-    if (mode != notAnEscape) {
-        io.take();
-        state.mode = static_cast<JisMode>(mode);
-        return true;
-    }
-    if (!unconvertibleInJis(io, state)) return false;
-    const auto intermediate = static_cast<std::uint8_t>(next);
-    return state.mode == JisMode::kanji ? kanjiByteToUtf8(io, state, intermediate)
-                                        : singleByteToUtf8(io, state, intermediate, false);
-}
-
-// Converts one character or escape sequence; false at the end of the input, at a failed write,
-// or where the conversion stops.
-template <class Access>
-bool jisCharacterToUtf8(Access& io, JisReading& state) {
-    const int byte = io.take();
-    if (Access::canEnd && byte == endOfInput) return false;
-    const auto current = static_cast<std::uint8_t>(byte);
-    if (current == escapeByte) return escapeToUtf8(io, state);
-    if (state.mode == JisMode::kanji) return kanjiByteToUtf8(io, state, current);
-    if (state.shiftsRecognised && (current == shiftOut || current == shiftIn)) {
-        state.inputShifted = current == shiftOut;
-        return true;
-    }
-    return singleByteToUtf8(io, state, current);
-}
-
-struct Utf8ToJisState {
-    JisOutputState jis;
-    bool replace = false;
-};
-
-template <class Access>
-bool utf8CharacterToJis(Access& io, Utf8ToJisState& state) {
-    JisOutputState& jis = state.jis;
-    const int byte = io.take();
-    if (Access::canEnd && byte == endOfInput) {
-        endJisOutput(io, jis);
-        return false;
-    }
-    const auto lead = static_cast<std::uint8_t>(byte);
-    if (lead < 0x80) {
-        if (!putJisSingle(io, jis, lead)) return false;
-        // Now in single-byte text with nothing shifted: the ASCII that follows goes out as it is.
-        io.copyAsciiRun();
-        return true;
-    }
-    const std::int32_t read = readUtf8Sequence(io, lead);
-    if (read != invalidSequence) {
-        const auto codePoint = static_cast<std::uint32_t>(read);
-        if (codePoint < 0x10000) {
-            const std::uint16_t pointer = eucPointerOf(codePoint);
-            if (pointer < eucPointerCount) [[likely]] {
-                return putJisPair(io, jis, static_cast<std::uint8_t>(0x21 + pointer / 94),
-                                  static_cast<std::uint8_t>(0x21 + pointer % 94));
-            }
-        }
-        if (codePoint >= halfWidthKanaFirst && codePoint <= halfWidthKanaLast) {
-            return putJisSingle(io, jis, static_cast<std::uint8_t>(codePoint - halfWidthKanaFirst + 0xA1));
-        }
-        if (codePoint == 0xA5) return putJisSingle(io, jis, 0x5C);
-        if (codePoint == 0x203E) return putJisSingle(io, jis, 0x7E);
-    }
-    if (state.replace) return putJisPair(io, jis, 0x22, 0x2E);  // the geta mark
-    // The output ends as the conversion of the text before the sequence would: runs closed.
-    endJisOutput(io, jis);
-    unconvertibleFound = true;
-    return false;
-}
-
-}  // namespace
-
-// The fast loop of the reader over a stretch: in a kanji run the pairs of JIS X 0208 that have a
-// character, in unshifted single-byte text the runs of ASCII but ESC, SO and SI (eight bytes at
-// a time), and between them the escapes ESC $ B, ESC ( B and ESC ( J. It leaves everything else
-// to the step. The mode is held in a local, which the stores through out cannot reach.
-void convertJisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
-                                JisReading& state) {
-    const std::uint8_t* in = input;
-    std::uint8_t* out = output;
-    JisMode mode = state.mode;
-    const bool shifted = state.inputShifted;
-    while (in < end) {
-        const unsigned byte = in[0];
-        if (byte == escapeByte) {
-            const int next = modeAfterEscape(in[1], in[2]);
-            if (next == notAnEscape || next == static_cast<int>(JisMode::kana)) break;
-            mode = static_cast<JisMode>(next);
-            in += 3;
-            continue;
-        }
-        if (mode == JisMode::kanji) {
-            // As the EUC pair: 0 unless both bytes are 21-7E.
-            const unsigned second = in[1];
-            if ((byte | second) >= 0x80) break;
-            const std::uint32_t utf8 = eucPairUtf8[eucPairIndex(static_cast<std::uint8_t>(byte),
-                                                                static_cast<std::uint8_t>(second | 0x80))];
-            if (utf8 == 0) break;
-            fast::store4(out, utf8);
-            out += utf8 >> 24;
-            in += 2;
-            continue;
-        }
-        if (mode != JisMode::roman || shifted || !isPlainRomanByte(static_cast<std::uint8_t>(byte))) break;
-        copyPlainBytes<highOrControlBytesOf, isPlainRomanByte>(in, end, out);
-    }
-    state.mode = mode;
-    input = in;
-    output = out;
-}
-
-// Sequences of at most 3 bytes (ESC "$" "B"); a byte writes at most 3 (U+FFFD, or a kana).
-void jisToUtf8() {
-    JisReading state;
-    state.shiftsRecognised = runSettings.sevenBit != 0;
-    state.replace = runSettings.replaceUnconvertible != 0;
-    runConverter<3, 3, StepStops::whenUnconvertible>(
-        [&state](auto& io) { return jisCharacterToUtf8(io, state); },
-        [&state](const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-            convertJisCharactersToUtf8(input, end, output, state);
-        });
-}
-
-void jisToUtf8ByStep() {
-    JisReading state;
-    state.shiftsRecognised = runSettings.sevenBit != 0;
-    state.replace = runSettings.replaceUnconvertible != 0;
-    runConverter<3, 3, StepStops::whenUnconvertible>([&state](auto& io) { return jisCharacterToUtf8(io, state); });
-}
-
-// Sequences of at most 4 bytes. The most a byte writes is a replaced byte after a shifted
-// section: SI, the kanji-in escape and the geta mark, 6 bytes.
-void utf8ToJis() {
-    Utf8ToJisState state{startJisOutput(), runSettings.replaceUnconvertible != 0};
-    runConverter<4, 6, StepStops::whenUnconvertible>([&state](auto& io) { return utf8CharacterToJis(io, state); },
-                                                     NoKernel{}, skipByteOrderMark);
+SpanResult utf8ToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpan<Utf8ToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
+                                                       last);
 }
 
 }  // namespace xel

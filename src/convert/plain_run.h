@@ -1,16 +1,13 @@
 // The fast path of the converters: a run of single bytes that a converter passes on unchanged
-// (ASCII text, mostly) is copied in bulk, eight bytes at a time, instead of byte by byte.
-//
-// The run stops at the end of the input block and one byte before the end of the output block,
-// so the byte that empties the one or fills the other still goes through takeByte or storeByte
-// and every block change happens exactly as it does byte by byte.
+// (ASCII text, mostly) is copied in bulk, eight bytes at a time, instead of byte by byte. The
+// runner (stretch.h) copies it before a step, inside a stretch, so the byte that empties an input
+// block or fills an output block still goes through takeByte or storeByte and every block change
+// happens exactly as it does byte by byte.
 #pragma once
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "convert/block_cursor.h"
 #include "detect/byte_classes.h"
 
 namespace xel {
@@ -58,25 +55,6 @@ inline void copyPlainBytes(const std::uint8_t*& input, const std::uint8_t* end, 
         }
         *output++ = *input++;
     }
-}
-
-// The same through the cursor. Needs roomLeft of at least 1, which holds between calls.
-template <std::uint64_t (*flaggedBytesOf)(std::uint64_t), bool (*isPlain)(std::uint8_t)>
-inline void copyPlainRun(BlockCursor& cursor) {
-    const std::uint8_t* input = cursor.inputPosition;
-    std::uint8_t* output = cursor.outputPosition;
-    copyPlainBytes<flaggedBytesOf, isPlain>(input, input + std::min(cursor.bytesLeft, cursor.roomLeft - 1), output);
-    const auto copied = static_cast<std::uint32_t>(input - cursor.inputPosition);
-    cursor.inputPosition = input;
-    cursor.bytesLeft -= copied;
-    cursor.outputPosition = output;
-    cursor.roomLeft -= copied;
-}
-
-inline void copyAsciiRun(BlockCursor& cursor) { copyPlainRun<highBytesOf, isAsciiByte>(cursor); }
-
-inline void copyPlainRomanRun(BlockCursor& cursor) {
-    copyPlainRun<highOrControlBytesOf, isPlainRomanByte>(cursor);
 }
 
 }  // namespace xel

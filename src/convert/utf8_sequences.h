@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "convert/block_cursor.h"
-#include "convert/converters.h"
 
 namespace xel {
 
@@ -72,19 +71,8 @@ std::int32_t readUtf8Sequence(Access& io, std::uint8_t first) {
 template <class Access>
 bool replaceOrStopInUtf8(Access& io, bool replace) {
     if (replace) return putCodePoint(io, replacementCharacter);
-    unconvertibleFound = true;
+    io.markUnconvertible();
     return false;
-}
-
-// A byte order mark at the start of UTF-8 input is not text: it is stepped over. The first block
-// holds at least three bytes unless it is the whole input (stream mode carries a mark cut by
-// the end of a piece into the next).
-inline void skipByteOrderMark(BlockCursor& cursor) {
-    const std::uint8_t* const text = cursor.inputPosition;
-    if (atStartOfText && cursor.bytesLeft >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) {
-        cursor.inputPosition += 3;
-        cursor.bytesLeft -= 3;
-    }
 }
 
 }  // namespace xel

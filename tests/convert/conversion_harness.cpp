@@ -30,37 +30,50 @@ void resetConversionSettings() {
 
 namespace {
 
-FileRun collect() {
+FileRun collect(ConversionStop stop) {
     FileRun run;
     run.streamed = filePlan.streaming;
     run.stopped = filePlan.outputStopped;
     run.outputIndex = filePlan.outputIndex;
     run.outputRoomLeft = filePlan.outputRoomLeft;
-    run.unconvertible = unconvertibleFound;
+    run.unconvertible = stop == ConversionStop::unconvertible;
     run.output = files.output;
     return run;
 }
 
-}  // namespace
-
-FileRun runFile(const Bytes& input, Converter converter) {
+template <class Convert>
+FileRun runFileWith(const Bytes& input, Convert convert) {
     if (input.empty()) throw std::invalid_argument("a file to convert holds at least one byte");
     memory_files::resetFiles(input);
     memory_files::readFirstChunk();
-    unconvertibleFound = false;
-    converter();
+    const ConversionStop stop = convert();
     if (!filePlan.outputStopped) memory_files::writeRemainingOutput();
-    return collect();
+    return collect(stop);
 }
 
-FileRun runPiece(const Bytes& piece, Converter converter) {
+template <class Convert>
+FileRun runPieceWith(const Bytes& piece, Convert convert) {
     if (piece.empty() || piece.size() > blockSize) throw std::invalid_argument("a piece holds 1 to 32768 bytes");
     memory_files::startPiece(piece);
-    unconvertibleFound = false;
-    converter();
+    const ConversionStop stop = convert();
     if (!filePlan.outputStopped) writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);
-    return collect();
+    return collect(stop);
 }
+
+// A test's own loop over the cursors, as a converter that never stops short.
+auto asConverter(void (*cursorLoop)()) {
+    return [cursorLoop] {
+        cursorLoop();
+        return ConversionStop::inputEnd;
+    };
+}
+
+}  // namespace
+
+FileRun runFile(const Bytes& input, Converter converter) { return runFileWith(input, converter); }
+FileRun runFile(const Bytes& input, void (*cursorLoop)()) { return runFileWith(input, asConverter(cursorLoop)); }
+FileRun runPiece(const Bytes& piece, Converter converter) { return runPieceWith(piece, converter); }
+FileRun runPiece(const Bytes& piece, void (*cursorLoop)()) { return runPieceWith(piece, asConverter(cursorLoop)); }
 
 void expectConversions(Converter converter, const std::vector<ConversionCase>& cases) {
     for (const auto& testCase : cases) {

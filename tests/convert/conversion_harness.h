@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/conversion_state.h"
 #include "convert/in_memory_files.h"
 
 namespace xel::testing {
 
 using memory_files::Bytes;
-using Converter = void (*)();
+using Converter = ConversionStop (*)();
 
 // A pool of the given number of blocks (2 to 20), sized through the free-memory figure.
 void usePool(int blocks);
@@ -27,14 +28,17 @@ struct FileRun {
     bool stopped = false;   // filePlan.outputStopped
     std::uint16_t outputIndex = 0;
     std::uint16_t outputRoomLeft = 0;
-    bool unconvertible = false;  // unconvertibleFound at the end
+    bool unconvertible = false;  // the converter stopped at an unconvertible sequence
 };
 
-// One file through the kernel, as the per-file pipeline converts it.
+// One file through the kernel, as the per-file pipeline converts it. A test's own loop over the
+// cursors, which says nothing of why it stopped, runs as a converter that never stops short.
 FileRun runFile(const Bytes& input, Converter converter);
+FileRun runFile(const Bytes& input, void (*cursorLoop)());
 
 // One piece of standard input read from a device, as stream mode converts it.
 FileRun runPiece(const Bytes& piece, Converter converter);
+FileRun runPiece(const Bytes& piece, void (*cursorLoop)());
 
 struct ConversionCase {
     const char* input;     // hexadecimal pairs: "1B 24 42"

@@ -13,23 +13,25 @@ namespace {
 using memory_files::files;
 
 // Output twice as long as the input, so that it catches up with the input being read.
-void doubleEachByte() {
+ConversionStop doubleEachByte() {
     startCursors();
     for (int byte; (byte = getByte()) != endOfInput;) {
         if (!putByte(static_cast<std::uint8_t>(byte)) || !putByte(static_cast<std::uint8_t>(byte))) break;
     }
     finishCursors();
+    return ConversionStop::inputEnd;
 }
 
 // The same output, but each byte is written only after a look at the one that follows, as a
 // converter of multi-byte characters does; at the last byte the look finds the end.
-void doubleEachByteLookingAhead() {
+ConversionStop doubleEachByteLookingAhead() {
     startCursors();
     for (int byte; (byte = getByte()) != endOfInput;) {
         peekByte();
         if (!putByte(static_cast<std::uint8_t>(byte)) || !putByte(static_cast<std::uint8_t>(byte))) break;
     }
     finishCursors();
+    return ConversionStop::inputEnd;
 }
 
 struct Layout {

@@ -5,10 +5,10 @@
 
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
-#include "convert/converters_by_step.h"
 #include "convert/jis_output.h"
 #include "convert/pair_arithmetic.h"
-#include "convert/pair_kernels.h"
+#include "convert/steps_only.h"
+#include "convert/kernels/sjis_euc.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "properties/generated_text.h"
@@ -27,13 +27,13 @@ void expectSameRun(const FileRun& fast, const FileRun& reference);
 // The conversions to and from UTF-8 run with and without /R: replacing, the step converts what
 // the kernel leaves; stopping, the step stops where the kernel stops before it.
 const ConverterPair converterPairs[] = {
-    {"sjisToEuc", sjisToEuc, sjisToEucByStep},
-    {"eucToSjis", eucToSjis, eucToSjisByStep},
-    {"sjisToUtf8", sjisToUtf8, sjisToUtf8ByStep},
-    {"utf8ToSjis", utf8ToSjis, utf8ToSjisByStep},
-    {"eucToUtf8", eucToUtf8, eucToUtf8ByStep},
-    {"utf8ToEuc", utf8ToEuc, utf8ToEucByStep},
-    {"jisToUtf8", jisToUtf8, jisToUtf8ByStep},
+    {"sjisToEuc", sjisToEuc, byStep<SjisToEuc>},
+    {"eucToSjis", eucToSjis, byStep<EucToSjis>},
+    {"sjisToUtf8", sjisToUtf8, byStep<SjisToUtf8>},
+    {"utf8ToSjis", utf8ToSjis, byStep<Utf8ToSjis>},
+    {"eucToUtf8", eucToUtf8, byStep<EucToUtf8>},
+    {"utf8ToEuc", utf8ToEuc, byStep<Utf8ToEuc>},
+    {"jisToUtf8", jisToUtf8, byStep<JisToUtf8>},
 };
 
 // The two runs of a converter on the same file, as hexadecimal so that a difference shows where.

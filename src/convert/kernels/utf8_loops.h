@@ -1,6 +1,6 @@
-// Fast loops of the conversions between Shift-JIS or EUC and UTF-8, over a stretch (stretch.h),
-// where no block can change. The character steps remain the definition of the result: a fast
-// loop converts only ASCII and the double-byte characters of the tables, exactly as the step
+// What the fast loops between Shift-JIS or EUC and UTF-8 share (kernels/sjis_utf8.h,
+// kernels/euc_utf8.h): they run over a stretch (stretch.h), where no block can change. The
+// character steps remain the definition of the result: a fast loop converts only ASCII and the double-byte characters of the tables, exactly as the step
 // does, and leaves every other character, and the end of the stretch, to the step.
 //
 // They gain over the step by reading the tables that give each character's bytes whole (the
@@ -78,16 +78,6 @@ inline void convertPairCharactersToUtf8(const std::uint8_t*& input, const std::u
     output = out;
 }
 
-// Shift-JIS to UTF-8: the entry is 0 for a byte that is no lead and a pair without a character.
-inline void convertSjisCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-    convertPairCharactersToUtf8<sjisPairUtf8, sjisPairIndex>(input, end, output);
-}
-
-// EUC to UTF-8: the entry is 0 unless both bytes are A1-FE and make a character of JIS X 0208.
-inline void convertEucCharactersToUtf8(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-    convertPairCharactersToUtf8<eucPairUtf8, eucPairIndex>(input, end, output);
-}
-
 // UTF-8 to a two-byte code: ASCII, and the three-byte sequences of code points that have a pair
 // in the code's sequence tables.
 template <const std::uint16_t* rowStart, const std::uint16_t* cells>
@@ -108,16 +98,6 @@ inline void convertUtf8CharactersToPairs(const std::uint8_t*& input, const std::
     }
     input = in;
     output = out;
-}
-
-// UTF-8 to Shift-JIS.
-inline void convertUtf8CharactersToSjis(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-    convertUtf8CharactersToPairs<sjisSequenceRowStart, sjisSequenceCells>(input, end, output);
-}
-
-// UTF-8 to EUC: the pairs of JIS X 0208.
-inline void convertUtf8CharactersToEuc(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-    convertUtf8CharactersToPairs<eucSequenceRowStart, eucSequenceCells>(input, end, output);
 }
 
 }  // namespace xel

@@ -3,14 +3,17 @@
 // escapes, ESC ( I (after which bytes 21h-5Fh are half-width katakana A1h-DFh, until the next
 // kanji-in or kanji-out), SO and SI, and the pairs of a kanji run; the target decides what each
 // of these writes. Escapes it does not recognise are passed on.
-#include "convert/converters.h"
+//
+// Shared by the three converters from JIS (sjis_jis.cpp, euc_jis.cpp, jis_jis.cpp).
+#pragma once
+#include "convert/conversion_state.h"
 #include "convert/jis_output.h"
 #include "convert/pair_arithmetic.h"
 #include "convert/stretch.h"
 
 namespace xel {
 
-namespace {
+namespace jis_reading {
 
 enum class Target { sjis, euc, jis };
 
@@ -18,14 +21,16 @@ enum class Target { sjis, euc, jis };
 constexpr bool isKanjiInFinal(int byte) { return byte == 'B' || byte == '@'; }
 constexpr bool isKanjiOutFinal(int byte) { return byte == 'J' || byte == 'B' || byte == 'H'; }
 
-// The reader's state. jis.kanjiMode is the input's (inside a kanji run); when JIS is written
-// again the output's run follows it exactly.
-struct ReaderState {
-    JisOutputState jis;
-    bool shiftsRecognised;      // SO and SI: always when JIS is written again, else in 7-bit mode
-    bool inputShifted = false;  // SO read, SI not yet: bytes stand for bytes with the high bit set
-    bool kanaMode = false;      // ESC ( I read: bytes 21h-5Fh stand for kana A1h-DFh
-};
+// The reader's state is the converter's: jis.kanjiMode is the input's (inside a kanji run), and
+// when JIS is written again the output's run follows it exactly; inputShifted (SO read, SI not
+// yet) makes bytes stand for bytes with the high bit set, kanaMode (ESC ( I read) bytes 21h-5Fh
+// for kana A1h-DFh.
+
+// SO and SI: always when JIS is written again, else in 7-bit mode.
+template <Target target>
+constexpr bool recognisesShifts(const ConversionState& state) {
+    return target == Target::jis || state.jis.sevenBit;
+}
 
 template <Target target, class Access>
 bool onKanjiIn(Access& out, JisOutputState& jis) {
@@ -64,7 +69,7 @@ bool putRomanByte(Access& out, JisOutputState& jis, std::uint8_t byte) {
 
 // A control byte or the space inside a kanji run; the run stays open.
 template <Target target, class Access>
-bool putRunControl(Access& out, ReaderState& state, std::uint8_t byte) {
+bool putRunControl(Access& out, ConversionState& state, std::uint8_t byte) {
     if constexpr (target == Target::jis) {
         return putJisByte(out, state.jis, state.inputShifted ? byte | 0x80 : byte);
     } else {
@@ -110,7 +115,7 @@ void endInsideEscape(Access& out, JisOutputState& jis, int intermediate) {
 // An escape sequence, its ESC read. The bytes taken after ESC are not looked at again: an ESC
 // among them starts no new sequence.
 template <Target target, class Access>
-bool readEscape(Access& io, ReaderState& state) {
+bool readEscape(Access& io, ConversionState& state) {
     JisOutputState& jis = state.jis;
     const int next = io.take();
     if (Access::canEnd && next == endOfInput) {
@@ -146,7 +151,7 @@ bool readEscape(Access& io, ReaderState& state) {
 
 // Converts one character or escape sequence; false at the end of the input or at a failed write.
 template <Target target, class Access>
-bool readJisCharacter(Access& io, ReaderState& state) {
+bool readJisCharacter(Access& io, ConversionState& state) {
     const int byte = io.take();
     if (Access::canEnd && byte == endOfInput) {
         endInput<target>(io, state.jis);
@@ -166,32 +171,41 @@ bool readJisCharacter(Access& io, ReaderState& state) {
         return putRunPair<target>(io, current, static_cast<std::uint8_t>(second));
     }
 
-    if (state.shiftsRecognised && (current == shiftOut || current == shiftIn)) {
+    if (recognisesShifts<target>(state) && (current == shiftOut || current == shiftIn)) {
         state.inputShifted = current == shiftOut;
         return true;
     }
     if (state.inputShifted || (state.kanaMode && current >= 0x21 && current <= 0x5F)) {
         return putRomanByte<target>(io, state.jis, current | 0x80);
     }
-    if (!putRomanByte<target>(io, state.jis, current)) return false;
-    // Roman text, nothing shifted on either side: plain bytes go out as they are.
-    if (current < 0x80 && !state.kanaMode) io.copyPlainRomanRun();
-    return true;
+    return putRomanByte<target>(io, state.jis, current);
 }
+
+}  // namespace jis_reading
 
 // Sequences of at most 3 bytes (ESC "$" "B"). A byte writes at most 2: an 8-bit roman byte with
-// its 0x8E, or with SO or SI, or a kanji-in of 2 bytes (ESC K) written as SI and 3.
-template <Target target>
-void convertFromJis() {
-    ReaderState state{startJisOutput(), false};
-    state.shiftsRecognised = target == Target::jis || state.jis.sevenBit;
-    runConverter<3, 2>([&state](auto& io) { return readJisCharacter<target>(io, state); });
-}
+// its 0x8E, or with SO or SI, or a kanji-in of 2 bytes (ESC K) written as SI and 3. In roman text
+// with nothing shifted on either side, plain bytes go out as they are.
+template <jis_reading::Target target>
+struct JisReader {
+    static constexpr std::uint32_t longest = 3;
+    static constexpr std::uint32_t growth = 2;
+    static constexpr StepStops stops = StepStops::never;
+    static constexpr PlainRun plainRun = PlainRun::roman;
+    static constexpr bool hasKernel = false;
+    static constexpr bool skipsByteOrderMark = false;
+    static bool takesPlainRun(const ConversionState& state) {
+        return !state.jis.kanjiMode && !state.inputShifted && !state.kanaMode && !state.jis.outputShifted;
+    }
+    template <class Access>
+    static bool step(Access& io, ConversionState& state) {
+        return jis_reading::readJisCharacter<target>(io, state);
+    }
+    static void kernel(const std::uint8_t*&, const std::uint8_t*, std::uint8_t*&, ConversionState&) {}
+};
 
-}  // namespace
-
-void jisToSjis() { convertFromJis<Target::sjis>(); }
-void jisToEuc() { convertFromJis<Target::euc>(); }
-void jisToJis() { convertFromJis<Target::jis>(); }
+using JisToSjis = JisReader<jis_reading::Target::sjis>;
+using JisToEuc = JisReader<jis_reading::Target::euc>;
+using JisToJis = JisReader<jis_reading::Target::jis>;
 
 }  // namespace xel

@@ -1,0 +1,27 @@
+// Shift-JIS and JIS into each other (the steps and their bounds in sjis_jis.h and jis_reader.h), over
+// the blocks and over spans.
+#include "convert/sjis_jis.h"
+
+#include "convert/converters.h"
+
+namespace xel {
+
+ConversionStop sjisToJis() {
+    return convertOverBlocks<SjisToJis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+}
+
+SpanResult sjisToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpan<SjisToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
+                                                       last);
+}
+
+ConversionStop jisToSjis() {
+    return convertOverBlocks<JisToSjis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+}
+
+SpanResult jisToSjisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpan<JisToSjis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
+                                                       last);
+}
+
+}  // namespace xel

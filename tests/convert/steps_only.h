@@ -1,0 +1,22 @@
+// The converters run by their character steps alone, over the blocks: the definition that the
+// fast loops are held to. Only tests instantiate this path; the program runs the converters of
+// convert/converters.h, which take their fast loops.
+#pragma once
+#include "convert/conversion_state.h"
+#include "convert/euc_jis.h"
+#include "convert/euc_utf8.h"
+#include "convert/jis_reader.h"
+#include "convert/jis_utf8.h"
+#include "convert/sjis_euc.h"
+#include "convert/sjis_jis.h"
+#include "convert/sjis_utf8.h"
+#include "convert/stretch.h"
+
+namespace xel::testing {
+
+template <class Definition>
+ConversionStop byStep() {
+    return convertOverBlocks<Definition, ConverterPath::stepsOnly>(startConversion(conversionSettingsOfRun()));
+}
+
+}  // namespace xel::testing
