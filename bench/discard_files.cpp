@@ -26,6 +26,17 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
     discardFiles.inputRead += count;
 }
 
+std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
+    if (discardFiles.inputSize - discardFiles.inputRead < count) return errorShortRead;
+    std::memcpy(buffer, discardFiles.input + discardFiles.inputRead, count);
+    discardFiles.inputRead += count;
+    return 0;
+}
+
+void failAtRead(std::uint8_t error) { failWith(error); }
+
+bool nulMeansBinary() { return false; }
+
 void closeInput() {}
 
 void openOutput() {}

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${XEL_FUZZ_SECONDS:-30}
 build=${XEL_FUZZ_BUILD:-build/fuzz}
-targets=(options upper_case split_path newline detection converters utf8_converters)
+targets=(options upper_case split_path newline detection converters utf8_converters parallel)
 
 if ! command -v clang++ >/dev/null; then
   export DEBIAN_FRONTEND=noninteractive
@@ -24,7 +24,7 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_targets </dev/null >/dev/null
 dictionary_of() {
   case $1 in
     options) echo "-dict=fuzz/options.dict" ;;
-    detection | converters | utf8_converters) echo "-dict=fuzz/kanji.dict" ;;
+    detection | converters | utf8_converters | parallel) echo "-dict=fuzz/kanji.dict" ;;
   esac
 }
 

@@ -21,6 +21,14 @@ void readBlock(std::uint16_t index, std::uint32_t count);
 // text in Shift-JIS, EUC, JIS or UTF-8 holds: the file is binary and is left as it was. A chunk
 // that holds one ends the input of the conversion (refillInput).
 extern bool nulByteRead;
+// Beside a parallel conversion, a reader thread takes the input: readInputInto reads exactly
+// count bytes at the input's position into the caller's buffer and returns 0, or the error with
+// which readBlock would end the run. It changes no state of the run and never ends it: the main
+// thread acts on the error with failAtRead where the one-thread road would have read.
+std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count);
+[[noreturn]] void failAtRead(std::uint8_t error);
+// Whether a NUL read makes the file binary (readBlock's rule for nulByteRead).
+bool nulMeansBinary();
 // No more of the input is read.
 void closeInput();
 // Creates the output of a file whose text is written while it is converted (a file that streams,

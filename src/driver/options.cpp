@@ -125,8 +125,25 @@ bool isOptionWord(std::string_view word, const ShortString& workingCopy) {
     return (first == '/' || first == '-') && !isAbsolutePath(word);
 }
 
+// TH1 to TH64, the number of threads that convert a large file; written without a leading zero,
+// so that each count has one word.
+bool applyThreadCount(std::string_view name) {
+    constexpr std::string_view prefix = "TH";
+    constexpr unsigned largest = 64;
+    if (name.size() < 3 || name.size() > 4 || !name.starts_with(prefix) || name[2] == '0') return false;
+    unsigned count = 0;
+    for (const char digit : name.substr(prefix.size())) {
+        if (digit < '0' || digit > '9') return false;
+        count = count * 10 + static_cast<unsigned>(digit - '0');
+    }
+    if (count > largest) return false;
+    runSettings.threadCount = static_cast<std::uint8_t>(count);
+    return true;
+}
+
 void applyOption(const ShortString& workingCopy) {
     const std::string_view name = workingCopy.view().substr(1);
+    if (applyThreadCount(name)) return;
     for (const OptionAction& option : optionTable) {
         if (option.name == name) {
             option.apply();

@@ -7,6 +7,7 @@
 // found.
 #include "files/input_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/handle_probes.h"
@@ -134,11 +135,26 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
-    // Only where a NUL makes the file binary: with output to standard output a file is always
-    // written, and a forced code converts whatever the file holds.
-    const bool nulMeansBinary = !runSettings.outputToStdout && !runSettings.inputCodeForced;
-    if (nulMeansBinary && std::memchr(block, 0, count) != nullptr) nulByteRead = true;
+    if (nulMeansBinary() && std::memchr(block, 0, count) != nullptr) nulByteRead = true;
 }
+
+// Only where a NUL makes the file binary: with output to standard output a file is always
+// written, and a forced code converts whatever the file holds.
+bool nulMeansBinary() { return !runSettings.outputToStdout && !runSettings.inputCodeForced; }
+
+std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
+    std::uint32_t total = 0;
+    while (total < count) {
+        std::uint32_t moved = 0;
+        const std::uint32_t asked = std::min<std::uint32_t>(count - total, 1u << 20);
+        if (const DosError error = readHandle(inputFile, buffer + total, asked, moved); error != noError) return error;
+        if (moved == 0) return errorShortRead;
+        total += moved;
+    }
+    return noError;
+}
+
+void failAtRead(std::uint8_t error) { check(error); failWith(errorInternal); }
 
 void rewindInput() {
     std::int64_t position = 0;

@@ -8,6 +8,7 @@
 
 #include "convert/converters.h"
 #include "convert/dispatch.h"
+#include "convert/parallel_conversion.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf8_text.h"
@@ -282,7 +283,7 @@ void processFile(int entry) {
         reportAnalysedFile(entry, verdictMessage(verdict), newline);
     } else if (verdict == convert) {
         if (plan.streaming) openOutput();
-        dispatchConversion();
+        if (!dispatchParallelConversion()) dispatchConversion();
         if (nulByteRead) {
             leaveUnconverted(entry, messageBinaryFile, newline);
             return;

@@ -60,8 +60,20 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
     if (index >= blockPool.blockCount || count == 0 || count > blockSize) failWith(errorShortRead);
     if (files.input.size() - files.inputRead < count) failWith(errorShortRead);
     std::memcpy(blockPool.blocks[index], files.input.data() + files.inputRead, count);
+    if (files.nulMeansBinary && std::memchr(blockPool.blocks[index], 0, count) != nullptr) nulByteRead = true;
     files.inputRead += count;
 }
+
+std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
+    if (files.input.size() - files.inputRead < count) return errorShortRead;
+    std::memcpy(buffer, files.input.data() + files.inputRead, count);
+    files.inputRead += count;
+    return 0;
+}
+
+void failAtRead(std::uint8_t error) { failWith(error); }
+
+bool nulMeansBinary() { return files.nulMeansBinary; }
 
 void closeInput() { ++files.closeInputCalls; }
 

@@ -18,6 +18,7 @@ struct Record {
     Bytes input;
     std::size_t inputRead = 0;  // bytes served by readBlock so far
     int closeInputCalls = 0;
+    bool nulMeansBinary = false;  // a NUL read sets nulByteRead, as in a file converted in place
 
     Bytes output;
     OutputKind outputKind = OutputKind::disk;

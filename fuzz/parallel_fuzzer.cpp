@@ -1,0 +1,101 @@
+// The parallel road against the one-thread road on the same input: the bytes, the writes handed
+// to writeBlock, the stop and nulByteRead must be the same, for any text, pair of codes and
+// settings, with pieces of a size the input chooses, under pools whose chunks are one or two
+// blocks, on two or three worker threads.
+//
+// Input: a pair byte, a settings byte, a layout byte, a piece-size byte, then the text, repeated
+// to cross at least two chunks.
+#include <cstring>
+#include <vector>
+
+#include "convert/dispatch.h"
+#include "convert/file_port.h"
+#include "convert/in_memory_files.h"
+#include "convert/jis_output.h"
+#include "convert/parallel_conversion.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "fuzz_check.h"
+#include "report/run_end.h"
+
+using namespace xel;
+
+namespace {
+
+using memory_files::Bytes;
+using memory_files::files;
+
+constexpr KanjiCode codes[] = {codeSjis, codeEuc, codeJis, codeUtf8};
+constexpr std::uint16_t kanjiIns[] = {escapeWord('$', 'B'), escapeWord('$', '@'), escapeWord(0, 'K')};
+constexpr std::uint16_t kanjiOuts[] = {escapeWord('(', 'J'), escapeWord('(', 'B'), escapeWord(0, 'H')};
+
+struct Outcome {
+    Bytes output;
+    std::vector<std::uint32_t> lengths;
+    std::vector<bool> finals;
+    int stop = -1;
+    bool nul = false;
+    int error = -1;
+};
+
+template <class Convert>
+Outcome runOnce(const Bytes& text, bool nulMeansBinary, Convert convert) {
+    memory_files::resetFiles(text);
+    files.nulMeansBinary = nulMeansBinary;
+    nulByteRead = false;
+    isBinary = false;
+    Outcome outcome;
+    try {
+        memory_files::readFirstChunk();
+        if (!nulByteRead) {
+            outcome.stop = static_cast<int>(convert());
+            outcome.nul = nulByteRead;
+            if (!outcome.nul) memory_files::writeRemainingOutput();
+        }
+    } catch (const RunEnd& end) {
+        outcome.error = end.exitCode;
+    }
+    outcome.output = files.output;
+    outcome.lengths = files.writeLengths;
+    outcome.finals = files.finalWrites;
+    return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 5) return 0;
+    const std::uint8_t pair = data[0], settings = data[1], layout = data[2], pieces = data[3];
+    const KanjiCode from = codes[pair & 3];
+    const KanjiCode to = codes[(pair >> 2) & 3];
+    const SpanConverter converter = spanConverterFor(from, to);
+    if (converter == nullptr) return 0;
+    runSettings = RunSettings{};
+    runSettings.inputCode = from;
+    runSettings.outputCode = to;
+    runSettings.replaceUnconvertible = settings & 1;
+    runSettings.sevenBit = (settings >> 1) & 1;
+    runSettings.jisKanjiIn = kanjiIns[((settings >> 2) & 3) % 3];
+    runSettings.jisKanjiOut = kanjiOuts[((settings >> 4) & 3) % 3];
+    const bool nulMeansBinary = (settings >> 6) & 1;
+    const int blocks = 3 + (layout & 1);
+    allocateBlockPoolFrom(blocks * 32768 + 1024);
+
+    Bytes text(data + 4, data + size);
+    const std::size_t wanted = static_cast<std::size_t>(blockPool.capacity) * 2 + 1 + (layout >> 1) * 97u;
+    while (text.size() < wanted) text.insert(text.end(), data + 4, data + size);
+    text.resize(wanted);
+
+    const Outcome serial = runOnce(text, nulMeansBinary, [] { return dispatchConversion(); });
+    const Outcome parallel = runOnce(text, nulMeansBinary, [&] {
+        return convertInParallel(converter, from == codeJis, conversionSettingsOfRun(),
+                                 ParallelSettings{2u + (pieces & 1), 1u + pieces * 23u});
+    });
+    FUZZ_CHECK(parallel.output == serial.output, "output differs: %zu against %zu bytes", parallel.output.size(),
+               serial.output.size());
+    FUZZ_CHECK(parallel.lengths == serial.lengths && parallel.finals == serial.finals, "the writes differ");
+    FUZZ_CHECK(parallel.stop == serial.stop && parallel.nul == serial.nul && parallel.error == serial.error,
+               "stop %d/%d nul %d/%d error %d/%d", parallel.stop, serial.stop, parallel.nul, serial.nul,
+               parallel.error, serial.error);
+    return 0;
+}

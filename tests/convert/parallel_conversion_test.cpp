@@ -1,0 +1,305 @@
+// The parallel road against the one-thread road, on the same input under the in-memory files:
+// the bytes and the writes handed to writeBlock (each length, and which are final), the stop,
+// nulByteRead, a stopped output and the error that ends the run must all be the same, for every
+// pair of codes, the settings that change what a converter writes, pools of one and two blocks
+// of capacity and pieces from a few bytes up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/converters.h"
+#include "convert/dispatch.h"
+#include "convert/file_port.h"
+#include "convert/in_memory_files.h"
+#include "convert/parallel_conversion.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "properties/generated_text.h"
+#include "report/run_end.h"
+#include "support/dictionary_corpus.h"
+
+namespace xel::testing {
+namespace {
+
+using memory_files::files;
+
+struct Outcome {
+    Bytes output;
+    std::vector<std::uint32_t> writeLengths;
+    std::vector<bool> finalWrites;
+    ConversionStop stop = ConversionStop::inputEnd;
+    bool nul = false;
+    bool stopped = false;
+    int error = -1;  // the code failWith ended the run with
+};
+
+// How the output takes what is written.
+struct OutputLimit {
+    memory_files::OutputKind kind = memory_files::OutputKind::disk;
+    std::optional<std::size_t> room;
+};
+
+struct Input {
+    const Bytes* text;
+    bool nulMeansBinary = false;
+    OutputLimit limit = {};
+};
+
+template <class Convert>
+Outcome runOnce(const Input& input, Convert convert) {
+    memory_files::resetFiles(*input.text);
+    files.nulMeansBinary = input.nulMeansBinary;
+    files.outputKind = input.limit.kind;
+    files.outputRoom = input.limit.room;
+    nulByteRead = false;
+    isBinary = false;
+    Outcome outcome;
+    try {
+        memory_files::readFirstChunk();
+        outcome.stop = convert();
+        outcome.nul = nulByteRead;
+        outcome.stopped = filePlan.outputStopped;
+        if (!outcome.nul && !outcome.stopped) memory_files::writeRemainingOutput();
+    } catch (const RunEnd& end) {
+        outcome.error = end.exitCode;
+    }
+    outcome.output = files.output;
+    outcome.writeLengths = files.writeLengths;
+    outcome.finalWrites = files.finalWrites;
+    return outcome;
+}
+
+::testing::AssertionResult sameOutcome(const Outcome& parallel, const Outcome& serial) {
+    if (::testing::AssertionResult bytes = sameBytes(parallel.output, serial.output); !bytes) return bytes;
+    if (parallel.writeLengths != serial.writeLengths || parallel.finalWrites != serial.finalWrites) {
+        return ::testing::AssertionFailure() << "the writes differ: " << parallel.writeLengths.size() << " against "
+                                             << serial.writeLengths.size();
+    }
+    if (parallel.stop != serial.stop || parallel.nul != serial.nul || parallel.stopped != serial.stopped ||
+        parallel.error != serial.error) {
+        return ::testing::AssertionFailure() << "stop " << static_cast<int>(parallel.stop) << "/"
+                                             << static_cast<int>(serial.stop) << " nul " << parallel.nul << "/"
+                                             << serial.nul << " stopped " << parallel.stopped << "/" << serial.stopped
+                                             << " error " << parallel.error << "/" << serial.error;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult bothRoadsAgree(const Input& input, std::size_t pieceBytes, unsigned threads = 3) {
+    const Outcome serial = runOnce(input, [] { return dispatchConversion(); });
+    const Outcome parallel = runOnce(input, [&] {
+        return convertInParallel(spanConverterFor(runSettings.inputCode, runSettings.outputCode),
+                                 runSettings.inputCode == codeJis, conversionSettingsOfRun(),
+                                 ParallelSettings{threads, pieceBytes});
+    });
+    return sameOutcome(parallel, serial);
+}
+
+// Lines of the given text: an LF after a random stretch, put between bytes wherever it falls,
+// so that some cut a character in two.
+Bytes withLines(Bytes text, std::uint32_t seed, std::uint32_t longest = 120) {
+    std::mt19937 engine(seed);
+    for (std::size_t at = engine() % longest; at < text.size(); at += 1 + engine() % longest) text[at] = '\n';
+    return text;
+}
+
+// JIS as a writer of its own might send it: runs that go on over line ends, SO and SI, kana
+// after ESC ( I, escapes that the reader passes on, and escapes cut by nothing in particular.
+Bytes jisMixture(std::size_t length, std::uint32_t seed) {
+    std::mt19937 engine(seed);
+    const std::vector<Bytes> parts = {
+        {0x1B, '$', 'B'}, {0x1B, '(', 'B'}, {0x1B, '(', 'J'}, {0x1B, '(', 'I'}, {0x1B, '$', '@'},
+        {0x1B, 'K'},      {0x1B, 'H'},      {0x0E},           {0x0F},           {'\n'},
+        {0x1B, '(', 'Q'}, {'\r', '\n'},     {0x30, 0x21},     {0x46, 0x7E},     {'a', 'b', 'c'},
+    };
+    Bytes text;
+    while (text.size() < length) {
+        const auto pick = static_cast<std::size_t>(engine() % 40);
+        if (pick < parts.size()) {
+            const Bytes& part = parts[pick];
+            text.insert(text.end(), part.begin(), part.end());
+        } else {
+            text.push_back(static_cast<std::uint8_t>(0x21 + engine() % 0x5E));
+        }
+    }
+    return text;
+}
+
+struct Pair {
+    KanjiCode from;
+    KanjiCode to;
+};
+
+constexpr Pair allPairs[] = {
+    {codeSjis, codeEuc}, {codeSjis, codeJis}, {codeSjis, codeUtf8}, {codeEuc, codeSjis},
+    {codeEuc, codeJis},  {codeEuc, codeUtf8}, {codeJis, codeSjis},  {codeJis, codeEuc},
+    {codeJis, codeJis},  {codeJis, codeUtf8}, {codeUtf8, codeSjis}, {codeUtf8, codeEuc},
+    {codeUtf8, codeJis},
+};
+
+// The settings that change what a converter writes: /R, /7 and the four JIS escape pairs.
+struct ConverterOptions {
+    bool replace;
+    bool sevenBit;
+    std::uint16_t kanjiIn;
+    std::uint16_t kanjiOut;
+};
+
+constexpr ConverterOptions optionSets[] = {
+    {false, false, escapeWord('$', 'B'), escapeWord('(', 'J')},
+    {true, true, escapeWord('$', 'B'), escapeWord('(', 'B')},
+    {false, true, escapeWord('$', '@'), escapeWord('(', 'J')},
+    {true, false, escapeWord(0, 'K'), escapeWord(0, 'H')},
+};
+
+class ParallelConversion : public ::testing::Test {
+protected:
+    void SetUp() override { runSettings = RunSettings{}; }
+    void TearDown() override {
+        usePool(22);
+        runSettings = RunSettings{};
+    }
+    static void usePool(int blocks) { allocateBlockPoolFrom(blocks * 32768 + 1024); }
+    static void choose(Pair pair, const ConverterOptions& options) {
+        runSettings.inputCode = pair.from;
+        runSettings.outputCode = pair.to;
+        runSettings.replaceUnconvertible = options.replace;
+        runSettings.sevenBit = options.sevenBit;
+        runSettings.jisKanjiIn = options.kanjiIn;
+        runSettings.jisKanjiOut = options.kanjiOut;
+    }
+};
+
+// Text of each input code: well-formed with lines, malformed bytes, and for UTF-8 characters that
+// the legacy codes cannot hold (so that the first one stops the conversion, or is replaced).
+Bytes textIn(KanjiCode code, int kind, std::size_t length, std::uint32_t seed) {
+    TextGenerator generator(seed);
+    if (kind == 1) return withLines(generator.anyBytes(length), seed);
+    switch (code) {
+        case codeSjis: return withLines(generator.validSjis(length), seed);
+        case codeEuc: return withLines(generator.validEuc(length), seed);
+        case codeJis: return jisMixture(length, seed);
+        default: {
+            Bytes text = withLines(generator.utf8Holdable(length, codeSjis), seed);
+            if (kind == 2) {
+                const Bytes unconvertible = {0xF0, 0x9F, 0x98, 0x80};  // U+1F600 is in no legacy code
+                text.insert(text.begin() + static_cast<std::ptrdiff_t>(length * 2 / 3), unconvertible.begin(),
+                            unconvertible.end());
+            }
+            return text;
+        }
+    }
+}
+
+TEST_F(ParallelConversion, EveryPairWritesWhatOneThreadWrites) {
+    for (const int blocks : {3, 4}) {
+        usePool(blocks);
+        for (const Pair pair : allPairs) {
+            for (int kind = 0; kind < 3; ++kind) {
+                const Bytes text = textIn(pair.from, kind, 150000, static_cast<std::uint32_t>(kind * 31 + pair.from));
+                for (const ConverterOptions& options : optionSets) {
+                    choose(pair, options);
+                    for (const std::size_t pieceBytes : {3u, 50u, 4000u, 0u}) {
+                        EXPECT_TRUE(bothRoadsAgree({&text}, pieceBytes))
+                            << "pair " << int{pair.from} << "->" << int{pair.to} << " kind " << kind << " pool "
+                            << blocks << " pieces " << pieceBytes << " replace " << options.replace;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Two-block mode, whose chunks are a single block, and a text that ends right at a chunk's end.
+TEST_F(ParallelConversion, TwoBlockModeAndTextEndingOnAChunk) {
+    usePool(2);
+    for (const Pair pair : allPairs) {
+        choose(pair, optionSets[0]);
+        for (const std::size_t length : {std::size_t{3 * 32768}, std::size_t{100001}}) {
+            Bytes text = textIn(pair.from, 0, length + 10, 7);
+            text.resize(length);
+            EXPECT_TRUE(bothRoadsAgree({&text}, 1000)) << int{pair.from} << "->" << int{pair.to} << " " << length;
+        }
+    }
+}
+
+// A NUL in a later chunk of a file converted in place: the input ends at that chunk, as the
+// one-thread road ends it; before that, a character that cannot be converted decides instead.
+TEST_F(ParallelConversion, NulInALaterChunkAndTheFirstStopDecides) {
+    usePool(3);
+    for (const Pair pair : {Pair{codeSjis, codeEuc}, Pair{codeJis, codeUtf8}, Pair{codeUtf8, codeSjis}}) {
+        choose(pair, optionSets[0]);
+        for (const std::size_t at : {std::size_t{32768}, std::size_t{40000}, std::size_t{65535}, std::size_t{98303}}) {
+            Bytes text = textIn(pair.from, pair.from == codeUtf8 ? 2 : 0, 120000, 11);
+            text[at] = 0;
+            EXPECT_TRUE(bothRoadsAgree({&text, true}, 700)) << int{pair.from} << "->" << int{pair.to} << " " << at;
+        }
+    }
+}
+
+// A reader of standard output that goes away, and a disk that fills up, part way through.
+TEST_F(ParallelConversion, OutputThatStopsOrFillsUp) {
+    usePool(3);
+    for (const Pair pair : {Pair{codeSjis, codeUtf8}, Pair{codeEuc, codeJis}}) {
+        choose(pair, optionSets[1]);
+        const Bytes text = textIn(pair.from, 0, 200000, 5);
+        for (const std::size_t room : {std::size_t{0}, std::size_t{70000}, std::size_t{150001}}) {
+            for (const auto kind : {memory_files::OutputKind::device, memory_files::OutputKind::disk}) {
+                EXPECT_TRUE(bothRoadsAgree({&text, false, {kind, room}}, 2000)) << room;
+            }
+        }
+    }
+}
+
+// The start of the text: a byte order mark of UTF-8 input is stepped over only there.
+TEST_F(ParallelConversion, ByteOrderMarkOnlyAtTheStart) {
+    usePool(3);
+    TextGenerator generator(3);
+    Bytes text = {0xEF, 0xBB, 0xBF};
+    for (int line = 0; line < 3000; ++line) {
+        const Bytes part = generator.utf8Holdable(40, codeSjis);
+        text.insert(text.end(), part.begin(), part.end());
+        text.push_back('\n');
+        if (line % 7 == 0) text.insert(text.end(), {0xEF, 0xBB, 0xBF});
+    }
+    for (const KanjiCode to : {codeSjis, codeEuc, codeJis}) {
+        choose({codeUtf8, to}, optionSets[0]);
+        EXPECT_TRUE(bothRoadsAgree({&text}, 100));
+    }
+}
+
+// Real text: the dictionaries in EUC, and in the other codes as the one-thread road writes them.
+TEST_F(ParallelConversion, DictionaryCorpus) {
+    const auto corpus = dictionaryCorpusFiles();
+    if (corpus.empty()) GTEST_SKIP() << "mecab-ipadic and skkdic are not installed";
+    Bytes euc;
+    for (const auto& path : corpus) {
+        const Bytes part = readFileBytes(path);
+        euc.insert(euc.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(part.size(), 60000)));
+        if (euc.size() > 400000) break;
+    }
+    usePool(4);
+    std::vector<std::pair<KanjiCode, Bytes>> texts = {{codeEuc, euc}};
+    for (const KanjiCode code : {codeSjis, codeJis, codeUtf8}) {
+        choose({codeEuc, code}, optionSets[0]);
+        texts.emplace_back(code, runOnce({&euc}, [] { return dispatchConversion(); }).output);
+    }
+    for (const auto& [code, text] : texts) {
+        for (const Pair pair : allPairs) {
+            if (pair.from != code) continue;
+            for (const ConverterOptions& options : {optionSets[0], optionSets[1]}) {
+                choose(pair, options);
+                EXPECT_TRUE(bothRoadsAgree({&text}, 0, 4)) << int{pair.from} << "->" << int{pair.to};
+                EXPECT_TRUE(bothRoadsAgree({&text}, 257, 2)) << int{pair.from} << "->" << int{pair.to};
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace xel::testing

@@ -1,0 +1,118 @@
+// A large file converted on several threads gives what one thread gives: the same bytes in
+// place, through the temporary file and on standard output, the same console and exit status,
+// with a character that cannot be converted, a NUL and a final ^Z; and the thread setting's words.
+#include <gtest/gtest.h>
+
+#include "end_to_end/xel_process.h"
+
+namespace xel::e2e {
+namespace {
+
+// Shift-JIS lines of kanji, kana and ASCII, about size bytes, made by iconv.
+std::string largeSjis(std::size_t size) {
+    static const std::string line = iconvOf(
+        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0 \xef\xbd\xb1\xef\xbd\xb2 text 123\n",
+        "UTF-8", "SHIFT_JIS");
+    std::string text;
+    for (std::size_t n = 0; text.size() < size; ++n) {
+        text += line;
+        if (n % 5 == 0) text += "plain ASCII line of source code; // " + std::to_string(n) + "\n";
+    }
+    return text;
+}
+
+struct FileRun {
+    Outcome outcome;
+    std::string file;  // big.txt afterwards
+};
+
+FileRun runWith(const std::string& text, std::vector<std::string> arguments, bool toStandardOutput) {
+    ScratchDirectory directory;
+    writeBytes(directory / "big.txt", text);
+    Invocation how;
+    how.directory = directory.path();
+    arguments.push_back("big.txt");
+    how.arguments = std::move(arguments);
+    if (toStandardOutput) how.output = Output::file;
+    FileRun run{runXel(how), readBytes(directory / "big.txt")};
+    EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
+    return run;
+}
+
+void expectSameRuns(const std::string& text, const std::vector<std::string>& options, bool toStandardOutput) {
+    std::vector<std::string> one = options;
+    one.push_back("/TH1");
+    const FileRun serial = runWith(text, one, toStandardOutput);
+    for (const char* threads : {"/TH3", "/TH8"}) {
+        std::vector<std::string> many = options;
+        many.push_back(threads);
+        const FileRun parallel = runWith(text, many, toStandardOutput);
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(parallel.outcome.exitCode, serial.outcome.exitCode);
+        EXPECT_EQ(parallel.outcome.console, serial.outcome.console);
+        EXPECT_TRUE(parallel.outcome.output == serial.outcome.output) << "standard output differs";
+        EXPECT_TRUE(parallel.file == serial.file) << "the file differs";
+    }
+    // The default, which is more than one thread on a machine of several CPUs.
+    const FileRun automatic = runWith(text, options, toStandardOutput);
+    EXPECT_TRUE(automatic.outcome.output == serial.outcome.output && automatic.file == serial.file);
+}
+
+TEST(Threads, LargeFileSameBytesEveryWay) {
+    const std::string sjis = largeSjis(3 * 1024 * 1024);
+    struct Case {
+        std::vector<std::string> options;
+        bool toStandardOutput;
+    };
+    const Case cases[] = {
+        {{"/E"}, false},        {{"/W", "/T"}, false}, {{"/J", "/7", "/M"}, false},
+        {{"/W", "/O"}, true},   {{"/J", "/MA", "/O"}, true}, {{"/NJ", "/L", "/U"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        expectSameRuns(sjis, c.options, c.toStandardOutput);
+    }
+    const FileRun converted = runWith(sjis, {"/W", "/TH4"}, false);
+    EXPECT_TRUE(converted.file == iconvOf(sjis, "SHIFT_JIS", "UTF-8"));
+}
+
+TEST(Threads, StopsAsOneThreadStops) {
+    const std::string utf8 = iconvOf(largeSjis(3 * 1024 * 1024), "SHIFT_JIS", "UTF-8");
+    std::string unconvertible = utf8;
+    unconvertible.insert(2 * 1024 * 1024 + 17, "\xf0\x9f\x98\x80");  // U+1F600, in no legacy code
+    std::string withNul = utf8;
+    withNul[2 * 1024 * 1024 + 5] = '\0';
+    std::string withCtrlZ = utf8 + "\x1a";
+    for (const bool toStandardOutput : {false, true}) {
+        const std::vector<std::string> output = {toStandardOutput ? "/O" : "/O-"};
+        std::vector<std::string> options = {"/S"};
+        options.insert(options.end(), output.begin(), output.end());
+        expectSameRuns(unconvertible, options, toStandardOutput);
+        expectSameRuns(withNul, options, toStandardOutput);
+        options.push_back("/Z");
+        expectSameRuns(withCtrlZ, options, toStandardOutput);
+    }
+    const FileRun left = runWith(unconvertible, {"/S", "/TH4"}, false);
+    EXPECT_TRUE(left.file == unconvertible);
+    EXPECT_NE(left.outcome.console.find("Skipped"), std::string::npos);
+}
+
+TEST(Threads, SettingWords) {
+    ScratchDirectory directory;
+    writeBytes(directory / "a.txt", "abc\n");
+    for (const char* word : {"/TH0", "/TH65", "/TH01", "/TH", "/THX"}) {
+        const Outcome outcome = convertFiles(directory, {word, "a.txt"});
+        EXPECT_EQ(outcome.exitCode, 255) << word;
+    }
+    for (const char* word : {"/TH1", "-th16", "/TH64"}) {
+        EXPECT_EQ(convertFiles(directory, {word, "/E", "a.txt"}).exitCode, 0) << word;
+    }
+    Invocation how;
+    how.directory = directory.path();
+    how.xelVariable = "/TH2";
+    how.arguments = {"/E", "a.txt"};
+    EXPECT_EQ(runXel(how).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace xel::e2e
