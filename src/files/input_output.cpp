@@ -94,6 +94,8 @@ InputOpened openInput() {
     check(isRegularEntry(currentLocation, isRegular));
     if (!isRegular) return InputOpened::notAFile;
     check(resolveLinks(currentLocation));
+    // Named through a link, another run's temporary file is no input either.
+    if (isTemporaryName(currentLocation.name)) return InputOpened::notAFile;
 
     // Another run may have put its conversion in the file's place between the open and the lock:
     // then the file now at the name is the one to convert (or to find converted already).
@@ -301,7 +303,7 @@ bool replaceInput() {
         releaseInput();
         return false;
     }
-    check(replaceFile(currentLocation.directory, temporaryFileName, currentLocation.name));
+    check(replaceFile(currentLocation.directory, temporaryFileName, currentLocation.name, temporaryFile));
     recordConverted(temporaryFile);  // the file that now holds the input's name
     const Handle handle = temporaryFile;
     temporaryFile = noHandle;

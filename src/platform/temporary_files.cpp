@@ -108,9 +108,18 @@ void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std
     close(handle);
 }
 
-DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to) {
+DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to,
+                     Handle file) {
     const int fd = directoryDescriptor(directory);
+    struct stat own {}, atName {};
+    if (fstat(file, &own) != 0) return dosErrorFromErrno(errno);
+    if (fstatat(fd, from.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(own, atName)) {
+        return errorAccessDenied;
+    }
     if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) return dosErrorFromErrno(errno);
+    if (fstatat(fd, to.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(own, atName)) {
+        return errorAccessDenied;  // swapped between the check and the rename
+    }
     if (fd == AT_FDCWD) {
         const int current = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (current < 0) {

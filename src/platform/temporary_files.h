@@ -40,8 +40,12 @@ DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& 
 void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std::string& name);
 
 // One atomic rename of from over to, both names in directory, then a flush of the directory, so
-// that the rename has reached the disk when this returns.
-DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to);
+// that the rename has reached the disk when this returns. The file renamed must be the one open
+// on file: in a directory that others may write, another user can put a file of theirs at the
+// temporary name. Checked before the rename (then nothing is renamed) and after it (then the
+// input's name no longer holds the conversion): 5 either way, never a success.
+DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to,
+                     Handle file);
 // Erases a file (used for nothing in a normal run; kept for the DOS erase service).
 DosError eraseFile(const FileLocation& location);
 

@@ -84,6 +84,78 @@ TEST(HostileFiles, DirectorySwappedForALinkDuringTheRunChangesNothing) {
     }
 }
 
+bool straceWorks() {
+    return system("strace -f -o /dev/null true >/dev/null 2>&1") == 0;
+}
+
+// A sanitizer's runtime writes on its own, and LeakSanitizer refuses to run under ptrace.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool builtWithSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool builtWithSanitizer = true;
+#else
+constexpr bool builtWithSanitizer = false;
+#endif
+#else
+constexpr bool builtWithSanitizer = false;
+#endif
+
+// In a directory that others may write, another user renames a file of theirs onto the temporary
+// file's name once it is written (here while its flush is held up): the run must not rename that
+// file over the input, nor call the file converted.
+TEST(HostileFiles, FileRenamedOntoTheTemporaryNameIsNeverPutInTheInputsPlace) {
+    if (builtWithSanitizer) GTEST_SKIP() << "a sanitizer's runtime does not run under strace";
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    ScratchDirectory directory;
+    const std::string original = sjisOfSize(2 << 20);
+    writeBytes(directory / "passwd", original);
+    writeBytes(directory / "mine", "attacker text\n");
+    std::atomic<bool> done{false}, swapped{false};
+    std::thread attacker([&] {
+        std::string name;
+        std::uintmax_t lastSize = 0;
+        int steady = 0;
+        while (!done && !swapped) {
+            for (const auto& entry : fs::directory_iterator(directory.path())) {
+                if (entry.path().filename().string().starts_with("XEL.$$$")) name = entry.path().string();
+            }
+            std::error_code error;
+            const std::uintmax_t size = name.empty() ? 0 : fs::file_size(name, error);
+            steady = !name.empty() && !error && size == lastSize && size > 0 ? steady + 1 : 0;
+            lastSize = size;
+            if (steady >= 5) {
+                fs::rename(directory / "mine", name, error);
+                swapped = !error;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    Invocation how;
+    how.arguments = {"/O-", "/W", "/T", "passwd"};
+    how.directory = directory.path();
+    how.runThrough = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
+                      "inject=fsync:delay_enter=1500000:when=1"};
+    const Outcome outcome = runXel(how);
+    done = true;
+    attacker.join();
+    ASSERT_TRUE(swapped) << "the temporary file was never seen written";
+    EXPECT_EQ(outcome.exitCode, 5) << outcome.console;
+    EXPECT_TRUE(outcome.console.ends_with("Error: File access denied.\n")) << outcome.console;
+    EXPECT_TRUE(readBytes(directory / "passwd") == original);
+}
+
+// A link to another run's temporary file is no input either.
+TEST(HostileFiles, LinkToATemporaryFileIsNotAFile) {
+    ScratchDirectory directory;
+    writeBytes(directory / "XEL.$$$.k3J9xQ", sjisText);
+    fs::create_symlink("XEL.$$$.k3J9xQ", directory / "l.txt");
+    const Outcome outcome = convert(directory, {"/O-", "/E", "l.txt"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.console, runStart + "   Skipped: l.txt         Is not a file.\n");
+    EXPECT_EQ(readBytes(directory / "XEL.$$$.k3J9xQ"), sjisText);
+}
+
 // Another run holds the file (under this name or another, a hard link): it is left to that run,
 // and the files after it are converted.
 TEST(HostileFiles, FileLockedByAnotherRunIsSkippedAsInUse) {
@@ -107,23 +179,6 @@ TEST(HostileFiles, FileLockedByAnotherRunIsSkippedAsInUse) {
         EXPECT_EQ(readBytes(directory / "b.txt"), eucText);
     }
 }
-
-bool straceWorks() {
-    return system("strace -f -o /dev/null true >/dev/null 2>&1") == 0;
-}
-
-// A sanitizer's runtime writes on its own, and LeakSanitizer refuses to run under ptrace.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool builtWithSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool builtWithSanitizer = true;
-#else
-constexpr bool builtWithSanitizer = false;
-#endif
-#else
-constexpr bool builtWithSanitizer = false;
-#endif
 
 // An I/O error while the file is rewritten in place, on a write or on the final cut: the original,
 // still whole in memory, is written back before the run ends with the error.

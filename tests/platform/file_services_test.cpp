@@ -578,10 +578,17 @@ TEST_F(FileServicesTest, TimestampKeepsNanosecondsAndLeavesTheAccessTimeAlone) {
 TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
     writeFile("from", "new");
     writeFile("to", "old");
-    EXPECT_EQ(replaceFile(here(), "from", "to"), noError);
+    const int from = held("from");
+    EXPECT_EQ(replaceFile(here(), "from", "to", from), noError);
     EXPECT_EQ(readFile("to"), "new");
     EXPECT_FALSE(fs::exists(path("from")));
-    EXPECT_EQ(replaceFile(here(), "from", "to"), 2);
+    EXPECT_EQ(replaceFile(here(), "from", "to", from), 5);
+    // Another user's file put at the temporary name is never renamed over the input.
+    writeFile("from", "planted");
+    EXPECT_EQ(replaceFile(here(), "from", "to", from), 5);
+    EXPECT_EQ(readFile("to"), "new");
+    EXPECT_EQ(readFile("from"), "planted");
+    close(from);
 
     EXPECT_EQ(eraseFile(at("to")), noError);
     EXPECT_EQ(eraseFile(at("to")), 2);
