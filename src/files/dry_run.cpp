@@ -38,8 +38,13 @@ constexpr std::string_view newlineNames[] = {"none", "CR LF", "LF", "CR"};
 
 void appendEscaped(std::string& line, std::string_view path) {
     constexpr char hexDigits[] = "0123456789abcdef";
-    for (const char c : path) {
-        const auto b = static_cast<unsigned char>(c);
+    auto appendHex = [&line, &hexDigits](unsigned char b) {
+        line += "\\x";
+        line += hexDigits[b >> 4];
+        line += hexDigits[b & 0x0F];
+    };
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto b = static_cast<unsigned char>(path[i]);
         if (b == '\\') {
             line += "\\\\";
         } else if (b == '\t') {
@@ -49,11 +54,15 @@ void appendEscaped(std::string& line, std::string_view path) {
         } else if (b == '\r') {
             line += "\\r";
         } else if (b < 0x20 || b == 0x7F) {
-            line += "\\x";
-            line += hexDigits[b >> 4];
-            line += hexDigits[b & 0x0F];
+            appendHex(b);
+        } else if (b == 0xC2 && i + 1 < path.size() &&
+                   static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(path[i + 1]) <= 0x9F) {
+            // A C1 control in UTF-8 form (U+0080-U+009F), which a terminal would obey.
+            appendHex(b);
+            appendHex(static_cast<unsigned char>(path[++i]));
         } else {
-            line += c;
+            line += path[i];
         }
     }
 }

@@ -53,6 +53,8 @@ OutputKind outputKind = OutputKind::none;
 Handle temporaryFile = noHandle;
 // Of a rewrite in place: whether the blocks still hold the whole original text.
 bool originalInBlocks = false;
+// What a dry run has written into its sink for the temporary file.
+std::int64_t sinkBytes = 0;
 
 // A file operation that failed ends the run with its code.
 void check(DosError error) {
@@ -188,7 +190,9 @@ void openSink(std::int64_t (*convertedLength)()) {
     }
     if (throughTemporaryFile) {
         check(mayCreateIn(currentLocation.directory));
+        check(mayTakeGroupOf(readInput != noHandle ? readInput : inputFile, currentLocation.directory));
         outputKind = OutputKind::sinkForTemporaryFile;
+        sinkBytes = 0;
         return;
     }
     outputKind = OutputKind::sinkInPlace;
@@ -196,6 +200,13 @@ void openSink(std::int64_t (*convertedLength)()) {
 }
 
 }  // namespace
+
+void countSinkWrite(std::int64_t length) {
+    if (outputKind != OutputKind::sinkForTemporaryFile) return;
+    sinkBytes += length;
+    // The real run's write past the file-size limit comes up short: "Disk full.".
+    if (isBeyondFileSizeLimit(sinkBytes)) failWith(errorDiskFull);
+}
 
 bool isWritingToSink() {
     return outputKind == OutputKind::sinkForStandardOutput ||

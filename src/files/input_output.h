@@ -37,6 +37,9 @@ const FileIdentity& inputFileIdentity();
 bool openOutput(std::int64_t (*convertedLength)());
 // Whether the output is a dry run's sink: nothing is written to it.
 bool isWritingToSink();
+// Counts a write into the sink, and ends the run as the real run would end where a temporary
+// file of that length would pass the file-size limit.
+void countSinkWrite(std::int64_t length);
 // Whether the output is the input itself, rewritten in place.
 bool isRewritingInPlace();
 // After a failed write or cut of a rewrite in place: writes the original text back from the

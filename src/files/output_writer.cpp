@@ -127,6 +127,7 @@ DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint3
 // refused is lost.
 bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
     if (isWritingToSink()) {  // a dry run: as if all of it was written
+        countSinkWrite(length);
         bytesWritten = static_cast<std::uint16_t>(length);
         return true;
     }
@@ -222,6 +223,7 @@ bool writeAllOutput() {
     const OutputBlocks output = outputToWrite();
     if (!filePlan.streaming && !openOutput(finalOutputLength)) return false;
     if (isWritingToSink()) {
+        countSinkWrite(finalOutputLength());  // the blocks the real run writes last
         closeOutput();
         return true;
     }

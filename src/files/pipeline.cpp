@@ -120,22 +120,10 @@ Verdict binaryByNul() {
     return binaryFile;
 }
 
-// Nothing but 7-bit text in the blocks of the first chunk: no byte from 80h, and no ESC.
-bool isSevenBitChunk() {
-    constexpr std::uint8_t escape = 0x1B;
-    for (std::uint16_t i = filePlan.inputIndex; i <= filePlan.lastIndex; ++i) {
-        const std::uint8_t* block = blockPool.blocks[i];
-        if (std::memchr(block, escape, blockSize) != nullptr) return false;
-        for (std::uint32_t k = 0; k < blockSize; ++k) {
-            if (block[k] >= 0x80) return false;
-        }
-    }
-    return true;
-}
-
-// A file larger than memory whose first chunk is 7-bit text: detection reads on, block by block
-// into the first input block and only to look, until the code is decided or the file ends. A
-// log can be ASCII for its first megabyte. Leaves the input just after the last block read.
+// A file larger than memory whose first chunk left its code undecided (7-bit text, say, or a
+// character cut by the chunk's end, or escapes of a coloured log): detection reads on, block by
+// block into the first input block and only to look, until the code is decided or the file ends.
+// A log can be ASCII for its first megabyte. Leaves the input just after the last block read.
 void searchPastFirstChunk(CodeSearch& search) {
     std::int64_t left = filePlan.sizeLeft - blockPool.capacity;
     const std::uint16_t index = filePlan.inputIndex;
@@ -196,7 +184,7 @@ Verdict analyseFile() {
         if (isLeftAsItIs(suffixShown, verdict)) return verdict;
     }
 
-    const bool readOn = settings.inputCode == codeUndetermined && plan.streaming && isSevenBitChunk();
+    const bool readOn = settings.inputCode == codeUndetermined && plan.streaming;
     if (readOn) {
         searchPastFirstChunk(search);
         if (nulByteRead) return binaryByNul();

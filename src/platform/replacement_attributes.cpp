@@ -107,6 +107,27 @@ bool copyExtendedAttributes(int from, int to) {
 
 }  // namespace
 
+DosError mayTakeGroupOf(Handle input, const DirectoryRef& directory) {
+    if (geteuid() == 0) return noError;
+    struct stat file {}, folder {};
+    if (fstat(input, &file) != 0 || fstat(directoryDescriptor(directory), &folder) != 0) {
+        return dosErrorFromErrno(errno);
+    }
+    // A new file takes the directory's group where the directory is set-group-ID, else the
+    // creator's; it may be given any group its owner is in.
+    const gid_t created = (folder.st_mode & S_ISGID) != 0 ? folder.st_gid : getegid();
+    if (file.st_gid == created || file.st_gid == getegid()) return noError;
+    const int count = getgroups(0, nullptr);
+    if (count > 0) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(count));
+        const int got = getgroups(count, groups.data());
+        for (int i = 0; i < got; ++i) {
+            if (groups[static_cast<std::size_t>(i)] == file.st_gid) return noError;
+        }
+    }
+    return errorAccessDenied;
+}
+
 DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& location,
                             const FileIdentity& read, bool& changed) {
     changed = false;

@@ -129,6 +129,8 @@ DosError openForRewrite(const FileLocation& location, FileIdentity& input,
     return noError;
 }
 
+bool isBeyondFileSizeLimit(std::int64_t length) { return hasFileSizeLimitBelow(length); }
+
 DosError predictRewrite(Handle input, std::int64_t length, bool& throughTemporaryFile) {
     throughTemporaryFile = false;
     if (length <= 0) return noError;

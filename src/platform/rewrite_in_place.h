@@ -29,6 +29,9 @@ enum class Rewrite : std::uint8_t {
 DosError openForRewrite(const FileLocation& location, FileIdentity& input,
                         std::int64_t length, Handle& handle, Rewrite& outcome);
 
+// Whether a file of length bytes would pass the file-size limit (RLIMIT_FSIZE).
+bool isBeyondFileSizeLimit(std::int64_t length);
+
 // What openForRewrite would meet for a text of length bytes over the file open on input, asked
 // without opening it for writing (for a dry run): errorDiskFull beyond the file-size limit, and
 // throughTemporaryFile on a file system that writes every overwritten block anew, and for a file

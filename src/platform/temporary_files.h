@@ -26,6 +26,10 @@ DosError createTemporaryFile(const DirectoryRef& directory, std::string& name, H
 // system mounted read-only).
 DosError mayCreateIn(const DirectoryRef& directory);
 
+// Whether a temporary file in directory could be given the group of the file open on input, asked
+// without creating one (for a dry run): 5 where a user other than root is not in that group.
+DosError mayTakeGroupOf(Handle input, const DirectoryRef& directory);
+
 // Readies a written temporary file to take the place of the input, open on input and identified
 // as read when it was opened, whose name at location must still hold it (otherwise 5). changed
 // when its size or last-written time is no longer what was read: nothing is done then. Else gives

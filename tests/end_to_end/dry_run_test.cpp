@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -252,6 +253,52 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
     }
 }
 
+// What the temporary file must be given or hold: the input's group, which a user outside that
+// group cannot give it (5), and the converted text under the file-size limit (101). The dry run
+// ends where the real run ends.
+TEST(DryRun, EndsWhereTheTemporaryFileCouldNotBeMade) {
+    constexpr uid_t nobody = 65534;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file a group its user is not in";
+    SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);
+    std::string text;
+    while (text.size() < 40000) text += "\x93\xfa\x96\x7b\x8c\xea\n";
+    const struct {
+        const char* name;
+        bool foreignGroup;
+        std::optional<rlim_t> fileSizeLimit;
+        int exitCode;
+    } cases[] = {
+        {"a group the user is not in", true, std::nullopt, 5},
+        {"past the file-size limit", false, 30000, 101},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, Outcome> outcomes;
+        for (const bool dry : {true, false}) {
+            ScratchDirectory scratch;
+            chmod(scratch.path().c_str(), 0755);
+            const fs::path directory = scratch / "w";
+            fs::create_directory(directory);
+            e2e::writeBytes(directory / "a.txt", text);
+            chown(directory.c_str(), nobody, nobody);
+            chown((directory / "a.txt").c_str(), nobody, c.foreignGroup ? 0 : nobody);
+            chmod((directory / "a.txt").c_str(), 0664);
+            Invocation how;
+            how.directory = directory;
+            how.user = nobody;
+            how.fileSizeLimit = c.fileSizeLimit;
+            how.arguments = {"/W", "/T", "a.txt"};
+            if (dry) how.arguments.insert(how.arguments.begin(), "/G");
+            how.output = dry ? e2e::Output::pipe : e2e::Output::devNull;
+            if (!dry) how.arguments.push_back("/O-");
+            outcomes[dry ? "dry" : "real"] = e2e::runXel(how);
+        }
+        EXPECT_EQ(outcomes["real"].exitCode, c.exitCode) << outcomes["real"].console;
+        EXPECT_EQ(outcomes["dry"].exitCode, c.exitCode) << outcomes["dry"].console;
+        EXPECT_EQ(outcomes["dry"].output, "");
+    }
+}
+
 // A file reached under a second name (a symbolic or a hard link) after it was converted holds
 // the target code: a real run skips it, and so does the dry run, though nothing was converted.
 TEST(DryRun, ANameThatReachesAConvertedFileAgain) {
@@ -338,8 +385,10 @@ TEST(DryRun, OddNamesAreEscaped) {
     ScratchDirectory directory;
     e2e::writeBytes(directory / "tab\there\\.txt", "\x88\x9f\n");
     e2e::writeBytes(directory / "line\nbreak\x1b.txt", "text");
+    e2e::writeBytes(directory / "c1\xc2\x9b" "31m.txt", "text");  // CSI in UTF-8 form
     const Outcome result = runIn(directory.path(), {"/G", "/E", "*"}, e2e::Output::pipe);
     EXPECT_EQ(result.output,
+              "c1\\xc2\\x9b31m.txt\tAscii\tnone\tNo KANJI code exists.\n"
               "line\\nbreak\\x1b.txt\tAscii\tnone\tNo KANJI code exists.\n"
               "tab\\there\\\\.txt\tShift-JIS\tLF\tconvert\n");
 }

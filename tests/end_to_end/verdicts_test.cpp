@@ -244,17 +244,31 @@ TEST(Verdicts, LargeFileAsciiToItsEndHasNoKanjiCode) {
     EXPECT_TRUE(readBytes(directory / "big.txt") == "first\n" + text.substr(7, text.size() - 9) + "\n");
 }
 
-// A first chunk that is not all 7-bit text decides as it always did: a JIS escape that marks no
-// code, or a byte from 80h that decides nothing, leaves the file without a Kanji code.
-TEST(Verdicts, LargeFileWhoseFirstChunkIsNotSevenBitIsJudgedByIt) {
-    const std::string later = "\x93\xfa\x96\x7b\r\n";
-    for (const std::string& start : {std::string("\x1b(B"), std::string("\xa0")}) {
+// A first chunk that leaves the code undecided reads on, whatever left it so: a JIS escape that
+// marks no code (a coloured log's escapes alike), a byte from 80h that decides nothing, or a
+// kanji cut by the chunk's very end.
+TEST(Verdicts, LargeFileWhoseFirstChunkLeavesTheCodeUndecidedIsReadOn) {
+    const std::string later = "\x93\xfa\x96\x7b\r\n";  // 日本 in Shift-JIS
+    const std::string laterEuc = "\xc6\xfc\xcb\xdc\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string converted;
+    } cases[] = {
+        {"a JIS escape to ASCII", "\x1b(B" + std::string(capacity, 'a') + later,
+         "\x1b(B" + std::string(capacity, 'a') + laterEuc},
+        {"a byte that decides nothing", "\xa0" + std::string(capacity, 'a') + later,
+         "\xa0" + std::string(capacity, 'a') + laterEuc},
+        {"a kanji cut by the chunk's end", std::string(capacity - 1, 'a') + later + later,
+         std::string(capacity - 1, 'a') + laterEuc + laterEuc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ScratchDirectory directory;
-        const std::string text = start + std::string(capacity, 'a') + later;
-        writeBytes(directory / "big.txt", text);
+        writeBytes(directory / "big.txt", c.text);
         const Outcome outcome = convertFiles(directory, {"/E", "big.txt"});
-        EXPECT_EQ(outcome.console, runStart + "   Skipped: big.txt       No KANJI code exists.\n");
-        EXPECT_TRUE(readBytes(directory / "big.txt") == text);
+        EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       (Shift-JIS to EUC)\n");
+        EXPECT_TRUE(readBytes(directory / "big.txt") == c.converted);
     }
 }
 
