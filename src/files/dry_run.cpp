@@ -120,9 +120,7 @@ std::string dryRunLine(std::string_view path, std::string_view code, std::string
     return line;
 }
 
-int firstNewlineOfFile() {
-    const std::uint8_t* firstBlock = blockPool.blocks[filePlan.inputIndex];
-    const std::uint32_t count = filePlan.firstBlockSize;
+int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count) {
     return detectNewline(firstBlock, count, count == blockSize);
 }
 

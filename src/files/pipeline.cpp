@@ -148,6 +148,11 @@ void rereadFirstChunk(std::int64_t fileSize) {
 
 }  // namespace
 
+namespace {
+// The first newline of the current file's first block, as the dry run reports it.
+int firstBlockNewline = 0;
+}  // namespace
+
 Verdict analyseFile() {
     FilePlan& plan = filePlan;
     RunSettings& settings = runSettings;
@@ -174,6 +179,8 @@ Verdict analyseFile() {
                 }
             }
             newlineConversion = chooseNewlineConversion(block, count);
+            // For the dry run's line, before a detection that reads on reuses the block.
+            if (settings.dryRun) firstBlockNewline = firstNewlineOf(block, count);
         }
         if (nulByteRead) return binaryByNul();
 
@@ -265,7 +272,7 @@ void processFile(int entry) {
     planFile();
     const Verdict verdict = analyseFile();
     // A dry run converts as the real run does, into a sink, and reports where the file ends.
-    const int newline = runSettings.dryRun ? firstNewlineOfFile() : 0;
+    const int newline = firstBlockNewline;
     if (runSettings.dryRun && verdict != convert) {
         closeInput();  // the analysis of a file larger than memory leaves it open
         reportAnalysedFile(entry, verdictMessage(verdict), newline);

@@ -62,6 +62,8 @@ std::vector<Sample> samples() {
         {"nul-late.txt", nulInMemory, "Binary", "LF"},
         {"nul-streaming.txt", nulStreaming, "Binary", "LF"},
         {"late-kanji.txt", lateKanji, "Shift-JIS", "LF"},
+        // Read on to its end: its first block, not its last, gives the newline field.
+        {"long-ascii.txt", std::string(capacity + 1000, 'a') + "\n", "Ascii", "none"},
         // A character no legacy code has (U+1F600).
         {"emoji.txt", "\xe4\xba\x9c \xf0\x9f\x98\x80\n", nullptr, "LF"},
         // After sjis.txt: reaches the file that a run has just converted.
