@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Outcome serial = runOnce(text, nulMeansBinary, [] { return dispatchConversion(); });
     const Outcome parallel = runOnce(text, nulMeansBinary, [&] {
-        return convertInParallel(converter, from == codeJis, conversionSettingsOfRun(),
-                                 ParallelSettings{2u + (pieces & 1), 1u + pieces * 23u});
+        return *convertInParallel(converter, from == codeJis, conversionSettingsOfRun(),
+                                  ParallelSettings{2u + (pieces & 1), 1u + pieces * 23u});
     });
     FUZZ_CHECK(parallel.output == serial.output, "output differs: %zu against %zu bytes", parallel.output.size(),
                serial.output.size());

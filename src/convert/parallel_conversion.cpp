@@ -10,6 +10,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -148,11 +150,12 @@ public:
 
     ~ParallelRun() { stopThreads(); }
 
-    ConversionStop run() {
+    // The stop of the conversion, or nothing where no thread could be started.
+    std::optional<ConversionStop> run() {
         state_ = start_;
         state_.byteOrderMarkChecked = !startsUnchecked_;
         takeFirstChunk();
-        startThreads();
+        if (!startThreads()) return std::nullopt;
         const ConversionStop stop = commitAll();
         stopThreads();
         closeInput();
@@ -221,20 +224,31 @@ private:
         changed_.notify_all();
     }
 
-    void startThreads() {
+    // Starts the workers, then the reader. False, with no thread left running and nothing read
+    // past the first chunk, where not even one worker and the reader could be started (a limit
+    // on processes, say): the one-thread road then converts the file from where it stands.
+    bool startThreads() {
         // Signals stay with the main thread, which acts on them at its safe points.
         sigset_t all;
         sigset_t previous;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, &previous);
+        bool started = true;
         try {
-            if (unitsLeftToRead_ > 0) threads_.emplace_back([this] { readUnits(); });
             for (unsigned i = 0; i < settings_.threads; ++i) threads_.emplace_back([this] { convertPieces(); });
-        } catch (...) {
-            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-            throw;
+        } catch (const std::system_error&) {
+            started = !threads_.empty();  // fewer workers do the same work
+        }
+        if (started && unitsLeftToRead_ > 0) {
+            try {
+                threads_.emplace_back([this] { readUnits(); });
+            } catch (const std::system_error&) {
+                started = false;
+            }
         }
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (!started) stopThreads();
+        return started;
     }
 
     void stopThreads() {
@@ -437,8 +451,9 @@ unsigned parallelThreadCount() {
     return online < 1 ? 1u : std::min(static_cast<unsigned>(online), threadCap);
 }
 
-ConversionStop convertInParallel(SpanConverter converter, bool readsJis, const ConversionSettings& conversion,
-                                 const ParallelSettings& settings) {
+std::optional<ConversionStop> convertInParallel(SpanConverter converter, bool readsJis,
+                                                const ConversionSettings& conversion,
+                                                const ParallelSettings& settings) {
     ParallelRun run(converter, readsJis, conversion, settings);
     return run.run();
 }
@@ -450,10 +465,10 @@ bool dispatchParallelConversion() {
     if (filePlan.sizeLeft < blockPool.capacity) return false;
     const SpanConverter converter = spanConverterFor(runSettings.inputCode, runSettings.outputCode);
     if (converter == nullptr) return false;
-    unconvertibleFound = false;
-    const ConversionStop stop =
+    const std::optional<ConversionStop> stop =
         convertInParallel(converter, runSettings.inputCode == codeJis, conversionSettingsOfRun(), ParallelSettings{threads, 0});
-    unconvertibleFound = stop == ConversionStop::unconvertible;
+    if (!stop) return false;  // no thread could be started: the one-thread road
+    unconvertibleFound = *stop == ConversionStop::unconvertible;
     return true;
 }
 

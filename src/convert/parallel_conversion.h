@@ -12,6 +12,7 @@
 // error ends the run, a NUL ends the input) happens at the same place in the output.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <cstdint>
 
 #include "convert/converters.h"
@@ -33,8 +34,10 @@ unsigned parallelThreadCount();
 
 // The streaming file planned and analysed (its first chunk in the pool, the output open),
 // converted on threads. Leaves the file plan and nulByteRead as the block road leaves them.
-ConversionStop convertInParallel(SpanConverter converter, bool readsJis, const ConversionSettings& conversion,
-                                 const ParallelSettings& settings);
+// Nothing, with nothing read or written, where no thread could be started.
+std::optional<ConversionStop> convertInParallel(SpanConverter converter, bool readsJis,
+                                                const ConversionSettings& conversion,
+                                                const ParallelSettings& settings);
 
 // The pipeline's choice: a file that streams, of more than two chunks, converted between two
 // codes, on more than one thread. Sets unconvertibleFound as dispatchConversion does and returns

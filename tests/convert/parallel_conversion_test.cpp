@@ -93,9 +93,9 @@ Outcome runOnce(const Input& input, Convert convert) {
 ::testing::AssertionResult bothRoadsAgree(const Input& input, std::size_t pieceBytes, unsigned threads = 3) {
     const Outcome serial = runOnce(input, [] { return dispatchConversion(); });
     const Outcome parallel = runOnce(input, [&] {
-        return convertInParallel(spanConverterFor(runSettings.inputCode, runSettings.outputCode),
-                                 runSettings.inputCode == codeJis, conversionSettingsOfRun(),
-                                 ParallelSettings{threads, pieceBytes});
+        return *convertInParallel(spanConverterFor(runSettings.inputCode, runSettings.outputCode),
+                                  runSettings.inputCode == codeJis, conversionSettingsOfRun(),
+                                  ParallelSettings{threads, pieceBytes});
     });
     return sameOutcome(parallel, serial);
 }

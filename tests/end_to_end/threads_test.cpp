@@ -3,6 +3,7 @@
 // with a character that cannot be converted, a NUL and a final ^Z; and the thread setting's words.
 #include <gtest/gtest.h>
 
+#include "end_to_end/other_user.h"
 #include "end_to_end/xel_process.h"
 
 namespace xel::e2e {
@@ -112,6 +113,29 @@ TEST(Threads, SettingWords) {
     how.xelVariable = "/TH2";
     how.arguments = {"/E", "a.txt"};
     EXPECT_EQ(runXel(how).exitCode, 0);
+}
+
+// Where no thread can be started (a user at the limit of their processes), the file is converted
+// on the one thread all the same, and nothing of it is lost.
+TEST(Threads, NoThreadToStartLeavesTheOneThreadRoad) {
+    constexpr uid_t nobody = 65534;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as a user whose process count it limits";
+    SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
+    ScratchDirectory directory;
+    chmod(directory.path().c_str(), 0777);
+    const std::string text = largeSjis(3 << 20);
+    writeBytes(directory / "big.txt", text);
+    chown((directory / "big.txt").c_str(), nobody, nobody);
+    Invocation how;
+    how.directory = directory.path();
+    how.user = nobody;
+    how.runThrough = {"/usr/bin/prlimit", "--nproc=1"};  // the run itself is the one process
+    how.arguments = {"/QQ", "/O", "/W", "/TH4", "big.txt"};
+    how.output = Output::file;
+    const Outcome outcome = runXel(how);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+    EXPECT_TRUE(outcome.output == iconvOf(text, "SHIFT_JIS", "UTF-8"));
 }
 
 }  // namespace
