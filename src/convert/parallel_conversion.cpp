@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -119,6 +120,7 @@ struct Piece {
     Buffer output;
     Converted converted;
     bool done = false;
+    bool failed = false;  // the worker ran out of memory
 };
 
 struct Unit {
@@ -129,6 +131,7 @@ struct Unit {
     std::vector<Piece> pieces;
     std::size_t pieceCount = 0;
     std::uint8_t readError = 0;
+    bool outOfMemory = false;  // the reader could not get the memory for it
     bool holdsNul = false;
     bool ready = false;  // read and cut, its pieces handed out
     bool taken = false;  // in use by the reader or the main thread
@@ -276,16 +279,22 @@ private:
             }
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(capacity_)));
             left -= static_cast<std::int64_t>(count);
-            unit.input.reserve(capacity_, 0);
             unit.size = count;
             unit.last = left == 0;
-            unit.readError = readInputInto(unit.input.bytes.get(), static_cast<std::uint32_t>(count));
-            unit.holdsNul = unit.readError == 0 && nulMeansBinary_ && std::memchr(unit.input.bytes.get(), 0, count) != nullptr;
-            if (unit.readError == 0) cutUnit(unit, false);
-            else unit.pieceCount = 0;
+            unit.pieceCount = 0;
+            try {
+                unit.input.reserve(capacity_, 0);
+                unit.readError = readInputInto(unit.input.bytes.get(), static_cast<std::uint32_t>(count));
+                unit.holdsNul = unit.readError == 0 && nulMeansBinary_ &&
+                                std::memchr(unit.input.bytes.get(), 0, count) != nullptr;
+                if (unit.readError == 0) cutUnit(unit, false);
+            } catch (const std::bad_alloc&) {
+                unit.outOfMemory = true;  // acted on by the main thread, at this chunk
+                unit.pieceCount = 0;
+            }
             std::lock_guard lock(mutex_);
             handOut(unit);
-            if (unit.readError != 0) return;
+            if (unit.readError != 0 || unit.outOfMemory) return;
         }
     }
 
@@ -302,10 +311,18 @@ private:
             }
             Unit& unit = *task.unit;
             Piece& piece = unit.pieces[task.piece];
-            if (readsJis_) piece.expected = expectedJisState(unit, piece, scratch);
-            piece.reached = piece.expected;
-            piece.converted = convertInto(converter_, unit.input.bytes.get() + piece.begin, piece.end - piece.begin,
-                                          piece.output, piece.reached, piece.last);
+            // Memory that runs out here must not end the process from a worker: the piece is
+            // left for the main thread, which converts it again (and reports "Out of memory."
+            // if it cannot either).
+            try {
+                if (readsJis_) piece.expected = expectedJisState(unit, piece, scratch);
+                piece.reached = piece.expected;
+                piece.converted = convertInto(converter_, unit.input.bytes.get() + piece.begin,
+                                              piece.end - piece.begin, piece.output, piece.reached, piece.last);
+                piece.failed = false;
+            } catch (const std::bad_alloc&) {
+                piece.failed = true;
+            }
             {
                 std::lock_guard lock(mutex_);
                 piece.done = true;
@@ -347,7 +364,7 @@ private:
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return piece.done; });
         }
-        if (!sameState(piece.expected, state_)) {
+        if (piece.failed || !sameState(piece.expected, state_)) {
             return convertHere(unit.input.bytes.get() + piece.begin, piece.end - piece.begin, piece.last);
         }
         state_ = piece.reached;
@@ -364,6 +381,7 @@ private:
             }
             // Where the one-thread road reads this chunk.
             if (unit.readError != 0) failAtRead(unit.readError);
+            if (unit.outOfMemory) throw std::bad_alloc();  // "Out of memory.", as the run reports it
             if (unit.holdsNul) {
                 const ConversionStop stop = convertHere(nullptr, 0, true);
                 nulByteRead = true;
