@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "report/safe_points.h"
+#include "files/current_file.h"
 #include "report/status_lines.h"
 
 namespace xel::testing {
@@ -13,9 +14,9 @@ namespace {
 class FreshRunState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         resetSafePoints();
-        statusLineDone = true;
-        statusLine = ShortString{};
-        codeSuffix = ShortString{};
+        currentFile.statusLineDone = true;
+        currentFile.statusLine = ShortString{};
+        currentFile.codeSuffix = ShortString{};
     }
 };
 
