@@ -54,8 +54,8 @@ Bytes fileContents(int handle) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     runSettings.newlineMode = 1;  // the pool then has its newline buffer
     allocateBlockPoolFrom(2 * blockSize + blockSize + 1024);
-    outputFile = memfd_create("xel-newline-fuzz", 0);
-    return outputFile >= 0 ? 0 : 1;
+    currentFile.outputFile = memfd_create("xel-newline-fuzz", 0);
+    return currentFile.outputFile >= 0 ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < length; ++i) whole[i] = text[i % text.size()];
 
     runSettings.newlineMode = mode;
-    newlineConversion = mode;
-    crCarry = 0;
-    FUZZ_CHECK(ftruncate(outputFile, 0) == 0 && lseek(outputFile, 0, SEEK_SET) == 0, "cannot reset the output");
+    currentFile.newlineConversion = mode;
+    currentFile.crCarry = 0;
+    FUZZ_CHECK(ftruncate(currentFile.outputFile, 0) == 0 && lseek(currentFile.outputFile, 0, SEEK_SET) == 0, "cannot reset the output");
 
     std::size_t start = 0;
     while (start < whole.size()) {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(bytesWritten == handed, "a file took %u of %u bytes", bytesWritten, handed);
         start += piece;
     }
-    const Bytes written = fileContents(outputFile);
+    const Bytes written = fileContents(currentFile.outputFile);
     const Bytes expected = expectedNewlines(whole, mode);
     FUZZ_CHECK(written == expected, "mode %u: %zu bytes written, %zu expected", mode, written.size(), expected.size());
     return 0;

@@ -1,22 +1,12 @@
 #include "files/converted_files.h"
 
-#include <cstdint>
-#include <set>
-#include <string>
-#include <tuple>
 #include <utility>
+
+#include "files/run_state.h"
 
 namespace xel {
 
 namespace {
-
-using FileKey = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
-
-std::set<FileKey> convertedFiles;
-
-// A name in a directory: the directory's device and inode, and the name.
-using NameKey = std::tuple<std::uint64_t, std::uint64_t, std::string>;
-std::set<NameKey> convertedNames;
 
 FileKey keyOf(const FileIdentity& file) { return {file.device, file.inode}; }
 
@@ -30,7 +20,7 @@ bool nameKeyOf(const FileLocation& location, NameKey& key) {
 }  // namespace
 
 bool isConvertedAlready(const FileIdentity& file) {
-    return convertedFiles.count(keyOf(file)) != 0;
+    return runState.convertedFiles.count(keyOf(file)) != 0;
 }
 
 void recordConverted(Handle handle) {
@@ -38,21 +28,21 @@ void recordConverted(Handle handle) {
     if (identifyHandle(handle, file) == noError) recordConverted(file);
 }
 
-void recordConverted(const FileIdentity& file) { convertedFiles.insert(keyOf(file)); }
+void recordConverted(const FileIdentity& file) { runState.convertedFiles.insert(keyOf(file)); }
 
 void recordConvertedName(const FileLocation& location) {
     NameKey key;
-    if (nameKeyOf(location, key)) convertedNames.insert(std::move(key));
+    if (nameKeyOf(location, key)) runState.convertedNames.insert(std::move(key));
 }
 
 bool isConvertedName(const FileLocation& location) {
     NameKey key;
-    return nameKeyOf(location, key) && convertedNames.count(key) != 0;
+    return nameKeyOf(location, key) && runState.convertedNames.count(key) != 0;
 }
 
 void forgetConvertedFiles() {
-    convertedFiles.clear();
-    convertedNames.clear();
+    runState.convertedFiles.clear();
+    runState.convertedNames.clear();
 }
 
 }  // namespace xel

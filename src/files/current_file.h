@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/file_port.h"  // isBinary, which the kernel reads
+#include "convert/file_port.h"  // isBinary, which the kernel reads and the status lines show
 #include "platform/file_location.h"
 #include "platform/file_services.h"
 #include "report/short_string.h"
@@ -30,17 +30,69 @@ extern ShortString currentDirectory;  // shown directory part of the argument, u
 inline constexpr std::string_view temporaryName = temporaryNamePrefix;
 
 extern ShortString tempPath;          // currentDirectory followed by temporaryName
-extern ShortString currentPath;       // shown: currentDirectory and the entry's name, at most 79
 
-// What is opened for the current file; no directory for standard input. A file named through a
-// symbolic link is its target, and the temporary file goes beside the target, in the same
-// directory, under temporaryFileName.
-extern FileLocation currentLocation;
-extern std::string temporaryFileName;
+// Where the output of the current file goes. A dry run's output is a sink: nothing is opened or
+// written, and it stands for the temporary file or the input, as the real run would write.
+enum class OutputKind : std::uint8_t {
+    none,
+    ontoStandardOutput,
+    temporaryFile,
+    inPlace,
+    sinkForStandardOutput,
+    sinkForTemporaryFile,
+    sinkInPlace,
+};
 
-// The per-file flags, set by the analysis of each file (and by stream mode): isBinary (declared
-// with the kernel's file port) and the newline conversion for the file: newlineNone, or the
-// newline kind of newlineMode.
-extern std::uint8_t newlineConversion;
+// The per-file state of the file layer and of the status lines: everything that lives for one
+// file (or one run of stream mode) and is started afresh by startFile. What the kernel keeps of
+// the file (the FilePlan, the DetectionCarry, the block cursors and the flags of its file port)
+// lives beside the kernel and is started afresh by the same startFile.
+struct FileState {
+    ShortString currentPath;  // shown: currentDirectory and the entry's name, at most 79
+    // What is opened for the file; no directory for standard input. A file named through a
+    // symbolic link is its target, and the temporary file goes beside the target, in the same
+    // directory, under temporaryFileName.
+    FileLocation currentLocation;
+    std::string temporaryFileName;
+    // Set by the analysis of the file (and by stream mode): newlineNone, or the newline kind of
+    // newlineMode.
+    std::uint8_t newlineConversion = 0;
+
+    // The input: open for reading while it is read; once read, it stays open in readInput, and
+    // locked, until its file is done: while it is open its inode cannot pass to another file, so
+    // device and inode tell for sure whether a name still holds the file that was read. The
+    // temporary file takes its attributes from it.
+    Handle inputFile = -1;
+    Handle readInput = -1;
+    FileIdentity inputIdentity;
+    FileTimestamp savedTimestamp;
+
+    // The output: standard output, the temporary file or the input itself.
+    Handle outputFile = -1;
+    OutputKind outputKind = OutputKind::none;
+    // The temporary file, from its creation until it has replaced the input.
+    Handle temporaryFile = -1;
+    // Of a rewrite in place: whether the blocks still hold the whole original text.
+    bool originalInBlocks = false;
+    // What a dry run has written into its sink for the temporary file.
+    std::int64_t sinkBytes = 0;
+
+    std::uint8_t crCarry = 0;  // CR when the last piece written ended with a CR
+
+    // The status line of the file: the Converting line, its code suffix, and whether no
+    // Converting line waits for its result.
+    ShortString statusLine;
+    ShortString codeSuffix;
+    bool statusLineDone = true;
+};
+
+// The file being converted. One at a time; the error report reads it too (whether a status
+// line is left open when the run ends).
+extern FileState currentFile;
+
+// Starts the next file (or a run of stream mode): what the last file left open is closed, its
+// state cleared, and the kernel's state of the file (plan, detection carry, cursors, flags)
+// started afresh, with the input code back to the one the options forced, or undetermined.
+void startFile();
 
 }  // namespace xel

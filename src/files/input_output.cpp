@@ -22,39 +22,11 @@
 
 namespace xel {
 
-Handle outputFile = -1;
 bool nulByteRead = false;
 
 namespace {
 
 constexpr Handle noHandle = -1;
-
-// A dry run's output is a sink: nothing is opened or written, and it stands for the temporary
-// file or the input, as the real run would write.
-enum class OutputKind {
-    none,
-    standardOutput,
-    temporaryFile,
-    inPlace,
-    sinkForStandardOutput,
-    sinkForTemporaryFile,
-    sinkInPlace,
-};
-
-Handle inputFile = noHandle;
-// Once read, the input stays open here, and locked, until its file is done: while it is open its
-// inode cannot pass to another file, so device and inode tell for sure whether a name still holds
-// the file that was read. The temporary file takes its attributes from it.
-Handle readInput = noHandle;
-FileIdentity inputIdentity;
-FileTimestamp savedTimestamp;
-OutputKind outputKind = OutputKind::none;
-// The temporary file of the current file, from its creation until it has replaced the input.
-Handle temporaryFile = noHandle;
-// Of a rewrite in place: whether the blocks still hold the whole original text.
-bool originalInBlocks = false;
-// What a dry run has written into its sink for the temporary file.
-std::int64_t sinkBytes = 0;
 
 // A file operation that failed ends the run with its code.
 void check(DosError error) {
@@ -63,14 +35,14 @@ void check(DosError error) {
     failWith(error);
 }
 
-bool isStandardInputMode() { return currentLocation.directory == nullptr; }
+bool isStandardInputMode() { return currentFile.currentLocation.directory == nullptr; }
 
 void openTemporaryOutput() {
     Handle handle = noHandle;
-    check(createTemporaryFile(currentLocation.directory, temporaryFileName, handle));
-    temporaryFile = handle;
-    outputFile = handle;
-    outputKind = OutputKind::temporaryFile;
+    check(createTemporaryFile(currentFile.currentLocation.directory, currentFile.temporaryFileName, handle));
+    currentFile.temporaryFile = handle;
+    currentFile.outputFile = handle;
+    currentFile.outputKind = OutputKind::temporaryFile;
 }
 
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
@@ -79,43 +51,43 @@ std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
 }  // namespace
 
 void releaseInput() {
-    if (readInput == noHandle) return;
-    const Handle handle = readInput;
-    readInput = noHandle;
+    if (currentFile.readInput == noHandle) return;
+    const Handle handle = currentFile.readInput;
+    currentFile.readInput = noHandle;
     check(closeHandle(handle));
 }
 
 InputOpened openInput() {
     releaseInput();  // of a file that was left alone
     if (isStandardInputMode()) {
-        inputFile = standardInput;
+        currentFile.inputFile = standardInput;
         return InputOpened::opened;
     }
     // What is not a regular file is never opened: its kind comes from the directory.
     bool isRegular = false;
-    check(isRegularEntry(currentLocation, isRegular));
+    check(isRegularEntry(currentFile.currentLocation, isRegular));
     if (!isRegular) return InputOpened::notAFile;
-    check(resolveLinks(currentLocation));
+    check(resolveLinks(currentFile.currentLocation));
     // Named through a link, another run's temporary file is no input either.
-    if (isTemporaryName(currentLocation.name)) return InputOpened::notAFile;
+    if (isTemporaryName(currentFile.currentLocation.name)) return InputOpened::notAFile;
 
     // Another run may have put its conversion in the file's place between the open and the lock:
     // then the file now at the name is the one to convert (or to find converted already).
     constexpr int mostTries = 5;
     Handle handle = noHandle;
     for (int tries = 1;; ++tries) {
-        check(openForReading(currentLocation, handle, isRegular));
+        check(openForReading(currentFile.currentLocation, handle, isRegular));
         if (!isRegular) return InputOpened::notAFile;
         bool inUse = false;
         check(lockForConversion(handle, inUse));
         bool holds = false;
-        if (!inUse) check(holdsFile(currentLocation, handle, holds));
+        if (!inUse) check(holdsFile(currentFile.currentLocation, handle, holds));
         if (!inUse && holds) break;
         check(closeHandle(handle));
         if (inUse || tries == mostTries) return InputOpened::inUse;
     }
-    inputFile = handle;
-    check(identifyHandle(handle, inputIdentity));
+    currentFile.inputFile = handle;
+    check(identifyHandle(handle, currentFile.inputIdentity));
     if (!isDiskFile(handle)) {
         closeInput();
         releaseInput();
@@ -123,19 +95,19 @@ InputOpened openInput() {
     }
     // The size the directory listing saw may be stale (a link to a file converted just before,
     // a file changed since); what is read is the open file.
-    filePlan.sizeLeft = inputIdentity.size;
-    if (runSettings.preserveTimestamp) check(readTimestamp(inputFile, savedTimestamp));
+    filePlan.sizeLeft = currentFile.inputIdentity.size;
+    if (runSettings.preserveTimestamp) check(readTimestamp(currentFile.inputFile, currentFile.savedTimestamp));
     return InputOpened::opened;
 }
 
-const FileIdentity& inputFileIdentity() { return inputIdentity; }
+const FileIdentity& inputFileIdentity() { return currentFile.inputIdentity; }
 
 void readBlock(std::uint16_t index, std::uint32_t count) {
     std::uint8_t* block = blockPool.blocks[index];
     std::uint32_t total = 0;
     while (total < count) {
         std::uint32_t moved = 0;
-        check(readHandle(inputFile, block + total, count - total, moved));
+        check(readHandle(currentFile.inputFile, block + total, count - total, moved));
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
@@ -151,7 +123,7 @@ std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
     while (total < count) {
         std::uint32_t moved = 0;
         const std::uint32_t asked = std::min<std::uint32_t>(count - total, 1u << 20);
-        if (const DosError error = readHandle(inputFile, buffer + total, asked, moved); error != noError) return error;
+        if (const DosError error = readHandle(currentFile.inputFile, buffer + total, asked, moved); error != noError) return error;
         if (moved == 0) return errorShortRead;
         total += moved;
     }
@@ -162,14 +134,14 @@ void failAtRead(std::uint8_t error) { check(error); failWith(errorInternal); }
 
 void rewindInput() {
     std::int64_t position = 0;
-    check(seekHandle(inputFile, 0, 0, position));
+    check(seekHandle(currentFile.inputFile, 0, 0, position));
 }
 
 void closeInput() {
-    if (inputFile == noHandle) return;
-    const Handle handle = inputFile;
-    inputFile = noHandle;
-    if (handle != standardInput) readInput = handle;  // no more reads; closed with its file
+    if (currentFile.inputFile == noHandle) return;
+    const Handle handle = currentFile.inputFile;
+    currentFile.inputFile = noHandle;
+    if (handle != standardInput) currentFile.readInput = handle;  // no more reads; closed with its file
 }
 
 void openOutput() { openOutput(nullptr); }
@@ -178,50 +150,51 @@ namespace {
 
 // The output of a dry run: what the real run would open is only checked.
 void openSink(std::int64_t (*convertedLength)()) {
-    outputFile = noHandle;
+    currentFile.outputFile = noHandle;
     if (runSettings.outputToStdout) {
-        outputKind = OutputKind::sinkForStandardOutput;
+        currentFile.outputKind = OutputKind::sinkForStandardOutput;
         return;
     }
     bool throughTemporaryFile =
         filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr;
     if (!throughTemporaryFile) {
-        check(predictRewrite(readInput, convertedLength(), throughTemporaryFile));
+        check(predictRewrite(currentFile.readInput, convertedLength(), throughTemporaryFile));
     }
     if (throughTemporaryFile) {
-        check(mayCreateIn(currentLocation.directory));
-        check(mayTakeGroupOf(readInput != noHandle ? readInput : inputFile, currentLocation.directory));
-        outputKind = OutputKind::sinkForTemporaryFile;
-        sinkBytes = 0;
+        check(mayCreateIn(currentFile.currentLocation.directory));
+        const Handle input = currentFile.readInput != noHandle ? currentFile.readInput : currentFile.inputFile;
+        check(mayTakeGroupOf(input, currentFile.currentLocation.directory));
+        currentFile.outputKind = OutputKind::sinkForTemporaryFile;
+        currentFile.sinkBytes = 0;
         return;
     }
-    outputKind = OutputKind::sinkInPlace;
-    recordConverted(inputIdentity);
+    currentFile.outputKind = OutputKind::sinkInPlace;
+    recordConverted(currentFile.inputIdentity);
 }
 
 }  // namespace
 
 void countSinkWrite(std::int64_t length) {
-    if (outputKind != OutputKind::sinkForTemporaryFile) return;
-    sinkBytes += length;
+    if (currentFile.outputKind != OutputKind::sinkForTemporaryFile) return;
+    currentFile.sinkBytes += length;
     // The real run's write past the file-size limit comes up short: "Disk full.".
-    if (isBeyondFileSizeLimit(sinkBytes)) failWith(errorDiskFull);
+    if (isBeyondFileSizeLimit(currentFile.sinkBytes)) failWith(errorDiskFull);
 }
 
 bool isWritingToSink() {
-    return outputKind == OutputKind::sinkForStandardOutput ||
-           outputKind == OutputKind::sinkForTemporaryFile || outputKind == OutputKind::sinkInPlace;
+    return currentFile.outputKind == OutputKind::sinkForStandardOutput ||
+           currentFile.outputKind == OutputKind::sinkForTemporaryFile || currentFile.outputKind == OutputKind::sinkInPlace;
 }
 
 bool openOutput(std::int64_t (*convertedLength)()) {
-    if (temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
+    if (currentFile.temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
     if (runSettings.dryRun) {
         openSink(convertedLength);
         return true;
     }
     if (runSettings.outputToStdout) {
-        outputFile = standardOutput;
-        outputKind = OutputKind::standardOutput;
+        currentFile.outputFile = standardOutput;
+        currentFile.outputKind = OutputKind::ontoStandardOutput;
         return true;
     }
     if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr) {
@@ -232,36 +205,36 @@ bool openOutput(std::int64_t (*convertedLength)()) {
     // original is overwritten.
     Handle handle = noHandle;
     Rewrite outcome = Rewrite::ready;
-    check(openForRewrite(currentLocation, inputIdentity, convertedLength(), handle, outcome));
+    check(openForRewrite(currentFile.currentLocation, currentFile.inputIdentity, convertedLength(), handle, outcome));
     if (outcome == Rewrite::changed) return false;
     if (outcome == Rewrite::cannotPromise) {
         openTemporaryOutput();
         return true;
     }
-    outputFile = handle;
-    outputKind = OutputKind::inPlace;
+    currentFile.outputFile = handle;
+    currentFile.outputKind = OutputKind::inPlace;
     // Output fills blocks 0, 1, 2, ... in turn, and the input starts at firstInputBlock: while
     // the output stayed below it, the original is still whole in the blocks.
-    originalInBlocks = outputBlocksLeft().lastIndex < firstInputBlock();
+    currentFile.originalInBlocks = outputBlocksLeft().lastIndex < firstInputBlock();
     // Noted before the first write: nothing may be allocated between it and the cut.
-    recordConverted(inputIdentity);
+    recordConverted(currentFile.inputIdentity);
     return true;
 }
 
-bool isRewritingInPlace() { return outputKind == OutputKind::inPlace; }
+bool isRewritingInPlace() { return currentFile.outputKind == OutputKind::inPlace; }
 
 void restoreAfterFailedRewrite() {
-    if (outputKind != OutputKind::inPlace || !originalInBlocks) return;
+    if (currentFile.outputKind != OutputKind::inPlace || !currentFile.originalInBlocks) return;
     std::int64_t position = 0;
-    if (seekHandle(outputFile, 0, 0, position) != noError) return;
-    std::int64_t left = inputIdentity.size;
+    if (seekHandle(currentFile.outputFile, 0, 0, position) != noError) return;
+    std::int64_t left = currentFile.inputIdentity.size;
     for (std::uint16_t i = firstInputBlock(); left > 0; ++i) {
         const auto count = static_cast<std::uint32_t>(left < blockSize ? left : blockSize);
         std::uint32_t written = 0;
         while (written < count) {
             std::uint32_t moved = 0;
             bool readerGone = false;
-            if (writeHandle(outputFile, blockPool.blocks[i] + written, count - written, moved,
+            if (writeHandle(currentFile.outputFile, blockPool.blocks[i] + written, count - written, moved,
                             readerGone) != noError ||
                 moved == 0) {
                 return;
@@ -270,28 +243,28 @@ void restoreAfterFailedRewrite() {
         }
         left -= count;
     }
-    if (truncateAtPosition(outputFile) != noError) return;
-    if (runSettings.preserveTimestamp) writeTimestamp(outputFile, savedTimestamp);
+    if (truncateAtPosition(currentFile.outputFile) != noError) return;
+    if (runSettings.preserveTimestamp) writeTimestamp(currentFile.outputFile, currentFile.savedTimestamp);
 }
 
 void closeOutput() {
-    const OutputKind kind = outputKind;
+    const OutputKind kind = currentFile.outputKind;
     if (kind == OutputKind::none || kind == OutputKind::sinkForTemporaryFile) return;
     if (kind == OutputKind::sinkInPlace || kind == OutputKind::sinkForStandardOutput) {
-        outputKind = OutputKind::none;
+        currentFile.outputKind = OutputKind::none;
         releaseInput();
         return;
     }
-    if (kind == OutputKind::standardOutput) {  // never closed
-        outputKind = OutputKind::none;
+    if (kind == OutputKind::ontoStandardOutput) {  // never closed
+        currentFile.outputKind = OutputKind::none;
         releaseInput();
         return;
     }
-    if (kind == OutputKind::inPlace) check(truncateAtPosition(outputFile));
-    outputKind = OutputKind::none;
-    if (runSettings.preserveTimestamp) check(writeTimestamp(outputFile, savedTimestamp));
-    const Handle handle = outputFile;
-    outputFile = noHandle;
+    if (kind == OutputKind::inPlace) check(truncateAtPosition(currentFile.outputFile));
+    currentFile.outputKind = OutputKind::none;
+    if (runSettings.preserveTimestamp) check(writeTimestamp(currentFile.outputFile, currentFile.savedTimestamp));
+    const Handle handle = currentFile.outputFile;
+    currentFile.outputFile = noHandle;
     // The temporary file stays open until it has replaced the input.
     if (kind == OutputKind::temporaryFile) return;
     check(closeHandle(handle));
@@ -299,40 +272,41 @@ void closeOutput() {
 }
 
 bool replaceInput() {
-    if (outputKind == OutputKind::sinkForTemporaryFile) {
+    if (currentFile.outputKind == OutputKind::sinkForTemporaryFile) {
         // The name the temporary file would have replaced now holds the converted text.
-        outputKind = OutputKind::none;
-        recordConvertedName(currentLocation);
+        currentFile.outputKind = OutputKind::none;
+        recordConvertedName(currentFile.currentLocation);
         releaseInput();
         return true;
     }
-    if (temporaryFile == noHandle) return true;  // rewritten in place, or to standard output
+    if (currentFile.temporaryFile == noHandle) return true;  // rewritten in place, or to standard output
     bool changed = false;
-    check(prepareReplacement(temporaryFile, readInput, currentLocation, inputIdentity, changed));
+    check(prepareReplacement(currentFile.temporaryFile, currentFile.readInput, currentFile.currentLocation, currentFile.inputIdentity, changed));
     if (changed) {
         discardTemporaryFile();
         releaseInput();
         return false;
     }
-    check(replaceFile(currentLocation.directory, temporaryFileName, currentLocation.name, temporaryFile));
-    recordConverted(temporaryFile);  // the file that now holds the input's name
-    const Handle handle = temporaryFile;
-    temporaryFile = noHandle;
+    check(replaceFile(currentFile.currentLocation.directory, currentFile.temporaryFileName,
+                      currentFile.currentLocation.name, currentFile.temporaryFile));
+    recordConverted(currentFile.temporaryFile);  // the file that now holds the input's name
+    const Handle handle = currentFile.temporaryFile;
+    currentFile.temporaryFile = noHandle;
     check(closeHandle(handle));
     releaseInput();
     return true;
 }
 
 void discardTemporaryFile() {
-    if (isWritingToSink()) outputKind = OutputKind::none;
-    if (temporaryFile == noHandle) return;
-    if (outputKind == OutputKind::temporaryFile) {
-        outputKind = OutputKind::none;
-        outputFile = noHandle;
+    if (isWritingToSink()) currentFile.outputKind = OutputKind::none;
+    if (currentFile.temporaryFile == noHandle) return;
+    if (currentFile.outputKind == OutputKind::temporaryFile) {
+        currentFile.outputKind = OutputKind::none;
+        currentFile.outputFile = noHandle;
     }
-    const Handle handle = temporaryFile;
-    temporaryFile = noHandle;
-    removeTemporaryFile(handle, currentLocation.directory, temporaryFileName);
+    const Handle handle = currentFile.temporaryFile;
+    currentFile.temporaryFile = noHandle;
+    removeTemporaryFile(handle, currentFile.currentLocation.directory, currentFile.temporaryFileName);
 }
 
 }  // namespace xel

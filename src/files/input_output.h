@@ -10,9 +10,6 @@
 
 namespace xel {
 
-// The open output: standard output, the temporary file or the input itself.
-extern Handle outputFile;
-
 enum class InputOpened : std::uint8_t {
     opened,
     notAFile,  // a directory entry that is not a regular file: nothing was opened

@@ -17,7 +17,6 @@
 
 namespace xel {
 
-std::uint8_t crCarry = 0;
 std::uint16_t bytesWritten = 0;
 
 namespace {
@@ -26,7 +25,7 @@ namespace {
 constexpr std::uint32_t crLfPieceLimit = 16384;
 
 // Writes one newline-converted piece into the newline buffer and returns its length. LF, CR LF
-// and a lone CR each become one newline; a CR at the end of the piece is remembered in crCarry so
+// and a lone CR each become one newline; a CR at the end of the piece is remembered in currentFile.crCarry so
 // that an LF starting the next piece is not a second newline.
 template <bool crLf>
 std::uint32_t convertNewlines(const std::uint8_t* source, std::uint32_t length,
@@ -35,8 +34,8 @@ std::uint32_t convertNewlines(const std::uint8_t* source, std::uint32_t length,
     const std::uint8_t* in = source;
     const std::uint8_t* const end = source + length;
     std::uint8_t* out = blockPool.newlineBuffer;
-    const std::uint8_t carried = crCarry;
-    crCarry = 0;
+    const std::uint8_t carried = currentFile.crCarry;
+    currentFile.crCarry = 0;
     if (carried == carriageReturn && *in == lineFeed) ++in;
     while (in < end) {
         const std::uint8_t* run = in;
@@ -54,7 +53,7 @@ std::uint32_t convertNewlines(const std::uint8_t* source, std::uint32_t length,
         }
         if (found == carriageReturn) {
             if (in == end) {
-                crCarry = carriageReturn;
+                currentFile.crCarry = carriageReturn;
             } else if (*in == lineFeed) {
                 ++in;
             }
@@ -72,24 +71,24 @@ std::uint32_t toSingleNewline(const std::uint8_t* source, std::uint32_t length) 
     return convertNewlines<false>(source, length, newline);
 }
 
-// Converts the newlines of length bytes as newlineConversion says and hands the result to
+// Converts the newlines of length bytes as currentFile.newlineConversion says and hands the result to
 // takePiece (bytes, count), which returns false to stop: in one piece, or in two where CR LF
 // conversion could outgrow the newline buffer. Without conversion the bytes go as they are.
 // Returns the count of the last piece handed.
 template <class TakePiece>
 std::uint32_t convertInPieces(const std::uint8_t* source, std::uint32_t length, TakePiece takePiece) {
-    if (newlineConversion == newlineNone) {
+    if (currentFile.newlineConversion == newlineNone) {
         takePiece(source, length);
         return length;
     }
-    if (newlineConversion == newlineCrLf && length > crLfPieceLimit) {
+    if (currentFile.newlineConversion == newlineCrLf && length > crLfPieceLimit) {
         const std::uint32_t firstPart = toCrLf(source, crLfPieceLimit);
         if (!takePiece(blockPool.newlineBuffer, firstPart)) return firstPart;
         source += crLfPieceLimit;
         length -= crLfPieceLimit;
     }
     const std::uint32_t converted =
-        newlineConversion == newlineCrLf ? toCrLf(source, length) : toSingleNewline(source, length);
+        currentFile.newlineConversion == newlineCrLf ? toCrLf(source, length) : toSingleNewline(source, length);
     takePiece(blockPool.newlineBuffer, converted);
     return converted;
 }
@@ -102,7 +101,7 @@ DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint3
     while (transferred < length) {
         std::uint32_t moved = 0;
         const DosError error =
-            writeHandle(outputFile, source + transferred, length - transferred, moved, readerGone);
+            writeHandle(currentFile.outputFile, source + transferred, length - transferred, moved, readerGone);
         if (error != noError) return error;
         transferred += moved;
         if (moved == 0 || readerGone) break;
@@ -115,7 +114,7 @@ DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint3
     for (std::uint32_t i = 0; i < length; ++i) {
         std::uint32_t moved = 0;
         bool readerGone = false;
-        if (writeHandle(outputFile, source + i, 1, moved, readerGone) != noError || moved != 1)
+        if (writeHandle(currentFile.outputFile, source + i, 1, moved, readerGone) != noError || moved != 1)
             break;
     }
     failWith(errorDiskFull);
@@ -133,7 +132,7 @@ bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrit
     }
     // Standard output was closed when the run started: its /dev/null stand-in would swallow the
     // text without a word, where the closed handle would have refused it.
-    if (length > 0 && outputFile == standardOutput && wasMissingAtStart(standardOutput)) {
+    if (length > 0 && currentFile.outputFile == standardOutput && wasMissingAtStart(standardOutput)) {
         failWith(errorInvalidHandle);
     }
     std::uint32_t transferred = 0;
@@ -143,7 +142,7 @@ bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrit
     bytesWritten = static_cast<std::uint16_t>(transferred);
     if (transferred == length) return true;
     if (readerGone) return false;
-    if (transferred == 0 && finalWrite && isDiskFile(outputFile)) writeByteByByte(source, length);
+    if (transferred == 0 && finalWrite && isDiskFile(currentFile.outputFile)) writeByteByByte(source, length);
     failWith(errorDiskFull);
 }
 
@@ -151,32 +150,32 @@ bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrit
 // write-only file or a file that goes on beyond what was written to it: there the byte stays,
 // and the run goes on.
 void trimCtrlZInFile() {
-    const bool onStandardOutput = outputFile == standardOutput;
+    const bool onStandardOutput = currentFile.outputFile == standardOutput;
     std::int64_t written = 0;  // where the output written so far ends
     auto leave = [&written] {
         std::int64_t ignored = 0;
-        seekHandle(outputFile, written, 0, ignored);  // writing goes on where it was
+        seekHandle(currentFile.outputFile, written, 0, ignored);  // writing goes on where it was
     };
     auto fail = [&] {
         if (!onStandardOutput) failWith(errorCtrlZTrim);
         leave();
     };
     std::int64_t end = 0;
-    if (seekHandle(outputFile, 0, 1, written) != noError) return fail();
-    if (seekHandle(outputFile, 0, 2, end) != noError) return fail();
+    if (seekHandle(currentFile.outputFile, 0, 1, written) != noError) return fail();
+    if (seekHandle(currentFile.outputFile, 0, 2, end) != noError) return fail();
     if (end != written) return leave();  // bytes that are not ours follow
     if (end == 0) return;                // an empty output has no last byte
     std::int64_t position = 0;
-    if (seekHandle(outputFile, -1, 2, position) != noError) return fail();
+    if (seekHandle(currentFile.outputFile, -1, 2, position) != noError) return fail();
     std::uint8_t last = 0;
     std::uint32_t transferred = 0;
-    if (readHandle(outputFile, &last, 1, transferred) != noError || transferred != 1) return fail();
+    if (readHandle(currentFile.outputFile, &last, 1, transferred) != noError || transferred != 1) return fail();
     if (last != ctrlZ) return;
-    if (seekHandle(outputFile, -1, 2, position) != noError) return fail();
-    if (truncateAtPosition(outputFile) != noError) return fail();
+    if (seekHandle(currentFile.outputFile, -1, 2, position) != noError) return fail();
+    if (truncateAtPosition(currentFile.outputFile) != noError) return fail();
 }
 
-// The length of what writeBlock makes of one piece, with crCarry moving as it would.
+// The length of what writeBlock makes of one piece, with currentFile.crCarry moving as it would.
 std::int64_t convertedLength(const std::uint8_t* source, std::uint32_t length) {
     std::int64_t total = 0;
     convertInPieces(source, length, [&total](const std::uint8_t*, std::uint32_t count) {
@@ -208,14 +207,14 @@ std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool 
 }
 
 std::int64_t finalOutputLength() {
-    const std::uint8_t savedCarry = crCarry;
+    const std::uint8_t savedCarry = currentFile.crCarry;
     const OutputBlocks output = outputToWrite();
     std::int64_t total = 0;
     for (std::uint16_t i = 0; i <= output.lastIndex; ++i) {
         const std::uint32_t count = i == output.lastIndex ? output.lastCount : blockSize;
         total += convertedLength(blockPool.blocks[i], count);
     }
-    crCarry = savedCarry;
+    currentFile.crCarry = savedCarry;
     return total;
 }
 
@@ -229,7 +228,7 @@ bool writeAllOutput() {
     }
     // Streaming output that ended on a block boundary is all in the file already.
     if (runSettings.removeCtrlZ && filePlan.streaming && outputBlocksLeft().lastCount == 0 &&
-        isDiskFile(outputFile)) {
+        isDiskFile(currentFile.outputFile)) {
         trimCtrlZInFile();
     }
     try {

@@ -9,8 +9,6 @@
 
 namespace xel {
 
-extern std::uint8_t crCarry;  // CR when the last piece converted ended with a CR
-
 // The length writeAllOutput will write for a file converted in memory: the output blocks after
 // newline conversion, less a trailing ^Z under /Z. Reserves the room for a rewrite in place.
 std::int64_t finalOutputLength();

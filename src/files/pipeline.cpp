@@ -91,7 +91,7 @@ void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
     }
     printReturn();  // in scroll mode the code suffix has already ended the Converting line
     printSkipped(reason);
-    statusLineDone = true;
+    currentFile.statusLineDone = true;
 }
 
 // Once the input code is known: true when the file would not change, with the verdict that
@@ -101,7 +101,7 @@ bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
     if (settings.inputCode == codeUndetermined || suffixShown) return false;
     const KanjiCode target = settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
     const bool wouldNotChange =
-        target == settings.inputCode && !settings.outputToStdout && newlineConversion == newlineNone;
+        target == settings.inputCode && !settings.outputToStdout && currentFile.newlineConversion == newlineNone;
     // JIS to JIS is written again with the chosen escape sequences.
     if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
         closeInput();
@@ -156,10 +156,6 @@ int firstBlockNewline = 0;
 Verdict analyseFile() {
     FilePlan& plan = filePlan;
     RunSettings& settings = runSettings;
-    clearDetectionCarry();
-    isBinary = false;
-    nulByteRead = false;
-    if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
     const std::int64_t fileSize = plan.sizeLeft;
     CodeSearch search;
     bool suffixShown = false;
@@ -178,7 +174,7 @@ Verdict analyseFile() {
                     return binaryFile;
                 }
             }
-            newlineConversion = chooseNewlineConversion(block, count);
+            currentFile.newlineConversion = chooseNewlineConversion(block, count);
             // For the dry run's line, before a detection that reads on reuses the block.
             if (settings.dryRun) firstBlockNewline = firstNewlineOf(block, count);
         }
@@ -198,14 +194,14 @@ Verdict analyseFile() {
         if (isLeftAsItIs(suffixShown, verdict)) return verdict;
         // ASCII to the end is noKanjiCode, unless it is written all the same.
         const bool written = settings.inputCode != codeUndetermined || settings.outputToStdout ||
-                             newlineConversion != newlineNone;
+                             currentFile.newlineConversion != newlineNone;
         if (written) rereadFirstChunk(fileSize);
     }
 
     endFirstChunk();  // a streaming input stays open for the later chunks
 
     if (settings.inputCode == codeUndetermined) {
-        if (settings.outputToStdout || newlineConversion != newlineNone) {
+        if (settings.outputToStdout || currentFile.newlineConversion != newlineNone) {
             showCodeSuffix(true);
             return convert;
         }
@@ -217,26 +213,23 @@ Verdict analyseFile() {
 
 void processFile(int entry) {
     checkInterrupt();
+    startFile();
     FilePlan& plan = filePlan;
-    crCarry = 0;
     std::uint8_t attribute = 0;
     if (entry == standardInputEntry) {
-        currentPath.length = 0;
-        currentLocation = FileLocation{};
         plan.sizeLeft = standardInputSize();
     } else {
         const FileEntry& found = entryList[static_cast<std::size_t>(entry - 1)];
-        currentPath = currentDirectory;
-        appendString(currentPath, found.name);
-        cutString(currentPath, runSettings.lineWidth);
-        currentLocation = found.location;
+        currentFile.currentPath = currentDirectory;
+        appendString(currentFile.currentPath, found.name);
+        cutString(currentFile.currentPath, runSettings.lineWidth);
+        currentFile.currentLocation = found.location;
         attribute = found.attribute;
         plan.sizeLeft = found.size;
     }
-    statusLineDone = true;
 
     // Another run's temporary file, perhaps still being written, is never an input.
-    if (entry != standardInputEntry && isTemporaryName(currentLocation.name)) {
+    if (entry != standardInputEntry && isTemporaryName(currentFile.currentLocation.name)) {
         skipUnread(entry, messageNotAFile);
         return;
     }
@@ -261,7 +254,7 @@ void processFile(int entry) {
     // that a temporary file would have replaced, since it makes none.)
     const bool convertedAlready =
         isConvertedAlready(inputFileIdentity()) ||
-        (runSettings.dryRun && isConvertedName(currentLocation));
+        (runSettings.dryRun && isConvertedName(currentFile.currentLocation));
     if (!runSettings.outputToStdout && convertedAlready) {
         closeInput();
         skipUnread(entry, verdictMessage(alreadyInCode(runSettings.outputCode)));
@@ -312,7 +305,7 @@ void processFile(int entry) {
         if (runSettings.displayMode == displayScroll) printNewLine();
         printSkipped(reason);
     }
-    statusLineDone = true;
+    currentFile.statusLineDone = true;
 }
 
 }  // namespace xel

@@ -78,16 +78,14 @@ std::uint32_t readStandardInput(std::uint32_t offset) {
 }
 
 void runStreamMode() {
+    startFile();
     FilePlan& plan = filePlan;
     RunSettings& settings = runSettings;
     plan.streaming = true;
     plan.outputIndex = 0;
     plan.fitsInMemory = true;
-    clearDetectionCarry();
-    if (!settings.inputCodeForced) settings.inputCode = codeUndetermined;
     CodeSearch search;
-    newlineConversion = settings.newlineMode;
-    atStartOfText = true;
+    currentFile.newlineConversion = settings.newlineMode;
     std::uint8_t* const piece = blockPool.blocks[pieceBlock];
     std::uint32_t carried = 0;  // a cut character held back from the last piece, at the piece's start
     openOutput();
@@ -97,7 +95,7 @@ void runStreamMode() {
         plan.lastIndex = pieceBlock;
         plan.outputStopped = false;
         isBinary = false;
-        crCarry = 0;
+        currentFile.crCarry = 0;
         const std::uint32_t read = readStandardInput(carried);
         const bool inputEnded = read == 0;
         if (inputEnded && carried == 0) break;

@@ -1,6 +1,7 @@
 #include "report/error_report.h"
 
 #include "driver/run_settings.h"
+#include "files/current_file.h"
 #include "platform/error_codes.h"
 #include "platform/interrupts.h"
 #include "report/messages.h"
@@ -58,7 +59,7 @@ void reportError(const RunEnd& end) {
     if (!end.isError) return;
 
     const std::uint8_t message = errorMessageFor(end.exitCode);
-    if (!statusLineDone) printNewLine();
+    if (!currentFile.statusLineDone) printNewLine();
     runSettings.quiet = 0;
     if (!runSettings.quieter) printNewLine();
     printMessage(messageErrorPrefix);

@@ -11,10 +11,6 @@
 
 namespace xel {
 
-bool statusLineDone = true;
-ShortString statusLine;
-ShortString codeSuffix;
-
 namespace {
 
 // The name column is 14 wide from the start of the name; host names can be longer than 8.3, so
@@ -40,52 +36,52 @@ void resolveDisplayMode() {
 }
 
 std::uint8_t nameFill() {
-    const int nameLength = currentPath.length > currentDirectory.length
-                               ? currentPath.length - currentDirectory.length
+    const int nameLength = currentFile.currentPath.length > currentDirectory.length
+                               ? currentFile.currentPath.length - currentDirectory.length
                                : 0;
     const int fill = nameColumnWidth - nameLength;
     return static_cast<std::uint8_t>(fill < 1 ? 1 : fill);
 }
 
 ShortString shownPath() {
-    if (runSettings.quiet) return currentPath;  // no status line is shown
-    return shownOnConsole(currentPath);
+    if (runSettings.quiet) return currentFile.currentPath;  // no status line is shown
+    return shownOnConsole(currentFile.currentPath);
 }
 
 void printConvertingLine() {
-    statusLine = messageText(messageConverting);
-    appendString(statusLine, shownPath());
-    cutString(statusLine, runSettings.lineWidth);
+    currentFile.statusLine = messageText(messageConverting);
+    appendString(currentFile.statusLine, shownPath());
+    cutString(currentFile.statusLine, runSettings.lineWidth);
     if (runSettings.displayMode != displayResultsOnly) {
-        printText(statusLine);
-        statusLineDone = false;
+        printText(currentFile.statusLine);
+        currentFile.statusLineDone = false;
     }
 }
 
 void showCodeSuffix(bool final) {
     const std::uint8_t input = runSettings.inputCode;
     const std::uint8_t output = runSettings.outputCode;
-    codeSuffix = spaces(nameFill());
+    currentFile.codeSuffix = spaces(nameFill());
     if (isBinary) {
-        appendString(codeSuffix, messageText(messageBinary));
+        appendString(currentFile.codeSuffix, messageText(messageBinary));
     } else if (final) {
-        appendString(codeSuffix, messageText(messageAscii));
+        appendString(currentFile.codeSuffix, messageText(messageAscii));
     } else if (input == codeUnidentified) {
-        appendString(codeSuffix, messageText(messageUnknown));
+        appendString(currentFile.codeSuffix, messageText(messageUnknown));
     } else {
-        appendString(codeSuffix,
+        appendString(currentFile.codeSuffix,
                      messageText(static_cast<std::uint8_t>(messageInputCodes + codeTextPlace(input))));
         if (input == output) {
-            appendText(codeSuffix, ")");
+            appendText(currentFile.codeSuffix, ")");
         } else {
-            appendString(codeSuffix, messageText(static_cast<std::uint8_t>(
+            appendString(currentFile.codeSuffix, messageText(static_cast<std::uint8_t>(
                                          messageOutputCodes + codeTextPlace(output))));
         }
     }
 
     // The Converting line and the part of the suffix shown after it stay within lineWidth.
-    ShortString shown = codeSuffix;
-    const int room = runSettings.lineWidth - statusLine.length;
+    ShortString shown = currentFile.codeSuffix;
+    const int room = runSettings.lineWidth - currentFile.statusLine.length;
     cutString(shown, static_cast<std::uint8_t>(room < 0 ? 0 : room));
     if (runSettings.displayMode == displayOverwrite) {
         printText(shown);
@@ -99,22 +95,22 @@ void printConvertedLine() {
     // The file is finished: an interrupt that came while it was written waits for this line.
     holdInterrupts(true);
     printReturn();
-    statusLine = messageText(messageConverted);
-    appendString(statusLine, shownPath());
-    appendString(statusLine, codeSuffix);
-    printTextLine(statusLine);
-    statusLineDone = true;
+    currentFile.statusLine = messageText(messageConverted);
+    appendString(currentFile.statusLine, shownPath());
+    appendString(currentFile.statusLine, currentFile.codeSuffix);
+    printTextLine(currentFile.statusLine);
+    currentFile.statusLineDone = true;
     holdInterrupts(false);
     checkInterrupt();
 }
 
 void printSkipped(std::uint8_t reasonMessage) {
-    statusLine = messageText(messageSkipped);
-    appendString(statusLine, shownPath());
-    appendString(statusLine, spaces(nameFill()));
-    appendString(statusLine, messageText(reasonMessage));
-    printTextLine(statusLine);
-    statusLineDone = true;
+    currentFile.statusLine = messageText(messageSkipped);
+    appendString(currentFile.statusLine, shownPath());
+    appendString(currentFile.statusLine, spaces(nameFill()));
+    appendString(currentFile.statusLine, messageText(reasonMessage));
+    printTextLine(currentFile.statusLine);
+    currentFile.statusLineDone = true;
 }
 
 }  // namespace xel

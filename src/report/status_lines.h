@@ -1,5 +1,5 @@
 // The per-file status lines (Converting, Converted, Skipped), the code suffix and the display
-// modes (runSettings.displayMode).
+// modes (runSettings.displayMode). The status line of the file is kept in its FileState.
 #pragma once
 #include <cstdint>
 
@@ -7,15 +7,11 @@
 
 namespace xel {
 
-extern bool statusLineDone;  // no Converting line waits for its result
-extern ShortString statusLine;
-extern ShortString codeSuffix;
-
 // Turns the display mode the options chose (0 automatic, 1 to 3 for /D1 to /D3) into the one in
 // force: displayOverwrite, displayScroll or displayResultsOnly.
 void resolveDisplayMode();
 std::uint8_t nameFill();
-// currentPath as the console shows it (shownOnConsole): no control character of a name reaches
+// currentFile.currentPath as the console shows it (shownOnConsole): no control character of a name reaches
 // a terminal.
 ShortString shownPath();
 void printConvertingLine();

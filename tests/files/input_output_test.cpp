@@ -38,11 +38,11 @@ public:
         runSettings = RunSettings{};
         allocateBlockPoolFrom(22 * 32768 + 1024);
         filePlan = FilePlan{};
-        crCarry = 0;
-        newlineConversion = 0;
+        currentFile.crCarry = 0;
+        currentFile.newlineConversion = 0;
         write("in.txt", original);
         write("victim.txt", "precious");
-        ASSERT_EQ(locatePath(path("in.txt"), currentLocation), noError);
+        ASSERT_EQ(locatePath(path("in.txt"), currentFile.currentLocation), noError);
     }
 
     void TearDown() override { discardTemporaryFile(); }
@@ -113,7 +113,7 @@ TEST_F(InputOutputTest, RewriteInPlaceWritesNothingWhenTheNameNoLongerHoldsTheFi
     for (const auto& swap : swaps) {
         SCOPED_TRACE(swap.name);
         write("in.txt", original);
-        ASSERT_EQ(locatePath(path("in.txt"), currentLocation), noError);
+        ASSERT_EQ(locatePath(path("in.txt"), currentFile.currentLocation), noError);
         readInput();
         swap.swap(*this);
         layConvertedText();
@@ -130,8 +130,8 @@ TEST_F(InputOutputTest, TemporaryFileHasANameOfItsOwnUntilItHasReplacedTheInput)
     readInput();
     layConvertedText();
     ASSERT_TRUE(writeAllOutput());  // written and closed as the output
-    EXPECT_TRUE(temporaryFileName.starts_with("XEL.$$$.")) << temporaryFileName;
-    EXPECT_EQ(read(temporaryFileName), converted);
+    EXPECT_TRUE(currentFile.temporaryFileName.starts_with("XEL.$$$.")) << currentFile.temporaryFileName;
+    EXPECT_EQ(read(currentFile.temporaryFileName), converted);
     EXPECT_EQ(read("in.txt"), original);
     EXPECT_TRUE(replaceInput());
     EXPECT_EQ(read("in.txt"), converted);

@@ -61,12 +61,12 @@ protected:
         runSettings.newlineMode = 0;
         inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));
-        ASSERT_EQ(locatePath(inputPath, currentLocation), noError);
+        ASSERT_EQ(locatePath(inputPath, currentFile.currentLocation), noError);
         ASSERT_EQ(openInput(), InputOpened::opened);
         closeInput();
         filePlan = FilePlan{};
-        crCarry = 0;
-        newlineConversion = 0;
+        currentFile.crCarry = 0;
+        currentFile.newlineConversion = 0;
     }
 
     void TearDown() override {
@@ -86,7 +86,7 @@ protected:
         openOutput();
     }
 
-    std::string temporaryPath() const { return (directory / temporaryFileName).string(); }
+    std::string temporaryPath() const { return (directory / currentFile.temporaryFileName).string(); }
 
     Bytes closeAndReadTemporary() {
         closeOutput();
@@ -104,7 +104,7 @@ protected:
 
     void setNewlines(std::uint8_t mode) {
         runSettings.newlineMode = mode;
-        newlineConversion = mode;
+        currentFile.newlineConversion = mode;
     }
 
     testing::ScratchDirectory directory;
@@ -136,7 +136,7 @@ TEST_F(OutputWriterTest, ConvertsNewlinesAcrossPieces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setNewlines(c.mode);
-        crCarry = 0;
+        currentFile.crCarry = 0;
         openTemporaryOutput();
         for (const std::string& piece : c.pieces) {
             const Bytes bytes = bytesOf(piece);
@@ -246,14 +246,14 @@ TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
         writeFile(inputPath, bytesOf("the original text of the input"));
         readInputAgain();
         setNewlines(c.newlines);
-        crCarry = 0;
+        currentFile.crCarry = 0;
         runSettings.removeCtrlZ = 1;
         runSettings.useTempFile = 0;
         filePlan.streaming = false;
         layOutput(c.output);
         const std::int64_t length = finalOutputLength();
         EXPECT_EQ(length, static_cast<std::int64_t>(c.expected.size()));
-        EXPECT_EQ(crCarry, 0) << "counting leaves the carried CR alone";
+        EXPECT_EQ(currentFile.crCarry, 0) << "counting leaves the carried CR alone";
         writeAllOutput();
         EXPECT_EQ(readFile(inputPath), c.expected);
         EXPECT_FALSE(std::filesystem::exists(directory / "XEL.$$$"));
@@ -357,7 +357,7 @@ TEST_F(OutputWriterTest, ShortWriteReturnsOnlyWhenTheReaderHasGone) {
     };
     for (const Case& c : {Case{"pipe without reader", ends[1], 0}, Case{"/dev/full", full, 101}}) {
         SCOPED_TRACE(c.name);
-        outputFile = c.handle;
+        currentFile.outputFile = c.handle;
         std::uint16_t handed = 0;
         EXPECT_EQ(runEndCode([&] { handed = writeBlock(text.data(), 11, true); }), c.endCode);
         EXPECT_EQ(handed, c.endCode == 0 ? 11 : 0);
@@ -365,7 +365,7 @@ TEST_F(OutputWriterTest, ShortWriteReturnsOnlyWhenTheReaderHasGone) {
     }
     close(ends[1]);
     close(full);
-    outputFile = -1;
+    currentFile.outputFile = -1;
 }
 
 }  // namespace

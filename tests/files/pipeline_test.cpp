@@ -121,7 +121,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {
         const Sample sample = sampleOfSize(c.size, c.kanaEvery);
         convert(sample.sjis);
         expectFileHolds(sample.euc);
-        EXPECT_TRUE(statusLineDone);
+        EXPECT_TRUE(currentFile.statusLineDone);
     }
 }
 
@@ -212,7 +212,7 @@ TEST_F(SmallPoolPipelineTest, FileEmptiedSinceItWasListedIsSkippedAsEmpty) {
     EXPECT_EQ(console, "   Skipped: a.txt         File is empty.\n");
     EXPECT_EQ(fs::file_size(directory / "a.txt"), 0u);
     EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
-    EXPECT_TRUE(statusLineDone);
+    EXPECT_TRUE(currentFile.statusLineDone);
 }
 
 // A text that cannot be converted whole stays as it was in every layout, whether the conversion
@@ -241,7 +241,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutLeavesAnUnconvertibleFileAsItWas) {
         text += emoji;
         convert(text);
         expectFileHolds(text);
-        EXPECT_TRUE(statusLineDone);
+        EXPECT_TRUE(currentFile.statusLineDone);
     }
 }
 

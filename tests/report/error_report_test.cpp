@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/run_settings.h"
+#include "files/current_file.h"
 #include "report/messages.h"
 #include "report/status_lines.h"
 #include "support/redirect.h"
@@ -18,11 +19,11 @@ class ErrorReport : public ::testing::Test {
 protected:
     void SetUp() override {
         runSettings = RunSettings{};
-        statusLineDone = true;
+        currentFile.statusLineDone = true;
     }
     void TearDown() override {
         runSettings = RunSettings{};
-        statusLineDone = true;
+        currentFile.statusLineDone = true;
     }
     std::string reportOf(std::uint8_t code) {
         Redirect console(2);
@@ -64,7 +65,7 @@ TEST_F(ErrorReport, QuietIsClearedAndQuieterDropsTheBlankLine) {
 }
 
 TEST_F(ErrorReport, OpenStatusLineIsEndedFirst) {
-    statusLineDone = false;
+    currentFile.statusLineDone = false;
     EXPECT_EQ(reportOf(101), "\n\nError: Disk full.\n");
 }
 

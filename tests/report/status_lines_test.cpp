@@ -34,15 +34,15 @@ class StatusLinesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         runSettings = RunSettings{};
-        statusLineDone = true;
+        currentFile.statusLineDone = true;
         isBinary = false;
         setFile("DOC/", "MEMO.TXT");
     }
     static void setFile(std::string_view directory, std::string_view name) {
         currentDirectory = makeShortString(directory);
-        currentPath = currentDirectory;
-        appendText(currentPath, name);
-        cutString(currentPath, 79);
+        currentFile.currentPath = currentDirectory;
+        appendText(currentFile.currentPath, name);
+        cutString(currentFile.currentPath, 79);
     }
 };
 
@@ -65,13 +65,13 @@ TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
         bool doneWhileOpen = true;
         const std::string written = capturedStderr([&] {
             printConvertingLine();
-            doneWhileOpen = statusLineDone;
+            doneWhileOpen = currentFile.statusLineDone;
             showCodeSuffix(false);
             printConvertedLine();
         });
         EXPECT_EQ(written, c.expected);
         EXPECT_EQ(doneWhileOpen, c.mode == 2);
-        EXPECT_TRUE(statusLineDone);
+        EXPECT_TRUE(currentFile.statusLineDone);
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(StatusLinesTest, CodeSuffixNamesTheCodes) {
         runSettings.inputCode = static_cast<KanjiCode>(c.input);
         runSettings.outputCode = static_cast<KanjiCode>(c.output);
         showCodeSuffix(c.final);
-        EXPECT_EQ(codeSuffix.view(), std::string("      ") + c.text);
+        EXPECT_EQ(currentFile.codeSuffix.view(), std::string("      ") + c.text);
     }
 }
 

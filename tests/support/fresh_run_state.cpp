@@ -1,21 +1,17 @@
-// Every test of the program library starts as a run starts: the run-wide state of the report
-// and safe-point code is reset before each test, so that what one test leaves behind (a
-// termination begun, a status line still open) cannot change what a later one sees, in
-// whatever order the tests run.
+// Every test of the program library starts as a run starts: the run-wide state and the current
+// file are reset before each test (startRun), so that what one test leaves behind (a termination
+// begun, a status line still open, a file noted as converted) cannot change what a later one
+// sees, in whatever order the tests run.
 #include <gtest/gtest.h>
 
-#include "report/safe_points.h"
-#include "report/status_lines.h"
+#include "files/run_state.h"
 
 namespace xel::testing {
 namespace {
 
 class FreshRunState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
-        resetSafePoints();
-        statusLineDone = true;
-        statusLine = ShortString{};
-        codeSuffix = ShortString{};
+        startRun();
     }
 };
 

@@ -1,0 +1,31 @@
+// What lives for the whole run in the file layer, and the one reset of everything a run starts
+// with. The block pool also lives for the run; it is allocated once and never freed, so a reset
+// leaves it, and allocateBlockPool sizes it again.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace xel {
+
+using FileKey = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+// A name in a directory: the directory's device and inode, and the name.
+using NameKey = std::tuple<std::uint64_t, std::uint64_t, std::string>;
+
+struct RunState {
+    // The files this run has converted, and the names a dry run's temporary file would have
+    // replaced (converted_files.h).
+    std::set<FileKey> convertedFiles;
+    std::set<NameKey> convertedNames;
+};
+
+extern RunState runState;
+
+// Back to the state a run starts in, for a process that goes through many runs, as the tests
+// do: the run's record, the current argument and its matches, the report's safe points, and the
+// current file (startFile).
+void startRun();
+
+}  // namespace xel
