@@ -43,10 +43,10 @@ std::optional<ConversionInput> readConversionInput(const std::uint8_t* data, std
 // Bit 0 of the settings byte is 7-bit mode, bits 1 and 2 the escape variant: new JIS, old JIS,
 // "ESC ( B" and NEC.
 inline void useJisVariant(std::uint8_t settings) {
-    constexpr std::uint16_t kanjiIn[] = {escapeWord('$', 'B'), escapeWord('$', '@'),
-                                         escapeWord('$', 'B'), escapeWord(0, 'K')};
-    constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'),
-                                          escapeWord('(', 'B'), escapeWord(0, 'H')};
+    constexpr std::uint16_t kanjiIn[] = {escapeWord('$', 'B'), escapeWord('$', '@'), escapeWord('$', 'B'),
+                                         escapeWord(0, 'K')};
+    constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'), escapeWord('(', 'B'),
+                                          escapeWord(0, 'H')};
     runSettings.sevenBit = settings & 1;
     runSettings.jisKanjiIn = kanjiIn[(settings >> 1) & 3];
     runSettings.jisKanjiOut = kanjiOut[(settings >> 1) & 3];
@@ -74,7 +74,8 @@ inline Bytes fileOfLayout(const Bytes& text, std::uint16_t layout) {
 }
 
 inline std::size_t firstDifference(const Bytes& one, const Bytes& other) {
-    return static_cast<std::size_t>(std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first - one.begin());
+    return static_cast<std::size_t>(std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first -
+                                    one.begin());
 }
 
 void usePool(int blocks) { allocateBlockPoolFrom(static_cast<std::int64_t>(blocks) * blockSize + 1024); }
@@ -96,8 +97,8 @@ struct Run {
 
 // One file as the per-file pipeline converts it: plan, read the first chunk, open the output of
 // a file that streams from the start, convert, then write what is left in the blocks.
-Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison,
-                std::optional<std::size_t> outputRoom, memory_files::OutputKind kind) {
+Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison, std::optional<std::size_t> outputRoom,
+                memory_files::OutputKind kind) {
     poisonBlocks(poison);
     memory_files::resetFiles(input);
     files.outputRoom = outputRoom;
@@ -141,8 +142,9 @@ inline void checkDeviceTakesTheStart(const Bytes& file, Converter converter, con
     usePool(3);
     const Run device = convertFile(file, converter, 0x5A, room, memory_files::OutputKind::device);
     FUZZ_CHECK(!device.endedWith, "a short write to a device ended the run with %d", *device.endedWith);
-    FUZZ_CHECK(device.output.size() == room && std::equal(device.output.begin(), device.output.end(), fullOutput.begin()),
-               "a device given %zu bytes of room took %zu, or other bytes", room, device.output.size());
+    FUZZ_CHECK(
+        device.output.size() == room && std::equal(device.output.begin(), device.output.end(), fullOutput.begin()),
+        "a device given %zu bytes of room took %zu, or other bytes", room, device.output.size());
 }
 
 }  // namespace xel::fuzz

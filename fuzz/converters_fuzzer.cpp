@@ -24,7 +24,7 @@ using namespace xel::fuzz;
 
 namespace {
 
-constexpr Converter converters[] = {sjisToEuc, eucToSjis, sjisToJis, eucToJis, jisToSjis,
+constexpr Converter converters[] = {sjisToEuc, eucToSjis, sjisToJis,   eucToJis,          jisToSjis,
                                     jisToEuc,  jisToJis,  copyThrough, dispatchConversion};
 
 // What the plain rules give for the converter that runs.
@@ -33,14 +33,22 @@ Bytes referenceOutput(Converter converter, const Bytes& input, const reference::
     if (converter == dispatchConversion) {
         if (isBinary) return input;
         const std::uint8_t in = runSettings.inputCode, out = runSettings.outputCode;
-        if (in == codeSjis && out == codeEuc) converter = sjisToEuc;
-        else if (in == codeSjis && out == codeJis) converter = sjisToJis;
-        else if (in == codeEuc && out == codeSjis) converter = eucToSjis;
-        else if (in == codeEuc && out == codeJis) converter = eucToJis;
-        else if (in == codeJis && out == codeSjis) converter = jisToSjis;
-        else if (in == codeJis && out == codeEuc) converter = jisToEuc;
-        else if (in == codeJis && out == codeJis) converter = jisToJis;
-        else return input;
+        if (in == codeSjis && out == codeEuc)
+            converter = sjisToEuc;
+        else if (in == codeSjis && out == codeJis)
+            converter = sjisToJis;
+        else if (in == codeEuc && out == codeSjis)
+            converter = eucToSjis;
+        else if (in == codeEuc && out == codeJis)
+            converter = eucToJis;
+        else if (in == codeJis && out == codeSjis)
+            converter = jisToSjis;
+        else if (in == codeJis && out == codeEuc)
+            converter = jisToEuc;
+        else if (in == codeJis && out == codeJis)
+            converter = jisToJis;
+        else
+            return input;
     }
     if (converter == sjisToEuc) return reference::sjisToEuc(input);
     if (converter == eucToSjis) return reference::eucToSjis(input);
@@ -78,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             written = run.output;
         } else {
             FUZZ_CHECK(run.output == *written,
-                       "a pool of %d blocks gave %zu bytes, twenty blocks %zu; first difference at %zu",
-                       poolBlocks, run.output.size(), written->size(), firstDifference(run.output, *written));
+                       "a pool of %d blocks gave %zu bytes, twenty blocks %zu; first difference at %zu", poolBlocks,
+                       run.output.size(), written->size(), firstDifference(run.output, *written));
         }
     }
     const Bytes plain = referenceOutput(converter, file, referenceJisSettings());

@@ -58,7 +58,8 @@ std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts
                           text.begin() + static_cast<std::ptrdiff_t>(end));
         const std::uint8_t flagsBefore = detectionCarry.ambiguityFlags;
         const std::uint8_t r = detectKanjiCode(piece.data(), static_cast<std::uint32_t>(piece.size()));
-        const std::uint8_t plain = reference::detect(plainCarry, piece.data(), piece.size(), runSettings.outputToStdout);
+        const std::uint8_t plain =
+            reference::detect(plainCarry, piece.data(), piece.size(), runSettings.outputToStdout);
         FUZZ_CHECK(r == plain, "piece %zu of %zu bytes gave %u, the plain rules %u", i, piece.size(), r, plain);
         if (r != 0) return r;
         const DetectionCarry carry = detectionCarry;
@@ -107,8 +108,8 @@ Utf8Events plainUtf8Events(const Bytes& text) {
             const std::uint32_t rest = static_cast<std::uint32_t>(length - 1 - k) * 6;
             const std::uint32_t smallest = point << rest;
             const std::uint32_t largest = smallest | ((1u << rest) - 1);
-            const bool inRange = largest >= lowest[length] && smallest <= 0x10FFFF &&
-                                 !(smallest >= 0xD800 && largest <= 0xDFFF);
+            const bool inRange =
+                largest >= lowest[length] && smallest <= 0x10FFFF && !(smallest >= 0xD800 && largest <= 0xDFFF);
             if ((k > 0 && (next & 0xC0) != 0x80) || !inRange) {
                 events.firstInvalid = i + k;
                 return events;
@@ -142,25 +143,22 @@ void checkUtf8Split(const Bytes& text, const std::vector<std::size_t>& cuts) {
     for (std::size_t i = 0; i <= cuts.size() && got == utf8Undecided; ++i) {
         const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
         if (expected == utf8Undecided && decisive < end) {
-            expected = events.firstInvalid < end      ? notUtf8
-                       : readsAsEucToo(text, end) ? utf8OrEuc
-                                                  : utf8Text;
+            expected = events.firstInvalid < end ? notUtf8 : readsAsEucToo(text, end) ? utf8OrEuc : utf8Text;
         }
         const Bytes piece(text.begin() + static_cast<std::ptrdiff_t>(start),
                           text.begin() + static_cast<std::ptrdiff_t>(end));
         got = testUtf8Text(piece.data(), static_cast<std::uint32_t>(piece.size()));
         start = end;
     }
-    FUZZ_CHECK(got == expected, "UTF-8 test over %zu pieces gave %u, expected %u", cuts.size() + 1,
-               got, expected);
+    FUZZ_CHECK(got == expected, "UTF-8 test over %zu pieces gave %u, expected %u", cuts.size() + 1, got, expected);
 }
 
 void checkSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
     checkUtf8Split(text, cuts);
     const std::uint8_t expected = predictSplit(text, cuts);
     const std::uint8_t got = detectSplit(text, cuts);
-    FUZZ_CHECK(got == expected, "%zu bytes in %zu pieces gave %u, expected %u (first cut %zu)",
-               text.size(), cuts.size() + 1, got, expected, cuts.empty() ? 0 : cuts[0]);
+    FUZZ_CHECK(got == expected, "%zu bytes in %zu pieces gave %u, expected %u (first cut %zu)", text.size(),
+               cuts.size() + 1, got, expected, cuts.empty() ? 0 : cuts[0]);
 }
 
 }  // namespace

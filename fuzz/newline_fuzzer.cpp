@@ -71,23 +71,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runSettings.newlineMode = mode;
     currentFile.newlineConversion = mode;
     currentFile.crCarry = 0;
-    FUZZ_CHECK(ftruncate(currentFile.outputFile, 0) == 0 && lseek(currentFile.outputFile, 0, SEEK_SET) == 0, "cannot reset the output");
+    FUZZ_CHECK(ftruncate(currentFile.outputFile, 0) == 0 && lseek(currentFile.outputFile, 0, SEEK_SET) == 0,
+               "cannot reset the output");
 
     std::size_t start = 0;
     while (start < whole.size()) {
         // Mostly short pieces, sometimes empty ones, sometimes a whole block.
         std::size_t piece = 0;
         switch (generator.below(4)) {
-            case 0: piece = generator.below(4); break;
-            case 1: piece = generator.below(64); break;
-            case 2: piece = generator.below(blockSize + 1); break;
-            default: piece = 16384 + generator.below(3) - 1; break;
+            case 0:
+                piece = generator.below(4);
+                break;
+            case 1:
+                piece = generator.below(64);
+                break;
+            case 2:
+                piece = generator.below(blockSize + 1);
+                break;
+            default:
+                piece = 16384 + generator.below(3) - 1;
+                break;
         }
         piece = std::min(piece, whole.size() - start);
         const Bytes source(whole.begin() + static_cast<std::ptrdiff_t>(start),
                            whole.begin() + static_cast<std::ptrdiff_t>(start + piece));
-        const std::uint16_t handed = writeBlock(source.data(), static_cast<std::uint32_t>(source.size()),
-                                                generator.below(2) == 0);
+        const std::uint16_t handed =
+            writeBlock(source.data(), static_cast<std::uint32_t>(source.size()), generator.below(2) == 0);
         FUZZ_CHECK(bytesWritten == handed, "a file took %u of %u bytes", bytesWritten, handed);
         start += piece;
     }

@@ -59,26 +59,47 @@ void setJis(Model& m, std::uint8_t inFinal, std::uint8_t inIntermediate, std::ui
 
 // Applies a name from the option table; false for a name that is not in it.
 bool applyName(Model& m, std::string_view name) {
-    static constexpr std::string_view otherNames[] = {
-        "IS", "IE", "IJ", "IW", "IA", "M", "U", "MA", "N", "L", "L-", "T", "T-", "7", "8",
-        "P", "P-", "Z", "Z-", "R", "R-", "D0", "D1", "D2", "D3", "C"};
-    if (name == "S") m.outputCode = codeSjis;
-    else if (name == "E") m.outputCode = codeEuc;
-    else if (name == "W") m.outputCode = codeUtf8;
-    else if (name == "J") setJis(m, 'B', '$', 'J', '(');
-    else if (name == "OJ") setJis(m, '@', '$', 'J', '(');
-    else if (name == "BJ") setJis(m, 'B', '$', 'B', '(');
-    else if (name == "NJ") setJis(m, 'K', 0, 'H', 0);
-    else if (name == "H" || name == "?") { m.outputCode = codeHelpRequested; m.helpFirstMessage = 6; }
-    else if (name == "HELP") { m.outputCode = codeHelpRequested; m.helpFirstMessage = messageDetailedHelp; }
-    else if (name == "O") { m.outputToStdout = 1; m.outputChosen = true; }
-    else if (name == "O-") { m.outputToStdout = 0; m.outputChosen = true; }
-    else if (name == "G") m.dryRun = true;
-    else if (name == "I") m.inputFromStdin = 1;
-    else if (name == "I-") m.inputFromStdin = 0;
-    else if (name == "Q") m.quiet = 1;
-    else if (name == "QQ") m.quiet = m.quieter = 1;
-    else if (name == "Q-") m.quiet = m.quieter = 0;
+    static constexpr std::string_view otherNames[] = {"IS", "IE", "IJ", "IW", "IA", "M",  "U",  "MA", "N",
+                                                      "L",  "L-", "T",  "T-", "7",  "8",  "P",  "P-", "Z",
+                                                      "Z-", "R",  "R-", "D0", "D1", "D2", "D3", "C"};
+    if (name == "S")
+        m.outputCode = codeSjis;
+    else if (name == "E")
+        m.outputCode = codeEuc;
+    else if (name == "W")
+        m.outputCode = codeUtf8;
+    else if (name == "J")
+        setJis(m, 'B', '$', 'J', '(');
+    else if (name == "OJ")
+        setJis(m, '@', '$', 'J', '(');
+    else if (name == "BJ")
+        setJis(m, 'B', '$', 'B', '(');
+    else if (name == "NJ")
+        setJis(m, 'K', 0, 'H', 0);
+    else if (name == "H" || name == "?") {
+        m.outputCode = codeHelpRequested;
+        m.helpFirstMessage = 6;
+    } else if (name == "HELP") {
+        m.outputCode = codeHelpRequested;
+        m.helpFirstMessage = messageDetailedHelp;
+    } else if (name == "O") {
+        m.outputToStdout = 1;
+        m.outputChosen = true;
+    } else if (name == "O-") {
+        m.outputToStdout = 0;
+        m.outputChosen = true;
+    } else if (name == "G")
+        m.dryRun = true;
+    else if (name == "I")
+        m.inputFromStdin = 1;
+    else if (name == "I-")
+        m.inputFromStdin = 0;
+    else if (name == "Q")
+        m.quiet = 1;
+    else if (name == "QQ")
+        m.quiet = m.quieter = 1;
+    else if (name == "Q-")
+        m.quiet = m.quieter = 0;
     else {
         for (std::string_view other : otherNames) {
             if (name == other) return true;
@@ -216,31 +237,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Model m = expectedParse(xel, words);
     if (m.rejected) {
-        FUZZ_CHECK(ended && ended->exitCode == 255 && ended->isError,
-                   "an invalid option did not end the run with 255");
+        FUZZ_CHECK(ended && ended->exitCode == 255 && ended->isError, "an invalid option did not end the run with 255");
         FUZZ_CHECK(currentArgument.view() == m.rejectedWord, "the rejected word is not quoted as typed");
     } else {
         FUZZ_CHECK(!ended, "valid words ended the run with %d", ended ? ended->exitCode : 0);
         FUZZ_CHECK(fileArguments.positions == m.files, "file arguments: %zu listed, %zu expected",
                    fileArguments.positions.size(), m.files.size());
     }
-    FUZZ_CHECK(runSettings.outputCode == m.outputCode, "outputCode %u, expected %u",
-               runSettings.outputCode, m.outputCode);
+    FUZZ_CHECK(runSettings.outputCode == m.outputCode, "outputCode %u, expected %u", runSettings.outputCode,
+               m.outputCode);
     if (m.outputCode == codeHelpRequested) {
         FUZZ_CHECK(runSettings.helpFirstMessage == m.helpFirstMessage, "help page %u, expected %u",
                    runSettings.helpFirstMessage, m.helpFirstMessage);
     }
     if (m.outputCode == codeJis) {
         FUZZ_CHECK(runSettings.jisKanjiIn == m.jisKanjiIn && runSettings.jisKanjiOut == m.jisKanjiOut,
-                   "escape pair %04X %04X, expected %04X %04X", runSettings.jisKanjiIn,
-                   runSettings.jisKanjiOut, m.jisKanjiIn, m.jisKanjiOut);
+                   "escape pair %04X %04X, expected %04X %04X", runSettings.jisKanjiIn, runSettings.jisKanjiOut,
+                   m.jisKanjiIn, m.jisKanjiOut);
     }
     FUZZ_CHECK(runSettings.inputFromStdin == m.inputFromStdin, "inputFromStdin %u, expected %u",
                runSettings.inputFromStdin, m.inputFromStdin);
     FUZZ_CHECK(runSettings.outputToStdout == m.outputToStdout, "outputToStdout %u, expected %u",
                runSettings.outputToStdout, m.outputToStdout);
-    FUZZ_CHECK(runSettings.quiet == m.quiet && runSettings.quieter == m.quieter,
-               "quiet %u quieter %u, expected %u %u", runSettings.quiet, runSettings.quieter,
-               m.quiet, m.quieter);
+    FUZZ_CHECK(runSettings.quiet == m.quiet && runSettings.quieter == m.quieter, "quiet %u quieter %u, expected %u %u",
+               runSettings.quiet, runSettings.quieter, m.quiet, m.quieter);
     return 0;
 }

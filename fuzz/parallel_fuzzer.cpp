@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                serial.output.size());
     FUZZ_CHECK(parallel.lengths == serial.lengths && parallel.finals == serial.finals, "the writes differ");
     FUZZ_CHECK(parallel.stop == serial.stop && parallel.nul == serial.nul && parallel.error == serial.error,
-               "stop %d/%d nul %d/%d error %d/%d", parallel.stop, serial.stop, parallel.nul, serial.nul,
-               parallel.error, serial.error);
+               "stop %d/%d nul %d/%d error %d/%d", parallel.stop, serial.stop, parallel.nul, serial.nul, parallel.error,
+               serial.error);
     return 0;
 }

@@ -32,8 +32,7 @@ std::size_t directoryLength(std::string_view path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ShortString path =
-        makeShortString(std::string_view(reinterpret_cast<const char*>(data), size));
+    const ShortString path = makeShortString(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string_view text = path.view();
     const PathParts parts = splitPath(path);
 
@@ -41,16 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest = text.substr(mark);
     const std::size_t point = rest.find('.');
     const std::string_view name = rest.substr(0, point);
-    const std::string_view extension =
-        point == std::string_view::npos ? std::string_view{} : rest.substr(point);
+    const std::string_view extension = point == std::string_view::npos ? std::string_view{} : rest.substr(point);
 
     FUZZ_CHECK(parts.directory.view() == text.substr(0, std::min<std::size_t>(mark, 67)),
                "directory of %u bytes, expected the first %zu of %zu", parts.directory.length,
                std::min<std::size_t>(mark, 67), text.size());
-    FUZZ_CHECK(parts.name.view() == name.substr(0, 8), "name of %u bytes, expected %zu",
-               parts.name.length, std::min<std::size_t>(name.size(), 8));
-    FUZZ_CHECK(parts.extension.view() == extension.substr(0, 4),
-               "extension of %u bytes, expected %zu", parts.extension.length,
-               std::min<std::size_t>(extension.size(), 4));
+    FUZZ_CHECK(parts.name.view() == name.substr(0, 8), "name of %u bytes, expected %zu", parts.name.length,
+               std::min<std::size_t>(name.size(), 8));
+    FUZZ_CHECK(parts.extension.view() == extension.substr(0, 4), "extension of %u bytes, expected %zu",
+               parts.extension.length, std::min<std::size_t>(extension.size(), 4));
     return 0;
 }

@@ -11,8 +11,7 @@
 using namespace xel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ShortString input =
-        makeShortString(std::string_view(reinterpret_cast<const char*>(data), size));
+    const ShortString input = makeShortString(std::string_view(reinterpret_cast<const char*>(data), size));
     const ShortString upper = upperCaseSjis(input);
     FUZZ_CHECK(upper.length == input.length, "length %u became %u", input.length, upper.length);
 
@@ -28,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (in >= 'a' && in <= 'z') {
             expected = static_cast<std::uint8_t>(in - 0x20);
         }
-        FUZZ_CHECK(out == expected, "byte %zu: %02X became %02X, expected %02X", i, in, out,
-                   expected);
+        FUZZ_CHECK(out == expected, "byte %zu: %02X became %02X, expected %02X", i, in, out, expected);
     }
 
     // Uppercasing changes no lead byte, so the pairs stay where they were: doing it twice is

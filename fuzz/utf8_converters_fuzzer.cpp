@@ -21,13 +21,16 @@ using namespace xel::fuzz;
 
 namespace {
 
-constexpr Converter converters[] = {sjisToUtf8, eucToUtf8, jisToUtf8, utf8ToSjis, utf8ToEuc, utf8ToJis, dispatchConversion};
+constexpr Converter converters[] = {sjisToUtf8, eucToUtf8, jisToUtf8,         utf8ToSjis,
+                                    utf8ToEuc,  utf8ToJis, dispatchConversion};
 
 reference::Utf8Result referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
     if (converter == dispatchConversion) {
         const std::uint8_t in = runSettings.inputCode, out = runSettings.outputCode;
-        if (out == codeUtf8) converter = in == codeSjis ? sjisToUtf8 : in == codeEuc ? eucToUtf8 : jisToUtf8;
-        else converter = out == codeSjis ? utf8ToSjis : out == codeEuc ? utf8ToEuc : utf8ToJis;
+        if (out == codeUtf8)
+            converter = in == codeSjis ? sjisToUtf8 : in == codeEuc ? eucToUtf8 : jisToUtf8;
+        else
+            converter = out == codeSjis ? utf8ToSjis : out == codeEuc ? utf8ToEuc : utf8ToJis;
     }
     if (converter == sjisToUtf8) return reference::sjisToUtf8(input);
     if (converter == eucToUtf8) return reference::eucToUtf8(input);

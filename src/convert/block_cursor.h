@@ -22,9 +22,9 @@ extern BlockCursor blockCursor;
 inline constexpr int endOfInput = -1;
 
 void startCursors();
-int getByte();                     // a byte, or endOfInput
-int peekByte();                    // the byte getByte would give, left to it; or endOfInput
-bool putByte(std::uint8_t byte);   // false when the output stopped short
+int getByte();                       // a byte, or endOfInput
+int peekByte();                      // the byte getByte would give, left to it; or endOfInput
+bool putByte(std::uint8_t byte);     // false when the output stopped short
 bool putEscape(std::uint16_t word);  // an escape word of jis_output.h
 void finishCursors();
 
@@ -54,7 +54,8 @@ inline int takeByte(BlockCursor& cursor) {
 // The next byte without taking it. Reaching it may move the cursor on to the next block (and
 // read the next chunk), as asking for it with takeByte would.
 inline int peekByte(BlockCursor& cursor) {
-    if (cursor.bytesLeft != 0) [[likely]] return *cursor.inputPosition;
+    if (cursor.bytesLeft != 0) [[likely]]
+        return *cursor.inputPosition;
     blockCursor = cursor;
     const int byte = peekByte();
     cursor = blockCursor;
@@ -63,7 +64,8 @@ inline int peekByte(BlockCursor& cursor) {
 
 inline bool storeByte(BlockCursor& cursor, std::uint8_t byte) {
     *cursor.outputPosition++ = byte;
-    if (--cursor.roomLeft != 0) [[likely]] return true;
+    if (--cursor.roomLeft != 0) [[likely]]
+        return true;
     blockCursor = cursor;
     const bool ok = nextOutputBlock();
     cursor = blockCursor;

@@ -40,13 +40,13 @@ ConversionSettings conversionSettingsOfRun();
 
 // Every converter's state in one small value; each uses its own fields.
 struct ConversionState {
-    JisOutputState jis;             // the JIS writer's run and shift; the JIS reader's kanji run
+    JisOutputState jis;  // the JIS writer's run and shift; the JIS reader's kanji run
     bool replace = false;
-    bool inputShifted = false;      // JIS read: SO read, SI not yet
-    bool kanaMode = false;          // JIS read: ESC ( I read, bytes 21h-5Fh are kana
+    bool inputShifted = false;          // JIS read: SO read, SI not yet
+    bool kanaMode = false;              // JIS read: ESC ( I read, bytes 21h-5Fh are kana
     JisMode textMode = JisMode::roman;  // JIS read into UTF-8
     bool byteOrderMarkChecked = false;  // UTF-8 read: the start of the text has been looked at
-    std::uint8_t carriedCount = 0;  // the start of a character cut by the end of the last span
+    std::uint8_t carriedCount = 0;      // the start of a character cut by the end of the last span
     std::uint8_t carried[3] = {};
 };
 

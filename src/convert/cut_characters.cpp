@@ -72,10 +72,14 @@ std::uint32_t cutUtf8Length(const std::uint8_t* piece, std::uint32_t count) {
 
 std::uint32_t cutCharacterLength(std::uint8_t inputCode, const std::uint8_t* piece, std::uint32_t count) {
     switch (inputCode) {
-        case codeSjis: return cutSjisLength(piece, count);
-        case codeEuc: return cutEucLength(piece, count);
-        case codeUtf8: return cutUtf8Length(piece, count);
-        default: return 0;
+        case codeSjis:
+            return cutSjisLength(piece, count);
+        case codeEuc:
+            return cutEucLength(piece, count);
+        case codeUtf8:
+            return cutUtf8Length(piece, count);
+        default:
+            return 0;
     }
 }
 

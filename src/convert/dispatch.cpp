@@ -57,7 +57,8 @@ ConversionStop (*converterFor(std::uint8_t input, std::uint8_t output))() {
 
 ConversionStop dispatchConversion() {
     unconvertibleFound = false;
-    const ConversionStop stop = isBinary ? copyThrough() : converterFor(runSettings.inputCode, runSettings.outputCode)();
+    const ConversionStop stop =
+        isBinary ? copyThrough() : converterFor(runSettings.inputCode, runSettings.outputCode)();
     unconvertibleFound = stop == ConversionStop::unconvertible;
     return stop;
 }

@@ -11,8 +11,8 @@ ConversionStop eucToJis() {
 }
 
 SpanResult eucToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<EucToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<EucToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                             state, last);
 }
 
 ConversionStop jisToEuc() {
@@ -20,8 +20,8 @@ ConversionStop jisToEuc() {
 }
 
 SpanResult jisToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<JisToEuc, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<JisToEuc, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                             state, last);
 }
 
 }  // namespace xel

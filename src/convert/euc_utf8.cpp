@@ -11,8 +11,8 @@ ConversionStop eucToUtf8() {
 }
 
 SpanResult eucToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<EucToUtf8, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<EucToUtf8, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                              state, last);
 }
 
 ConversionStop utf8ToEuc() {
@@ -20,8 +20,8 @@ ConversionStop utf8ToEuc() {
 }
 
 SpanResult utf8ToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<Utf8ToEuc, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<Utf8ToEuc, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                              state, last);
 }
 
 }  // namespace xel

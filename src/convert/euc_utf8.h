@@ -107,7 +107,8 @@ bool utf8CharacterToEuc(Access& io, const ConversionState& mode) {
         if (pointer != noPointer) {
             // 8F and two bytes: a character of JIS X 0212, or of the user-defined area as its
             // Shift-JIS pair.
-            const BytePair pair = pointer >= jis0212Flag ? eucPairOf(static_cast<std::uint16_t>(pointer & ~jis0212Flag)) : sjisPairOf(pointer);
+            const BytePair pair = pointer >= jis0212Flag ? eucPairOf(static_cast<std::uint16_t>(pointer & ~jis0212Flag))
+                                                         : sjisPairOf(pointer);
             return io.putTriple(singleShift3, pair.first, pair.second);
         }
     }

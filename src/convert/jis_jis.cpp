@@ -10,8 +10,8 @@ ConversionStop jisToJis() {
 }
 
 SpanResult jisToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<JisToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<JisToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                             state, last);
 }
 
 }  // namespace xel

@@ -11,8 +11,8 @@ ConversionStop jisToUtf8() {
 }
 
 SpanResult jisToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<JisToUtf8, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<JisToUtf8, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                              state, last);
 }
 
 ConversionStop utf8ToJis() {
@@ -20,8 +20,8 @@ ConversionStop utf8ToJis() {
 }
 
 SpanResult utf8ToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<Utf8ToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<Utf8ToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                              state, last);
 }
 
 }  // namespace xel

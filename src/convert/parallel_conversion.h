@@ -36,8 +36,7 @@ unsigned parallelThreadCount();
 // converted on threads. Leaves the file plan and nulByteRead as the block road leaves them.
 // Nothing, with nothing read or written, where no thread could be started.
 std::optional<ConversionStop> convertInParallel(SpanConverter converter, bool readsJis,
-                                                const ConversionSettings& conversion,
-                                                const ParallelSettings& settings);
+                                                const ConversionSettings& conversion, const ParallelSettings& settings);
 
 // The pipeline's choice: a file that streams, of more than two chunks, converted between two
 // codes, on more than one thread. Sets unconvertibleFound as dispatchConversion does and returns

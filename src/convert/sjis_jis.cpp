@@ -11,8 +11,8 @@ ConversionStop sjisToJis() {
 }
 
 SpanResult sjisToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<SjisToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<SjisToJis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                              state, last);
 }
 
 ConversionStop jisToSjis() {
@@ -20,8 +20,8 @@ ConversionStop jisToSjis() {
 }
 
 SpanResult jisToSjisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<JisToSjis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<JisToSjis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                              state, last);
 }
 
 }  // namespace xel

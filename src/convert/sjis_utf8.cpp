@@ -11,8 +11,8 @@ ConversionStop sjisToUtf8() {
 }
 
 SpanResult sjisToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<SjisToUtf8, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<SjisToUtf8, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                               state, last);
 }
 
 ConversionStop utf8ToSjis() {
@@ -20,8 +20,8 @@ ConversionStop utf8ToSjis() {
 }
 
 SpanResult utf8ToSjisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
-    return convertSpan<Utf8ToSjis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
-                                                       last);
+    return convertSpan<Utf8ToSjis, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(),
+                                                               state, last);
 }
 
 }  // namespace xel

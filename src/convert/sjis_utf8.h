@@ -59,10 +59,14 @@ inline bool sjisOf(std::uint32_t codePoint, BytePair& bytes, bool& single) {
         return true;
     }
     // U+0080 is 80h; the yen sign and the overline are the single bytes that ASCII gives them.
-    if (codePoint == 0x80) bytes.first = 0x80;
-    else if (codePoint == 0xA5) bytes.first = 0x5C;
-    else if (codePoint == 0x203E) bytes.first = 0x7E;
-    else return false;
+    if (codePoint == 0x80)
+        bytes.first = 0x80;
+    else if (codePoint == 0xA5)
+        bytes.first = 0x5C;
+    else if (codePoint == 0x203E)
+        bytes.first = 0x7E;
+    else
+        return false;
     return true;
 }
 

@@ -23,8 +23,15 @@ constexpr bool isKanaByte(std::uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
 constexpr bool isBinaryControl(std::uint8_t b) {
     if (b >= 0x20) return false;
     switch (b) {
-        case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0D:
-        case 0x0E: case 0x0F: case 0x1A: case 0x1B:
+        case 0x07:
+        case 0x08:
+        case 0x09:
+        case 0x0A:
+        case 0x0D:
+        case 0x0E:
+        case 0x0F:
+        case 0x1A:
+        case 0x1B:
             return false;
         default:
             return true;

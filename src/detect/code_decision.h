@@ -20,10 +20,9 @@ struct CodeSearch {
 // end, which the next piece completes.
 enum class SearchRange : std::uint8_t { goesOn, endsHere, endsUnlessCut };
 
-// Looks at one more buffer, continuing from the DetectionCarry. Returns the input code decided: codeUtf8, codeUnidentified where the
-// text reads as UTF-8 and as EUC alike (/IW or /IE decides), the code detectKanjiCode found, or
-// codeUndetermined while nothing is decided.
-KanjiCode searchCode(CodeSearch& search, const std::uint8_t* buffer, std::uint32_t count,
-                     SearchRange range);
+// Looks at one more buffer, continuing from the DetectionCarry. Returns the input code decided: codeUtf8,
+// codeUnidentified where the text reads as UTF-8 and as EUC alike (/IW or /IE decides), the code detectKanjiCode found,
+// or codeUndetermined while nothing is decided.
+KanjiCode searchCode(CodeSearch& search, const std::uint8_t* buffer, std::uint32_t count, SearchRange range);
 
 }  // namespace xel

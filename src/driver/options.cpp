@@ -69,7 +69,11 @@ constexpr OptionAction optionTable[] = {
     {"IE", [] { forceInput(codeEuc); }},
     {"IJ", [] { forceInput(codeJis); }},
     {"IW", [] { forceInput(codeUtf8); }},
-    {"IA", [] { runSettings.inputCodeForced = 0; runSettings.inputCode = inputCodeAutomatic; }},
+    {"IA",
+     [] {
+         runSettings.inputCodeForced = 0;
+         runSettings.inputCode = inputCodeAutomatic;
+     }},
     {"O", [] { runSettings.outputToStdout = 1; }},
     {"O-", [] { runSettings.outputToStdout = 0; }},
     {"I", [] { runSettings.inputFromStdin = 1; }},
@@ -91,8 +95,16 @@ constexpr OptionAction optionTable[] = {
     {"R", [] { runSettings.replaceUnconvertible = 1; }},
     {"R-", [] { runSettings.replaceUnconvertible = 0; }},
     {"Q", [] { runSettings.quiet = 1; }},
-    {"QQ", [] { runSettings.quiet = 1; runSettings.quieter = 1; }},
-    {"Q-", [] { runSettings.quiet = 0; runSettings.quieter = 0; }},
+    {"QQ",
+     [] {
+         runSettings.quiet = 1;
+         runSettings.quieter = 1;
+     }},
+    {"Q-",
+     [] {
+         runSettings.quiet = 0;
+         runSettings.quieter = 0;
+     }},
     {"D0", [] { runSettings.displayMode = 0; }},
     {"D1", [] { runSettings.displayMode = 1; }},
     {"D2", [] { runSettings.displayMode = 2; }},
@@ -276,8 +288,7 @@ void parseOptions() {
         runSettings.quiet = 1;
         runSettings.quieter = 1;
     }
-    if (fileArguments.positions.empty() && !runSettings.inputFromStdin &&
-        runSettings.outputCode != codeHelpRequested) {
+    if (fileArguments.positions.empty() && !runSettings.inputFromStdin && runSettings.outputCode != codeHelpRequested) {
         runSettings.outputCode = codeNothingToDo;
     }
 }

@@ -52,8 +52,8 @@ struct RunSettings {
     std::uint8_t outputToStdout = 0;  // default probed by parseOptions
     std::uint8_t helpFirstMessage = 0;
     std::uint8_t replaceUnconvertible = 0;  // /R: what has no form in the target is replaced
-    std::uint8_t threadCount = 0;  // /TH1 to /TH64: threads for a large file; 0: the online CPUs up to a cap
-    std::uint16_t jisKanjiIn = 0;  // the escape words of /J, /OJ, /BJ, /NJ (convert/jis_output.h)
+    std::uint8_t threadCount = 0;           // /TH1 to /TH64: threads for a large file; 0: the online CPUs up to a cap
+    std::uint16_t jisKanjiIn = 0;           // the escape words of /J, /OJ, /BJ, /NJ (convert/jis_output.h)
     std::uint16_t jisKanjiOut = 0;
 };
 

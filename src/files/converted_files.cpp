@@ -19,9 +19,7 @@ bool nameKeyOf(const FileLocation& location, NameKey& key) {
 
 }  // namespace
 
-bool isConvertedAlready(const FileIdentity& file) {
-    return runState.convertedFiles.count(keyOf(file)) != 0;
-}
+bool isConvertedAlready(const FileIdentity& file) { return runState.convertedFiles.count(keyOf(file)) != 0; }
 
 void recordConverted(Handle handle) {
     FileIdentity file;

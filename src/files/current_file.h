@@ -14,11 +14,11 @@
 namespace xel {
 
 struct FileEntry {
-    ShortString name;        // the name as it is on disk (cut at 255 bytes for display)
+    ShortString name;  // the name as it is on disk (cut at 255 bytes for display)
     std::uint8_t attribute = 0;
     std::int64_t size = 0;
-    std::string hostPath;    // the path the directory search really found, as shown by /G
-    FileLocation location;   // its directory, opened once, and its name there
+    std::string hostPath;   // the path the directory search really found, as shown by /G
+    FileLocation location;  // its directory, opened once, and its name there
 };
 
 extern std::vector<FileEntry> entryList;  // every match of the current argument
@@ -29,7 +29,7 @@ extern ShortString currentDirectory;  // shown directory part of the argument, u
 // temporary file adds a suffix of its own (temporaryFileName).
 inline constexpr std::string_view temporaryName = temporaryNamePrefix;
 
-extern ShortString tempPath;          // currentDirectory followed by temporaryName
+extern ShortString tempPath;  // currentDirectory followed by temporaryName
 
 // Where the output of the current file goes. A dry run's output is a sink: nothing is opened or
 // written, and it stands for the temporary file or the input, as the real run would write.

@@ -30,8 +30,8 @@ struct CodeName {
 
 // Every input code the analysis can leave, by name; "Binary" comes from the binary test.
 constexpr CodeName codeNames[] = {
-    {codeUndetermined, "Ascii"}, {codeSjis, "Shift-JIS"},    {codeEuc, "EUC"},
-    {codeJis, "JIS"},            {codeUnidentified, "Unknown"}, {codeUtf8, "UTF-8"},
+    {codeUndetermined, "Ascii"},   {codeSjis, "Shift-JIS"}, {codeEuc, "EUC"}, {codeJis, "JIS"},
+    {codeUnidentified, "Unknown"}, {codeUtf8, "UTF-8"},
 };
 
 constexpr std::string_view newlineNames[] = {"none", "CR LF", "LF", "CR"};
@@ -55,8 +55,7 @@ void appendEscaped(std::string& line, std::string_view path) {
             line += "\\r";
         } else if (b < 0x20 || b == 0x7F) {
             appendHex(b);
-        } else if (b == 0xC2 && i + 1 < path.size() &&
-                   static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
+        } else if (b == 0xC2 && i + 1 < path.size() && static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(path[i + 1]) <= 0x9F) {
             // A C1 control in UTF-8 form (U+0080-U+009F), which a terminal would obey.
             appendHex(b);
@@ -79,8 +78,7 @@ void writeLine(const std::string& line) {
         std::uint32_t moved = 0;
         bool readerGone = false;
         const DosError error = writeHandle(standardOutput, line.data() + done,
-                                           static_cast<std::uint32_t>(line.size() - done), moved,
-                                           readerGone);
+                                           static_cast<std::uint32_t>(line.size() - done), moved, readerGone);
         if (error != noError) failWith(error);
         if (readerGone) endRun(0);
         if (moved == 0) failWith(errorDiskFull);
@@ -104,9 +102,7 @@ std::string_view dryRunCodeName(std::uint8_t inputCode, bool binary) {
     return "Unknown";
 }
 
-std::string_view dryRunNewlineName(int kind) {
-    return kind >= 0 && kind <= 3 ? newlineNames[kind] : notLookedAt;
-}
+std::string_view dryRunNewlineName(int kind) { return kind >= 0 && kind <= 3 ? newlineNames[kind] : notLookedAt; }
 
 std::string dryRunLine(std::string_view path, std::string_view code, std::string_view newline,
                        std::string_view action) {
@@ -125,16 +121,11 @@ int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count) {
 }
 
 void reportAnalysedFile(int entry, std::uint8_t reason, int newline) {
-    report(entry, dryRunCodeName(runSettings.inputCode, isBinary), dryRunNewlineName(newline),
-           reason);
+    report(entry, dryRunCodeName(runSettings.inputCode, isBinary), dryRunNewlineName(newline), reason);
 }
 
-void reportUnreadFile(int entry, std::uint8_t reason) {
-    report(entry, notLookedAt, notLookedAt, reason);
-}
+void reportUnreadFile(int entry, std::uint8_t reason) { report(entry, notLookedAt, notLookedAt, reason); }
 
-void reportStandardInputStream() {
-    report(standardInputEntry, notLookedAt, notLookedAt, dryRunConverts);
-}
+void reportStandardInputStream() { report(standardInputEntry, notLookedAt, notLookedAt, dryRunConverts); }
 
 }  // namespace xel

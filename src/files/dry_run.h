@@ -37,7 +37,6 @@ std::string_view dryRunCodeName(std::uint8_t inputCode, bool binary);
 std::string_view dryRunNewlineName(int kind);
 // One line: the path with backslash, tab, line breaks and other control bytes escaped, and the
 // three other fields, each after a tab.
-std::string dryRunLine(std::string_view path, std::string_view code, std::string_view newline,
-                       std::string_view action);
+std::string dryRunLine(std::string_view path, std::string_view code, std::string_view newline, std::string_view action);
 
 }  // namespace xel

@@ -123,14 +123,18 @@ std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
     while (total < count) {
         std::uint32_t moved = 0;
         const std::uint32_t asked = std::min<std::uint32_t>(count - total, 1u << 20);
-        if (const DosError error = readHandle(currentFile.inputFile, buffer + total, asked, moved); error != noError) return error;
+        if (const DosError error = readHandle(currentFile.inputFile, buffer + total, asked, moved); error != noError)
+            return error;
         if (moved == 0) return errorShortRead;
         total += moved;
     }
     return noError;
 }
 
-void failAtRead(std::uint8_t error) { check(error); failWith(errorInternal); }
+void failAtRead(std::uint8_t error) {
+    check(error);
+    failWith(errorInternal);
+}
 
 void rewindInput() {
     std::int64_t position = 0;
@@ -155,8 +159,7 @@ void openSink(std::int64_t (*convertedLength)()) {
         currentFile.outputKind = OutputKind::sinkForStandardOutput;
         return;
     }
-    bool throughTemporaryFile =
-        filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr;
+    bool throughTemporaryFile = filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr;
     if (!throughTemporaryFile) {
         check(predictRewrite(currentFile.readInput, convertedLength(), throughTemporaryFile));
     }
@@ -183,7 +186,8 @@ void countSinkWrite(std::int64_t length) {
 
 bool isWritingToSink() {
     return currentFile.outputKind == OutputKind::sinkForStandardOutput ||
-           currentFile.outputKind == OutputKind::sinkForTemporaryFile || currentFile.outputKind == OutputKind::sinkInPlace;
+           currentFile.outputKind == OutputKind::sinkForTemporaryFile ||
+           currentFile.outputKind == OutputKind::sinkInPlace;
 }
 
 bool openOutput(std::int64_t (*convertedLength)()) {
@@ -281,7 +285,8 @@ bool replaceInput() {
     }
     if (currentFile.temporaryFile == noHandle) return true;  // rewritten in place, or to standard output
     bool changed = false;
-    check(prepareReplacement(currentFile.temporaryFile, currentFile.readInput, currentFile.currentLocation, currentFile.inputIdentity, changed));
+    check(prepareReplacement(currentFile.temporaryFile, currentFile.readInput, currentFile.currentLocation,
+                             currentFile.inputIdentity, changed));
     if (changed) {
         discardTemporaryFile();
         releaseInput();

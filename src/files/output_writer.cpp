@@ -28,8 +28,7 @@ constexpr std::uint32_t crLfPieceLimit = 16384;
 // and a lone CR each become one newline; a CR at the end of the piece is remembered in currentFile.crCarry so
 // that an LF starting the next piece is not a second newline.
 template <bool crLf>
-std::uint32_t convertNewlines(const std::uint8_t* source, std::uint32_t length,
-                              std::uint8_t newline) {
+std::uint32_t convertNewlines(const std::uint8_t* source, std::uint32_t length, std::uint8_t newline) {
     if (length == 0) return 0;
     const std::uint8_t* in = source;
     const std::uint8_t* const end = source + length;
@@ -94,8 +93,7 @@ std::uint32_t convertInPieces(const std::uint8_t* source, std::uint32_t length, 
 }
 
 // Writes until everything is out or a write moves nothing; the total is what was transferred.
-DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint32_t& transferred,
-                    bool& readerGone) {
+DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint32_t& transferred, bool& readerGone) {
     transferred = 0;
     readerGone = false;
     while (transferred < length) {
@@ -114,8 +112,7 @@ DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint3
     for (std::uint32_t i = 0; i < length; ++i) {
         std::uint32_t moved = 0;
         bool readerGone = false;
-        if (writeHandle(currentFile.outputFile, source + i, 1, moved, readerGone) != noError || moved != 1)
-            break;
+        if (writeHandle(currentFile.outputFile, source + i, 1, moved, readerGone) != noError || moved != 1) break;
     }
     failWith(errorDiskFull);
 }
@@ -199,10 +196,9 @@ OutputBlocks outputToWrite() {
 }  // namespace
 
 std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
-    const std::uint32_t handed =
-        convertInPieces(source, length, [finalWrite](const std::uint8_t* piece, std::uint32_t count) {
-            return writePiece(piece, count, finalWrite);
-        });
+    const std::uint32_t handed = convertInPieces(
+        source, length,
+        [finalWrite](const std::uint8_t* piece, std::uint32_t count) { return writePiece(piece, count, finalWrite); });
     return static_cast<std::uint16_t>(handed);
 }
 

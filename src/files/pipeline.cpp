@@ -44,25 +44,39 @@ void skipUnread(int entry, std::uint8_t reason) {
 
 std::uint8_t verdictMessage(Verdict verdict) {
     switch (verdict) {
-        case noKanjiCode: return messageNoKanjiCode;
-        case binaryFile: return messageBinaryFile;
-        case alreadySjis: return messageAlreadySjis;
-        case alreadyEuc: return messageAlreadyEuc;
-        case alreadyJis: return messageAlreadyJis;
-        case alreadyUtf8: return messageAlreadyUtf8;
-        case cannotIdentify: return messageCannotIdentify;
-        case nothingNeeded: return messageNothingToDo;
-        default: failWith(errorInternal);
+        case noKanjiCode:
+            return messageNoKanjiCode;
+        case binaryFile:
+            return messageBinaryFile;
+        case alreadySjis:
+            return messageAlreadySjis;
+        case alreadyEuc:
+            return messageAlreadyEuc;
+        case alreadyJis:
+            return messageAlreadyJis;
+        case alreadyUtf8:
+            return messageAlreadyUtf8;
+        case cannotIdentify:
+            return messageCannotIdentify;
+        case nothingNeeded:
+            return messageNothingToDo;
+        default:
+            failWith(errorInternal);
     }
 }
 
 Verdict alreadyInCode(std::uint8_t code) {
     switch (code) {
-        case codeSjis: return alreadySjis;
-        case codeEuc: return alreadyEuc;
-        case codeJis: return alreadyJis;
-        case codeUtf8: return alreadyUtf8;
-        default: return cannotIdentify;
+        case codeSjis:
+            return alreadySjis;
+        case codeEuc:
+            return alreadyEuc;
+        case codeJis:
+            return alreadyJis;
+        case codeUtf8:
+            return alreadyUtf8;
+        default:
+            return cannotIdentify;
     }
 }
 
@@ -132,8 +146,8 @@ void searchPastFirstChunk(CodeSearch& search) {
         readBlock(index, count);
         if (nulByteRead) return;
         left -= count;
-        runSettings.inputCode = searchCode(search, blockPool.blocks[index], count,
-                                           left == 0 ? SearchRange::endsHere : SearchRange::goesOn);
+        runSettings.inputCode =
+            searchCode(search, blockPool.blocks[index], count, left == 0 ? SearchRange::endsHere : SearchRange::goesOn);
     }
 }
 
@@ -253,8 +267,7 @@ void processFile(int entry) {
     // Reached again under another name: it holds the target code now. (A dry run notes the names
     // that a temporary file would have replaced, since it makes none.)
     const bool convertedAlready =
-        isConvertedAlready(inputFileIdentity()) ||
-        (runSettings.dryRun && isConvertedName(currentFile.currentLocation));
+        isConvertedAlready(inputFileIdentity()) || (runSettings.dryRun && isConvertedName(currentFile.currentLocation));
     if (!runSettings.outputToStdout && convertedAlready) {
         closeInput();
         skipUnread(entry, verdictMessage(alreadyInCode(runSettings.outputCode)));

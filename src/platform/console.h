@@ -14,7 +14,7 @@ void writeConsole(std::string_view text);
 
 // How the writes to a console handle went, from the moment it was chosen.
 struct ConsoleWrites {
-    bool readerGone = false;  // the reader of a pipe went away (EPIPE)
+    bool readerGone = false;   // the reader of a pipe went away (EPIPE)
     DosError error = noError;  // any other refusal; a full disk is errorDiskFull
 };
 

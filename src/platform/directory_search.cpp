@@ -41,16 +41,13 @@ bool globMatches(std::string_view pattern, std::string_view name) {
 // matches every name and "MEMO.*" matches MEMO.
 bool nameMatches(std::string_view pattern, std::string_view name) {
     if (globMatches(pattern, name)) return true;
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-        name.find('.') == std::string_view::npos) {
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos) {
         return globMatches(pattern.substr(0, pattern.size() - 2), name);
     }
     return false;
 }
 
-bool hasWildcard(std::string_view pattern) {
-    return pattern.find_first_of("*?") != std::string_view::npos;
-}
+bool hasWildcard(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 std::string joinPath(const std::string& directory, std::string_view name) {
     if (directory.empty()) return std::string(name);
@@ -72,8 +69,7 @@ DIR* listingOf(const DirectoryRef& directory) {
 
 // The directory that a component names within current: as typed when that is a directory, else
 // the first directory in byte order whose folded name is the component's.
-bool openComponent(DirectoryRef& current, std::string& shown, std::string_view component,
-                   CaseFold fold) {
+bool openComponent(DirectoryRef& current, std::string& shown, std::string_view component, CaseFold fold) {
     DirectoryRef next;
     if (openDirectory(current, std::string(component), next) == noError) {
         current = std::move(next);
@@ -106,8 +102,7 @@ bool openComponent(DirectoryRef& current, std::string& shown, std::string_view c
 
 // Opens the directory that typed names: as typed where it is one, else component by component by
 // the case rule, each relative to the one before. shown is the path found, for display.
-bool openTypedDirectory(std::string_view typed, CaseFold fold, DirectoryRef& directory,
-                        std::string& shown) {
+bool openTypedDirectory(std::string_view typed, CaseFold fold, DirectoryRef& directory, std::string& shown) {
     if (openDirectory(nullptr, std::string(typed), directory) == noError) {
         shown = std::string(typed);
         return true;
@@ -144,8 +139,7 @@ DosError listDirectory(const DirectoryRef& directory, std::string_view namePatte
     DIR* listing = listingOf(directory);
     if (listing == nullptr) {
         const int failure = errno;
-        return (failure == ENOENT || failure == ENOTDIR) ? errorPathNotFound
-                                                         : dosErrorFromErrno(failure);
+        return (failure == ENOENT || failure == ENOTDIR) ? errorPathNotFound : dosErrorFromErrno(failure);
     }
     // Hidden, as DOS hides them from this search: a dot name that a wildcard reached, unless
     // the pattern itself starts with the dot.
@@ -176,8 +170,7 @@ DosError listDirectory(const DirectoryRef& directory, std::string_view namePatte
 std::uint8_t attributeOf(const FileLocation& location, const struct stat& status) {
     std::uint8_t attribute = attributeArchive;
     if ((status.st_mode & S_IWUSR) == 0 ||
-        faccessat(directoryDescriptor(location.directory), location.name.c_str(), W_OK,
-                  AT_EACCESS) != 0) {
+        faccessat(directoryDescriptor(location.directory), location.name.c_str(), W_OK, AT_EACCESS) != 0) {
         attribute |= attributeReadOnly;
     }
     return attribute;
@@ -203,8 +196,7 @@ bool lookUp(const DirectoryRef& directory, const std::string& shownDirectory, st
     if (name.empty()) return false;
     const std::string entryName(name);
     struct stat status {};
-    if (fstatat(directoryDescriptor(directory), entryName.c_str(), &status, 0) != 0 ||
-        S_ISDIR(status.st_mode)) {
+    if (fstatat(directoryDescriptor(directory), entryName.c_str(), &status, 0) != 0 || S_ISDIR(status.st_mode)) {
         return false;
     }
     found.push_back(foundEntry(entryName, joinPath(shownDirectory, name), directory, status));
@@ -245,8 +237,7 @@ DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<Foun
     found.reserve(candidates.size());
     for (Candidate& candidate : candidates) {
         std::string hostPath = joinPath(shownDirectory, candidate.name);
-        found.push_back(
-            foundEntry(std::move(candidate.name), std::move(hostPath), directory, candidate.status));
+        found.push_back(foundEntry(std::move(candidate.name), std::move(hostPath), directory, candidate.status));
     }
     return found.empty() ? errorFileNotFound : noError;
 }

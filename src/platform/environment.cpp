@@ -15,8 +15,7 @@ std::optional<std::string_view> environmentValue(std::string_view name) {
     if (environ == nullptr) return std::nullopt;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
-        if (text.size() > name.size() && text.compare(0, name.size(), name) == 0 &&
-            text[name.size()] == '=') {
+        if (text.size() > name.size() && text.compare(0, name.size(), name) == 0 && text[name.size()] == '=') {
             return text.substr(name.size() + 1);
         }
     }

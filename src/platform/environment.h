@@ -10,7 +10,7 @@ std::optional<std::string_view> environmentValue(std::string_view name);
 
 // The command-line parameters: argv[1..]. Recorded once by the main sequence.
 void recordCommandLine(int argumentCount, char** arguments);
-int commandLineCount();                       // P, the number of parameters
+int commandLineCount();                               // P, the number of parameters
 std::string_view commandLineParameter(int position);  // 1 for the first parameter
 
 }  // namespace xel

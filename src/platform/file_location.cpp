@@ -10,9 +10,7 @@ namespace xel {
 
 OpenDirectory::~OpenDirectory() { close(descriptor_); }
 
-int directoryDescriptor(const DirectoryRef& directory) {
-    return directory ? directory->descriptor() : AT_FDCWD;
-}
+int directoryDescriptor(const DirectoryRef& directory) { return directory ? directory->descriptor() : AT_FDCWD; }
 
 DosError openDirectory(const DirectoryRef& base, const std::string& path, DirectoryRef& directory) {
     const char* name = path.empty() ? "." : path.c_str();
@@ -31,8 +29,7 @@ DosError locatePath(const std::string& path, FileLocation& location) {
     std::string directoryPart;
     if (slash != std::string::npos) directoryPart = slash == 0 ? std::string("/") : path.substr(0, slash);
     DirectoryRef directory;
-    if (const DosError opened = openDirectory(nullptr, directoryPart, directory); opened != noError)
-        return opened;
+    if (const DosError opened = openDirectory(nullptr, directoryPart, directory); opened != noError) return opened;
     location.directory = std::move(directory);
     location.name = slash == std::string::npos ? path : path.substr(slash + 1);
     return noError;

@@ -35,8 +35,8 @@ void currentUsage(std::int64_t& addressSpace, std::int64_t& data) {
     data = 0;
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
         long long size = 0, resident = 0, shared = 0, text = 0, library = 0, dataPages = 0;
-        if (std::fscanf(statm, "%lld %lld %lld %lld %lld %lld", &size, &resident, &shared, &text,
-                        &library, &dataPages) == 6) {
+        if (std::fscanf(statm, "%lld %lld %lld %lld %lld %lld", &size, &resident, &shared, &text, &library,
+                        &dataPages) == 6) {
             const long pageSize = sysconf(_SC_PAGESIZE);
             addressSpace = size * pageSize;
             data = dataPages * pageSize;

@@ -125,8 +125,8 @@ DosError readHandle(Handle handle, void* buffer, std::uint32_t count, std::uint3
     return noError;
 }
 
-DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count,
-                     std::uint32_t& transferred, bool& readerGone) {
+DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t& transferred,
+                     bool& readerGone) {
     transferred = 0;
     readerGone = false;
     for (;;) {

@@ -12,8 +12,8 @@ namespace xel {
 // EFBIG on a write are a short write, not an error. EPIPE is a short write too, and sets
 // readerGone: the reader of a pipe has gone.
 DosError readHandle(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& transferred);
-DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count,
-                     std::uint32_t& transferred, bool& readerGone);
+DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t& transferred,
+                     bool& readerGone);
 
 // Moves the file position: method 0 from the start, 1 from the current position, 2 from the end.
 // The first time this is asked of handle 0 while it is a pipe or socket, the rest of standard

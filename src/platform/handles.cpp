@@ -33,8 +33,7 @@ std::uint16_t deviceInformation(Handle handle) {
     struct stat status {};
     if (fstat(handle, &status) != 0) return 0;
     const bool isStandardHandle = handle >= standardInput && handle <= standardError;
-    const bool isCharacter =
-        isStandardHandle ? S_ISCHR(status.st_mode) : !S_ISREG(status.st_mode);
+    const bool isCharacter = isStandardHandle ? S_ISCHR(status.st_mode) : !S_ISREG(status.st_mode);
     if (!isCharacter) return 0;
     std::uint16_t information = deviceIsCharacter;
     if (S_ISCHR(status.st_mode) && isatty(handle)) {

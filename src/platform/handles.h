@@ -10,7 +10,7 @@ inline constexpr Handle standardInput = 0;
 inline constexpr Handle standardOutput = 1;
 inline constexpr Handle standardError = 2;
 
-inline constexpr std::uint16_t deviceIsCharacter = 0x80;     // bit 7
+inline constexpr std::uint16_t deviceIsCharacter = 0x80;      // bit 7
 inline constexpr std::uint16_t deviceIsConsoleOutput = 0x02;  // bit 1, with bit 7
 
 // Opens /dev/null on any of handles 0, 1 and 2 that the process was started without, so that no

@@ -8,9 +8,7 @@
 
 namespace xel {
 
-bool isDiskFullErrno(int errorNumber) {
-    return errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG;
-}
+bool isDiskFullErrno(int errorNumber) { return errorNumber == ENOSPC || errorNumber == EDQUOT || errorNumber == EFBIG; }
 
 bool isWouldBlock(int errorNumber) { return errorNumber == EAGAIN || errorNumber == EWOULDBLOCK; }
 
@@ -24,9 +22,7 @@ void clearNonBlocking(int fd) {
     if (flags >= 0 && (flags & O_NONBLOCK) != 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool isFile(const struct stat& status, const FileIdentity& identity) {
     return static_cast<std::uint64_t>(status.st_dev) == identity.device &&
@@ -36,8 +32,7 @@ bool isFile(const struct stat& status, const FileIdentity& identity) {
 DosError refusedOpen(int failure, const FileLocation& location) {
     struct stat status {};
     if (failure == ELOOP || failure == EMLINK ||
-        (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &status,
-                 AT_SYMLINK_NOFOLLOW) == 0 &&
+        (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
          S_ISLNK(status.st_mode))) {
         return errorAccessDenied;
     }

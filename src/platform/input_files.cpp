@@ -60,11 +60,12 @@ DosError lockForConversion(Handle handle, bool& inUse) {
 }
 
 DosError holdsFile(const FileLocation& location, Handle handle, bool& holds) {
-    struct stat opened {}, atName {};
+    struct stat opened {
+    }, atName{};
     if (fstat(handle, &opened) != 0) return dosErrorFromErrno(errno);
-    holds = fstatat(directoryDescriptor(location.directory), location.name.c_str(), &atName,
-                    AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(opened, atName);
+    holds =
+        fstatat(directoryDescriptor(location.directory), location.name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(opened, atName);
     return noError;
 }
 
@@ -74,8 +75,7 @@ DosError resolveLinks(FileLocation& location) {
     for (int links = 0; links < mostLinksInARow; ++links) {
         const int directory = directoryDescriptor(location.directory);
         struct stat status {};
-        if (fstatat(directory, location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISLNK(status.st_mode)) {
+        if (fstatat(directory, location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
             return noError;
         }
         // The size fstatat gives may be 0 (some file systems) or stale: grow until it fits.
@@ -100,8 +100,7 @@ DosError resolveLinks(FileLocation& location) {
         }
         DirectoryRef next;
         const std::string directoryPart = slash == 0 ? std::string("/") : target.substr(0, slash);
-        if (const DosError opened = openDirectory(location.directory, directoryPart, next);
-            opened != noError) {
+        if (const DosError opened = openDirectory(location.directory, directoryPart, next); opened != noError) {
             return opened;
         }
         location.directory = std::move(next);

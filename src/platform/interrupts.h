@@ -6,8 +6,8 @@
 
 namespace xel {
 
-bool breakCheckingState();             // on or off
-void setBreakChecking(bool on);        // on: an interrupt ends the process at once (255)
+bool breakCheckingState();       // on or off
+void setBreakChecking(bool on);  // on: an interrupt ends the process at once (255)
 bool isInterruptPending();
 // Ignores SIGPIPE so that writes report a reader that has gone, and SIGXFSZ so that a write
 // past the file-size limit is a short write; installs the handlers.

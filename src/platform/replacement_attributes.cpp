@@ -98,8 +98,7 @@ bool copyExtendedAttributes(int from, int to) {
             if (errno == noSuchAttribute) continue;  // removed in between
             return false;
         }
-        if (isListed(present, name) && readAttribute(to, name, existing) && existing == value)
-            continue;
+        if (isListed(present, name) && readAttribute(to, name, existing) && existing == value) continue;
         if (fsetxattr(to, name, value.data(), value.size(), 0) != 0) return false;
     }
     return true;
@@ -109,7 +108,8 @@ bool copyExtendedAttributes(int from, int to) {
 
 DosError mayTakeGroupOf(Handle input, const DirectoryRef& directory) {
     if (geteuid() == 0) return noError;
-    struct stat file {}, folder {};
+    struct stat file {
+    }, folder{};
     if (fstat(input, &file) != 0 || fstat(directoryDescriptor(directory), &folder) != 0) {
         return dosErrorFromErrno(errno);
     }
@@ -128,13 +128,13 @@ DosError mayTakeGroupOf(Handle input, const DirectoryRef& directory) {
     return errorAccessDenied;
 }
 
-DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& location,
-                            const FileIdentity& read, bool& changed) {
+DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& location, const FileIdentity& read,
+                            bool& changed) {
     changed = false;
-    struct stat status {}, atName {};
+    struct stat status {
+    }, atName{};
     if (fstat(input, &status) != 0) return dosErrorFromErrno(errno);
-    if (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &atName,
-                AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0) {
         return refusedOpen(errno, location);
     }
     if (!S_ISREG(atName.st_mode) || !sameFile(atName, status)) return errorAccessDenied;
@@ -155,9 +155,8 @@ DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& 
     reproduced = reproduced && copyExtendedAttributes(input, temporary);
     // The permission bits last: they also set the mask of an ACL copied above, as the input's.
     reproduced = reproduced && fchmod(temporary, status.st_mode & 07777) == 0;
-    reproduced = reproduced && fstat(temporary, &own) == 0 &&
-                 (own.st_mode & 07777) == (status.st_mode & 07777) && own.st_gid == status.st_gid &&
-                 (geteuid() != 0 || own.st_uid == status.st_uid);
+    reproduced = reproduced && fstat(temporary, &own) == 0 && (own.st_mode & 07777) == (status.st_mode & 07777) &&
+                 own.st_gid == status.st_gid && (geteuid() != 0 || own.st_uid == status.st_uid);
     if (!reproduced) return errorAccessDenied;
 
     int flushed;

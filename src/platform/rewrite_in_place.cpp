@@ -35,8 +35,7 @@ bool isCopyOnWrite(int fd) {
     constexpr unsigned long bcachefsMagic = 0xCA451A4E;
     constexpr unsigned long nilfsMagic = 0x3434;
     const unsigned long type = static_cast<unsigned long>(fileSystem.f_type);
-    return type == BTRFS_SUPER_MAGIC || type == zfsMagic || type == bcachefsMagic ||
-           type == nilfsMagic;
+    return type == BTRFS_SUPER_MAGIC || type == zfsMagic || type == bcachefsMagic || type == nilfsMagic;
 }
 
 // A file of the ext2/ext3/ext4 family that is not mapped by extents (ext2 and ext3 write none)
@@ -75,13 +74,12 @@ Promise reserveForOverwrite(int fd, std::int64_t length) {
 
 }  // namespace
 
-DosError openForRewrite(const FileLocation& location, FileIdentity& input,
-                        std::int64_t length, Handle& handle, Rewrite& outcome) {
+DosError openForRewrite(const FileLocation& location, FileIdentity& input, std::int64_t length, Handle& handle,
+                        Rewrite& outcome) {
     outcome = Rewrite::ready;
     // What is not a regular file now (a FIFO, a device, a link) is never opened for writing.
     struct stat found {};
-    if (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &found,
-                AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
         return dosErrorFromErrno(errno);
     }
     if (!S_ISREG(found.st_mode)) return errorAccessDenied;

@@ -26,8 +26,8 @@ enum class Rewrite : std::uint8_t {
 // is closed again untouched (the time of input is then taken again: a refused reservation may
 // have set it). Only when ready is handle open; the caller then writes from the
 // start and cuts the file with truncateAtPosition.
-DosError openForRewrite(const FileLocation& location, FileIdentity& input,
-                        std::int64_t length, Handle& handle, Rewrite& outcome);
+DosError openForRewrite(const FileLocation& location, FileIdentity& input, std::int64_t length, Handle& handle,
+                        Rewrite& outcome);
 
 // Whether a file of length bytes would pass the file-size limit (RLIMIT_FSIZE).
 bool isBeyondFileSizeLimit(std::int64_t length);

@@ -24,8 +24,7 @@ namespace {
 // time and process number where that fails): only O_EXCL makes the name safe; the randomness
 // keeps runs in one directory from trying the same names.
 std::string temporarySuffix() {
-    static constexpr char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char bytes[6] = {};
     bool random = false;
 #ifdef __linux__
@@ -38,8 +37,7 @@ std::string temporarySuffix() {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL ^
-                              static_cast<std::uint64_t>(getpid()) << 20 ^
-                              static_cast<std::uint64_t>(now.tv_sec);
+                              static_cast<std::uint64_t>(getpid()) << 20 ^ static_cast<std::uint64_t>(now.tv_sec);
         for (unsigned char& byte : bytes) {
             byte = static_cast<unsigned char>(mixed);
             mixed = mixed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -99,19 +97,20 @@ DosError mayCreateIn(const DirectoryRef& directory) {
 }
 
 void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std::string& name) {
-    struct stat opened {}, atName {};
+    struct stat opened {
+    }, atName{};
     const int fd = directoryDescriptor(directory);
-    if (fstat(handle, &opened) == 0 &&
-        fstatat(fd, name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, atName)) {
+    if (fstat(handle, &opened) == 0 && fstatat(fd, name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(opened, atName)) {
         unlinkat(fd, name.c_str(), 0);
     }
     close(handle);
 }
 
-DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to,
-                     Handle file) {
+DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to, Handle file) {
     const int fd = directoryDescriptor(directory);
-    struct stat own {}, atName {};
+    struct stat own {
+    }, atName{};
     if (fstat(file, &own) != 0) return dosErrorFromErrno(errno);
     if (fstatat(fd, from.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(own, atName)) {
         return errorAccessDenied;
@@ -134,9 +133,8 @@ DosError replaceFile(const DirectoryRef& directory, const std::string& from, con
 }
 
 DosError eraseFile(const FileLocation& location) {
-    return unlinkat(directoryDescriptor(location.directory), location.name.c_str(), 0) == 0
-               ? noError
-               : dosErrorFromErrno(errno);
+    return unlinkat(directoryDescriptor(location.directory), location.name.c_str(), 0) == 0 ? noError
+                                                                                            : dosErrorFromErrno(errno);
 }
 
 }  // namespace xel

@@ -36,8 +36,8 @@ DosError mayTakeGroupOf(Handle input, const DirectoryRef& directory);
 // the temporary file the input's owner (when running as root), group, extended attributes (POSIX
 // ACLs among them) and permission bits, then flushes its data to the disk; 5 when any of these
 // cannot be reproduced.
-DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& location,
-                            const FileIdentity& read, bool& changed);
+DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& location, const FileIdentity& read,
+                            bool& changed);
 
 // Removes the temporary file name in directory when it is still the file open on handle, and
 // closes it.
@@ -48,8 +48,7 @@ void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std
 // on file: in a directory that others may write, another user can put a file of theirs at the
 // temporary name. Checked before the rename (then nothing is renamed) and after it (then the
 // input's name no longer holds the conversion): 5 either way, never a success.
-DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to,
-                     Handle file);
+DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to, Handle file);
 // Erases a file (used for nothing in a normal run; kept for the DOS erase service).
 DosError eraseFile(const FileLocation& location);
 

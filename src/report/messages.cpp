@@ -109,9 +109,7 @@ constexpr std::string_view messageTexts[messageCount] = {
 };
 
 // The numbers that are used by name still point at their texts when entries are added.
-constexpr bool isEntry(std::uint8_t number, std::string_view text) {
-    return messageTexts[number - 1] == text;
-}
+constexpr bool isEntry(std::uint8_t number, std::string_view text) { return messageTexts[number - 1] == text; }
 static_assert(isEntry(messageTitle, "XEL - Morvel  Version 1.9"));
 static_assert(isEntry(messageCopyright, "Copyright (C) 2026 The XEL developers"));
 static_assert(isEntry(messageUsage, "Usage: XEL [options] filenames [options]"));
@@ -136,8 +134,7 @@ static_assert(isEntry(messageCannotConvert, "Cannot convert every character."));
 static_assert(isEntry(messageFileInUse, "File is in use."));
 static_assert(isEntry(messageFileChanged, "File changed while it was read."));
 static_assert(isEntry(messageInputCodes, "(Shift-JIS") && isEntry(messageInputCodes + 3, "(UTF-8"));
-static_assert(isEntry(messageOutputCodes, " to Shift-JIS)") &&
-              isEntry(messageOutputCodes + 3, " to UTF-8)"));
+static_assert(isEntry(messageOutputCodes, " to Shift-JIS)") && isEntry(messageOutputCodes + 3, " to UTF-8)"));
 static_assert(isEntry(messageAscii, "(Ascii)"));
 static_assert(isEntry(messageBinary, "(Binary)"));
 static_assert(isEntry(messageUnknown, "(Unknown)"));

@@ -11,12 +11,12 @@ inline constexpr std::uint16_t messageCount = 89;
 
 // The numbers of the entries that the program fetches one by one. The help pages walk the table
 // from their first entry on; the code texts and the error messages are found from these.
-inline constexpr std::uint8_t messageTitle = 1;            // the banner's two lines
+inline constexpr std::uint8_t messageTitle = 1;  // the banner's two lines
 inline constexpr std::uint8_t messageCopyright = 2;
 inline constexpr std::uint8_t messageUsage = 3;
-inline constexpr std::uint8_t messageUsageHelp = 4;        // the second usage line
+inline constexpr std::uint8_t messageUsageHelp = 4;  // the second usage line
 inline constexpr std::uint8_t messageOptionsAre = 5;
-inline constexpr std::uint8_t messageShortHelp = 6;        // first entry of the short help
+inline constexpr std::uint8_t messageShortHelp = 6;  // first entry of the short help
 inline constexpr std::uint8_t messageConverting = 16;
 inline constexpr std::uint8_t messageConverted = 17;
 inline constexpr std::uint8_t messageSkipped = 18;

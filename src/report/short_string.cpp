@@ -18,9 +18,7 @@ ShortString spaces(std::uint8_t count) {
     return result;
 }
 
-void appendString(ShortString& destination, const ShortString& source) {
-    appendText(destination, source.view());
-}
+void appendString(ShortString& destination, const ShortString& source) { appendText(destination, source.view()); }
 
 void appendText(ShortString& destination, std::string_view source) {
     const std::size_t room = sizeof destination.text - destination.length;

@@ -17,6 +17,6 @@ ShortString makeShortString(std::string_view text);  // cut at 255 bytes
 ShortString spaces(std::uint8_t count);
 void appendString(ShortString& destination, const ShortString& source);
 void appendText(ShortString& destination, std::string_view source);  // same rule as appendString
-void cutString(ShortString& string, std::uint8_t maximum);             // shorten to at most maximum
+void cutString(ShortString& string, std::uint8_t maximum);           // shorten to at most maximum
 
 }  // namespace xel

@@ -21,8 +21,7 @@ ShortString withControlsMasked(const ShortString& text) {
     std::uint8_t length = 0;
     for (std::uint8_t i = 0; i < text.length; ++i) {
         const auto byte = static_cast<std::uint8_t>(text.text[i]);
-        if (byte == utf8C1Lead && i + 1 < text.length &&
-            isC1Trail(static_cast<std::uint8_t>(text.text[i + 1]))) {
+        if (byte == utf8C1Lead && i + 1 < text.length && isC1Trail(static_cast<std::uint8_t>(text.text[i + 1]))) {
             shown.text[length++] = '?';
             ++i;
         } else {

@@ -74,8 +74,8 @@ void showCodeSuffix(bool final) {
         if (input == output) {
             appendText(currentFile.codeSuffix, ")");
         } else {
-            appendString(currentFile.codeSuffix, messageText(static_cast<std::uint8_t>(
-                                         messageOutputCodes + codeTextPlace(output))));
+            appendString(currentFile.codeSuffix,
+                         messageText(static_cast<std::uint8_t>(messageOutputCodes + codeTextPlace(output))));
         }
     }
 

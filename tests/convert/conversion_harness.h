@@ -41,7 +41,7 @@ FileRun runPiece(const Bytes& piece, Converter converter);
 FileRun runPiece(const Bytes& piece, void (*cursorLoop)());
 
 struct ConversionCase {
-    const char* input;     // hexadecimal pairs: "1B 24 42"
+    const char* input;  // hexadecimal pairs: "1B 24 42"
     const char* expected;
 };
 

@@ -17,9 +17,8 @@ const Bytes telltale = hex("88 9F 1B 24 40 30 21 1B 28 4A B1 8E B1 8F A2 AF 41")
 
 TEST_F(DispatchTest, ConverterChosenByTheCodes) {
     const std::map<Converter, const char*> names = {
-        {copyThrough, "copy"}, {sjisToEuc, "sjisToEuc"}, {sjisToJis, "sjisToJis"},
-        {eucToSjis, "eucToSjis"}, {eucToJis, "eucToJis"}, {jisToSjis, "jisToSjis"},
-        {jisToEuc, "jisToEuc"}, {jisToJis, "jisToJis"},
+        {copyThrough, "copy"},  {sjisToEuc, "sjisToEuc"}, {sjisToJis, "sjisToJis"}, {eucToSjis, "eucToSjis"},
+        {eucToJis, "eucToJis"}, {jisToSjis, "jisToSjis"}, {jisToEuc, "jisToEuc"},   {jisToJis, "jisToJis"},
     };
     std::map<Converter, Bytes> outputs;
     for (const auto& [converter, name] : names) outputs[converter] = runFile(telltale, converter).output;
@@ -38,19 +37,27 @@ TEST_F(DispatchTest, ConverterChosenByTheCodes) {
         Converter expected;
     };
     const Case cases[] = {
-        {false, codeSjis, codeSjis, copyThrough},  {false, codeSjis, codeEuc, sjisToEuc},
-        {false, codeSjis, codeJis, sjisToJis},     {false, codeEuc, codeSjis, eucToSjis},
-        {false, codeEuc, codeEuc, copyThrough},    {false, codeEuc, codeJis, eucToJis},
-        {false, codeJis, codeSjis, jisToSjis},     {false, codeJis, codeEuc, jisToEuc},
-        {false, codeJis, codeJis, jisToJis},       {false, codeUndetermined, codeJis, copyThrough},
-        {false, codeUndetermined, codeEuc, copyThrough}, {false, codeUnidentified, codeSjis, copyThrough},
-        {false, codeUnidentified, codeJis, copyThrough}, {false, inputCodeAutomatic, codeEuc, copyThrough},
-        {true, codeSjis, codeEuc, copyThrough},    {true, codeJis, codeSjis, copyThrough},
+        {false, codeSjis, codeSjis, copyThrough},
+        {false, codeSjis, codeEuc, sjisToEuc},
+        {false, codeSjis, codeJis, sjisToJis},
+        {false, codeEuc, codeSjis, eucToSjis},
+        {false, codeEuc, codeEuc, copyThrough},
+        {false, codeEuc, codeJis, eucToJis},
+        {false, codeJis, codeSjis, jisToSjis},
+        {false, codeJis, codeEuc, jisToEuc},
+        {false, codeJis, codeJis, jisToJis},
+        {false, codeUndetermined, codeJis, copyThrough},
+        {false, codeUndetermined, codeEuc, copyThrough},
+        {false, codeUnidentified, codeSjis, copyThrough},
+        {false, codeUnidentified, codeJis, copyThrough},
+        {false, inputCodeAutomatic, codeEuc, copyThrough},
+        {true, codeSjis, codeEuc, copyThrough},
+        {true, codeJis, codeSjis, copyThrough},
         {true, codeEuc, codeJis, copyThrough},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "binary " << c.binary << ", input " << int(c.inputCode)
-                                          << ", output " << int(c.outputCode) << ": " << names.at(c.expected));
+        SCOPED_TRACE(::testing::Message() << "binary " << c.binary << ", input " << int(c.inputCode) << ", output "
+                                          << int(c.outputCode) << ": " << names.at(c.expected));
         isBinary = c.binary;
         runSettings.inputCode = static_cast<KanjiCode>(c.inputCode);
         runSettings.outputCode = static_cast<KanjiCode>(c.outputCode);
@@ -71,10 +78,14 @@ TEST_F(DispatchTest, Utf8ChosenByTheCodes) {
         const Bytes* input;
     };
     const Case cases[] = {
-        {codeSjis, codeUtf8, sjisToUtf8, &telltale}, {codeEuc, codeUtf8, eucToUtf8, &telltale},
-        {codeJis, codeUtf8, jisToUtf8, &telltale},   {codeUtf8, codeSjis, utf8ToSjis, &utf8},
-        {codeUtf8, codeEuc, utf8ToEuc, &utf8},       {codeUtf8, codeJis, utf8ToJis, &utf8},
-        {codeUtf8, codeUtf8, copyThrough, &utf8},    {codeUndetermined, codeUtf8, copyThrough, &telltale},
+        {codeSjis, codeUtf8, sjisToUtf8, &telltale},
+        {codeEuc, codeUtf8, eucToUtf8, &telltale},
+        {codeJis, codeUtf8, jisToUtf8, &telltale},
+        {codeUtf8, codeSjis, utf8ToSjis, &utf8},
+        {codeUtf8, codeEuc, utf8ToEuc, &utf8},
+        {codeUtf8, codeJis, utf8ToJis, &utf8},
+        {codeUtf8, codeUtf8, copyThrough, &utf8},
+        {codeUndetermined, codeUtf8, copyThrough, &telltale},
         {codeUnidentified, codeUtf8, copyThrough, &telltale},
     };
     std::map<std::string, Converter> seen;

@@ -25,10 +25,10 @@ struct Record {
     // Total bytes the output takes before its writes come up short; none means no limit.
     std::optional<std::size_t> outputRoom;
     int openOutputCalls = 0;
-    std::size_t inputReadAtOpen = 0;   // inputRead when openOutput was called
-    bool streamingAtOpen = false;      // filePlan.streaming when openOutput was called
+    std::size_t inputReadAtOpen = 0;     // inputRead when openOutput was called
+    bool streamingAtOpen = false;        // filePlan.streaming when openOutput was called
     std::uint16_t inputIndexAtOpen = 0;  // filePlan.inputIndex when openOutput was called
-    bool writeWhileClosed = false;     // writeBlock was called before openOutput
+    bool writeWhileClosed = false;       // writeBlock was called before openOutput
     std::vector<std::uint32_t> writeLengths;
     std::vector<bool> finalWrites;
 };

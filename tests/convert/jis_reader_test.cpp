@@ -36,8 +36,7 @@ void expectReaders(const std::vector<ReaderCase>& cases) {
 
 TEST_F(FromJisTest, RunsAndEscapesIn8BitMode) {
     expectReaders({
-        {"1B 24 42 30 21 21 21 1B 28 4A 41", "88 9F 81 40 41", "B0 A1 A1 A1 41",
-         "1B 24 42 30 21 21 21 1B 28 4A 41"},
+        {"1B 24 42 30 21 21 21 1B 28 4A 41", "88 9F 81 40 41", "B0 A1 A1 A1 41", "1B 24 42 30 21 21 21 1B 28 4A 41"},
         {"1B 4B 30 21 1B 48 41", "88 9F 41", "B0 A1 41", "1B 24 42 30 21 1B 28 4A 41"},
         {"1B 24 40 30 21 1B 28 42 41 1B 24 42 30 21 1B 28 48", "88 9F 41 88 9F", "B0 A1 41 B0 A1",
          "1B 24 42 30 21 1B 28 4A 41 1B 24 42 30 21 1B 28 4A"},
@@ -50,14 +49,12 @@ TEST_F(FromJisTest, RunsAndEscapesIn8BitMode) {
          "B1 31 A1 1B 24 42 30 21 1B 28 4A"},
         {"1B 24 41 30", "1B 24 41 30", "1B 24 41 30", "1B 24 41 30"},
         // Line ends do not close a run; the end of the input does, where JIS is written.
-        {"1B 24 42 30 21 0D 0A 30 21", "88 9F 0D 0A 88 9F", "B0 A1 0D 0A B0 A1",
-         "1B 24 42 30 21 0D 0A 30 21 1B 28 4A"},
+        {"1B 24 42 30 21 0D 0A 30 21", "88 9F 0D 0A 88 9F", "B0 A1 0D 0A B0 A1", "1B 24 42 30 21 0D 0A 30 21 1B 28 4A"},
         // The input ends after the first byte of a pair.
         {"1B 24 42 30 21 21", "88 9F 21", "B0 A1 21", "1B 24 42 30 21 1B 28 4A 21"},
         // A pair cut by a control byte, and ESC as the second byte of a pair.
         {"1B 24 42 30 0D 41", "30 0D 41", "30 0D 41", "1B 24 42 30 0D 1B 28 4A 41"},
-        {"1B 24 42 30 1B 28 4A 41", "30 1B 84 C8 41", "30 1B A8 CA 41",
-         "1B 24 42 30 1B 28 4A 1B 28 4A 41"},
+        {"1B 24 42 30 1B 28 4A 41", "30 1B 84 C8 41", "30 1B A8 CA 41", "1B 24 42 30 1B 28 4A 1B 28 4A 41"},
         {"1B 1B 24 42", "1B 1B 24 42", "1B 1B 24 42", "1B 1B 24 42"},
         // Sequences cut by the end of the input.
         {"1B", "1B", "1B", "1B"},
@@ -73,8 +70,7 @@ TEST_F(FromJisTest, RunsAndEscapesIn8BitMode) {
         // Pair bytes above 0x7E.
         {"1B 24 42 7F 7F", "F0 9F", "FF FF", "1B 24 42 7F 7F 1B 28 4A"},
         // Redundant escapes are dropped when JIS is written again.
-        {"1B 24 42 1B 24 42 30 21 1B 28 4A 1B 28 42 41", "88 9F 41", "B0 A1 41",
-         "1B 24 42 30 21 1B 28 4A 41"},
+        {"1B 24 42 1B 24 42 30 21 1B 28 4A 1B 28 42 41", "88 9F 41", "B0 A1 41", "1B 24 42 30 21 1B 28 4A 41"},
         {"1B 28 42 41", "41", "41", "41"},
     });
 }
@@ -91,8 +87,7 @@ TEST_F(FromJisTest, ShiftedSectionsIn7BitMode) {
         // An SO section still open at the end is closed when JIS is written again.
         {"0E 31 32", "B1 B2", "8E B1 8E B2", "0E 31 32 0F"},
         // Inside a run SO is a control byte; the shift of the roman text applies to controls.
-        {"1B 24 42 30 21 0E 30 21", "88 9F 0E 88 9F", "B0 A1 0E B0 A1",
-         "1B 24 42 30 21 0E 30 21 1B 28 4A"},
+        {"1B 24 42 30 21 0E 30 21", "88 9F 0E 88 9F", "B0 A1 0E B0 A1", "1B 24 42 30 21 0E 30 21 1B 28 4A"},
         {"0E 1B 24 42 0D 30 21", "0D 88 9F", "0D B0 A1", "1B 24 42 0E 0D 30 21 1B 28 4A 0F"},
         // The pending byte of a run, and the SI after it.
         {"0E 1B 24 42 0D 30", "0D 30", "0D 30", "1B 24 42 0E 0D 1B 28 4A 30 0F"},
@@ -103,9 +98,9 @@ TEST_F(FromJisTest, JisToJisWritesTheChosenEscapes) {
     runSettings.jisKanjiIn = escapeWord(0, 'K');
     runSettings.jisKanjiOut = escapeWord(0, 'H');
     expectConversions(jisToJis, {
-        {"1B 24 42 30 21 21 21 1B 28 4A 41", "1B 4B 30 21 21 21 1B 48 41"},
-        {"1B 24 40 30 21", "1B 4B 30 21 1B 48"},
-    });
+                                    {"1B 24 42 30 21 21 21 1B 28 4A 41", "1B 4B 30 21 21 21 1B 48 41"},
+                                    {"1B 24 40 30 21", "1B 4B 30 21 1B 48"},
+                                });
 }
 
 }  // namespace

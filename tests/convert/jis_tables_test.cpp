@@ -80,8 +80,10 @@ TEST_F(JisTablesTest, EveryCodePointHasThePointerEachCodeChooses) {
             sjis = euc = codePoint - 0xE000 + userDefinedFirst;
         } else {
             if (firstForSjis.count(held)) sjis = firstForSjis.at(held);
-            if (firstOfAll.count(held)) euc = firstOfAll.at(held);
-            else if (firstIn0212.count(held)) euc = firstIn0212.at(held) | jis0212Flag;
+            if (firstOfAll.count(held))
+                euc = firstOfAll.at(held);
+            else if (firstIn0212.count(held))
+                euc = firstIn0212.at(held) | jis0212Flag;
         }
         ASSERT_EQ(sjisPointerOf(codePoint), sjis) << std::hex << "U+" << codePoint;
         ASSERT_EQ(eucPointerOf(codePoint), euc) << std::hex << "U+" << codePoint;
@@ -101,7 +103,8 @@ TEST(DerivedTables, SameCharactersAsTheIndexTables) {
     auto utf8Of = [](std::uint32_t codePoint) -> std::uint32_t {
         if (codePoint == 0) return 0;
         if (codePoint < 0x800) return (0xC0 | codePoint >> 6) | (0x80 | (codePoint & 0x3F)) << 8 | 2u << 24;
-        return (0xE0 | codePoint >> 12) | (0x80 | ((codePoint >> 6) & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16 | 3u << 24;
+        return (0xE0 | codePoint >> 12) | (0x80 | ((codePoint >> 6) & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16 |
+               3u << 24;
     };
     for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
         for (unsigned trail = 0; trail <= 0xFF; ++trail) {
@@ -136,8 +139,8 @@ TEST(DerivedTables, SameCharactersAsTheIndexTables) {
 TEST(DerivedTables, SequenceRowsGiveThePairOfEachPointer) {
     for (std::uint32_t codePoint = 0; codePoint <= 0xFFFF; ++codePoint) {
         // The three bytes of the code point, overlong below U+0800, as a little-endian word.
-        const std::uint32_t word = (0xE0 | codePoint >> 12) | (0x80 | ((codePoint >> 6) & 0x3F)) << 8 |
-                                   (0x80 | (codePoint & 0x3F)) << 16;
+        const std::uint32_t word =
+            (0xE0 | codePoint >> 12) | (0x80 | ((codePoint >> 6) & 0x3F)) << 8 | (0x80 | (codePoint & 0x3F)) << 16;
         const std::uint16_t sjis = sjisSequenceCells[sjisSequenceRowStart[sequenceRowIndex(word)] + sequenceCell(word)];
         const std::uint16_t euc = eucSequenceCells[eucSequenceRowStart[sequenceRowIndex(word)] + sequenceCell(word)];
         const std::uint16_t sjisPointer = sjisPointerOf(codePoint);
@@ -155,9 +158,9 @@ TEST(PointerArithmetic, CornersOfTheRows) {
         std::uint8_t sjisLead, sjisTrail;
     };
     const Case cases[] = {
-        {0, 0x81, 0x40},     {62, 0x81, 0x7E},      {63, 0x81, 0x80},     {187, 0x81, 0xFC},
-        {188, 0x82, 0x40},   {5827, 0x9F, 0xFC},    {5828, 0xE0, 0x40},   {8836, 0xF0, 0x40},
-        {10715, 0xF9, 0xFC}, {10716, 0xFA, 0x40},   {11279, 0xFC, 0xFC},
+        {0, 0x81, 0x40},     {62, 0x81, 0x7E},    {63, 0x81, 0x80},    {187, 0x81, 0xFC},
+        {188, 0x82, 0x40},   {5827, 0x9F, 0xFC},  {5828, 0xE0, 0x40},  {8836, 0xF0, 0x40},
+        {10715, 0xF9, 0xFC}, {10716, 0xFA, 0x40}, {11279, 0xFC, 0xFC},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pointer);

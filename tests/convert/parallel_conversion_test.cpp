@@ -77,15 +77,15 @@ Outcome runOnce(const Input& input, Convert convert) {
 ::testing::AssertionResult sameOutcome(const Outcome& parallel, const Outcome& serial) {
     if (::testing::AssertionResult bytes = sameBytes(parallel.output, serial.output); !bytes) return bytes;
     if (parallel.writeLengths != serial.writeLengths || parallel.finalWrites != serial.finalWrites) {
-        return ::testing::AssertionFailure() << "the writes differ: " << parallel.writeLengths.size() << " against "
-                                             << serial.writeLengths.size();
+        return ::testing::AssertionFailure()
+               << "the writes differ: " << parallel.writeLengths.size() << " against " << serial.writeLengths.size();
     }
     if (parallel.stop != serial.stop || parallel.nul != serial.nul || parallel.stopped != serial.stopped ||
         parallel.error != serial.error) {
-        return ::testing::AssertionFailure() << "stop " << static_cast<int>(parallel.stop) << "/"
-                                             << static_cast<int>(serial.stop) << " nul " << parallel.nul << "/"
-                                             << serial.nul << " stopped " << parallel.stopped << "/" << serial.stopped
-                                             << " error " << parallel.error << "/" << serial.error;
+        return ::testing::AssertionFailure()
+               << "stop " << static_cast<int>(parallel.stop) << "/" << static_cast<int>(serial.stop) << " nul "
+               << parallel.nul << "/" << serial.nul << " stopped " << parallel.stopped << "/" << serial.stopped
+               << " error " << parallel.error << "/" << serial.error;
     }
     return ::testing::AssertionSuccess();
 }
@@ -136,10 +136,9 @@ struct Pair {
 };
 
 constexpr Pair allPairs[] = {
-    {codeSjis, codeEuc}, {codeSjis, codeJis}, {codeSjis, codeUtf8}, {codeEuc, codeSjis},
-    {codeEuc, codeJis},  {codeEuc, codeUtf8}, {codeJis, codeSjis},  {codeJis, codeEuc},
-    {codeJis, codeJis},  {codeJis, codeUtf8}, {codeUtf8, codeSjis}, {codeUtf8, codeEuc},
-    {codeUtf8, codeJis},
+    {codeSjis, codeEuc},  {codeSjis, codeJis}, {codeSjis, codeUtf8}, {codeEuc, codeSjis}, {codeEuc, codeJis},
+    {codeEuc, codeUtf8},  {codeJis, codeSjis}, {codeJis, codeEuc},   {codeJis, codeJis},  {codeJis, codeUtf8},
+    {codeUtf8, codeSjis}, {codeUtf8, codeEuc}, {codeUtf8, codeJis},
 };
 
 // The settings that change what a converter writes: /R, /7 and the four JIS escape pairs.
@@ -181,9 +180,12 @@ Bytes textIn(KanjiCode code, int kind, std::size_t length, std::uint32_t seed) {
     TextGenerator generator(seed);
     if (kind == 1) return withLines(generator.anyBytes(length), seed);
     switch (code) {
-        case codeSjis: return withLines(generator.validSjis(length), seed);
-        case codeEuc: return withLines(generator.validEuc(length), seed);
-        case codeJis: return jisMixture(length, seed);
+        case codeSjis:
+            return withLines(generator.validSjis(length), seed);
+        case codeEuc:
+            return withLines(generator.validEuc(length), seed);
+        case codeJis:
+            return jisMixture(length, seed);
         default: {
             Bytes text = withLines(generator.utf8Holdable(length, codeSjis), seed);
             if (kind == 2) {
@@ -280,7 +282,8 @@ TEST_F(ParallelConversion, DictionaryCorpus) {
     Bytes euc;
     for (const auto& path : corpus) {
         const Bytes part = readFileBytes(path);
-        euc.insert(euc.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(part.size(), 60000)));
+        euc.insert(euc.end(), part.begin(),
+                   part.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(part.size(), 60000)));
         if (euc.size() > 400000) break;
     }
     usePool(4);

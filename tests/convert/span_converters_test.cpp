@@ -58,8 +58,8 @@ struct SpanRun {
 };
 
 // The whole input through spans of at most inputPiece bytes into outputs of outputPiece bytes
-// (room for the most any character writes, 24 bytes), as a worker would call them: the next piece of input once one is used up, more room once the
-// output is full, and the end of the text after the last piece.
+// (room for the most any character writes, 24 bytes), as a worker would call them: the next piece of input once one is
+// used up, more room once the output is full, and the end of the text after the last piece.
 SpanRun convertInPieces(SpanConverter convert, const Bytes& input, std::size_t inputPiece, std::size_t outputPiece) {
     ConversionState state = startConversion(conversionSettingsOfRun());
     SpanRun run;
@@ -114,8 +114,8 @@ Bytes randomText(std::uint32_t seed, bool readsJis, std::size_t size) {
     return text;
 }
 
-// Over spans, whole or in pieces down to a byte of input and the room of one character, each converter writes what it writes over the
-// blocks, in 8-bit and 7-bit mode, replacing and stopping; a stop comes at the same place.
+// Over spans, whole or in pieces down to a byte of input and the room of one character, each converter writes what it
+// writes over the blocks, in 8-bit and 7-bit mode, replacing and stopping; a stop comes at the same place.
 TEST_F(SpanConvertersTest, SpansWriteWhatTheBlocksWrite) {
     for (const SpanCase& c : spanCases) {
         SCOPED_TRACE(c.name);
@@ -132,9 +132,9 @@ TEST_F(SpanConvertersTest, SpansWriteWhatTheBlocksWrite) {
                     };
                     for (const Pieces pieces : {Pieces{input.size(), 8 * input.size()}, Pieces{1, 24}, Pieces{2, 25},
                                                 Pieces{3, 31}, Pieces{5, 64}, Pieces{1000, 24}}) {
-                        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", pieces " << pieces.input << "/"
-                                                        << pieces.output << (sevenBit ? ", 7-bit" : "")
-                                                        << (replacing ? ", replacing" : ""));
+                        SCOPED_TRACE(::testing::Message()
+                                     << "seed " << seed << ", pieces " << pieces.input << "/" << pieces.output
+                                     << (sevenBit ? ", 7-bit" : "") << (replacing ? ", replacing" : ""));
                         const SpanRun spans = convertInPieces(c.overSpan, input, pieces.input, pieces.output);
                         EXPECT_EQ(toHex(spans.output), toHex(blocks.output));
                         EXPECT_EQ(spans.stop == ConversionStop::unconvertible, blocks.unconvertible);

@@ -73,9 +73,8 @@ int expectSameCharactersAsNode(const char* label, Converter converter, const std
     return characters;
 }
 
-#define SKIP_WITHOUT_NODE(label)                                                            \
-    if (const std::string whyNot = decodeWithNode(label, {Bytes{0x41}}).whyNot; !whyNot.empty()) \
-    GTEST_SKIP() << whyNot
+#define SKIP_WITHOUT_NODE(label) \
+    if (const std::string whyNot = decodeWithNode(label, {Bytes{0x41}}).whyNot; !whyNot.empty()) GTEST_SKIP() << whyNot
 
 TEST_F(Utf8AgreementTest, EveryShiftJisPairAndKanaAsTextDecoderReadsThem) {
     std::vector<Bytes> inputs;

@@ -190,13 +190,9 @@ TEST_F(KanjiDetection, LookAheadStopsAfter256Bytes) {
         {"trail is the 256th byte", {join({pair, Bytes(254, 'a'), sjisPair})}, {1}},
         {"trail would be the 257th byte", {join({pair, Bytes(255, 'a'), sjisPair})}, {2}},
         {"second bytes of pairs count", {join({pair, repeat({0x8E, 'a'}, 127), sjisPair})}, {1}},
-        {"second bytes of pairs count, one more",
-         {join({pair, repeat({0x8E, 'a'}, 127), {'a'}, sjisPair})},
-         {2}},
+        {"second bytes of pairs count, one more", {join({pair, repeat({0x8E, 'a'}, 127), {'a'}, sjisPair})}, {2}},
         {"B of ESC $ B is the 256th byte", {join({pair, Bytes(253, 'a'), {ESC, '$', 'B'}})}, {3}},
-        {"B of ESC $ B would be the 257th byte",
-         {join({pair, Bytes(254, 'a'), {ESC, '$', 'B'}})},
-         {2}},
+        {"B of ESC $ B would be the 257th byte", {join({pair, Bytes(254, 'a'), {ESC, '$', 'B'}})}, {2}},
         {"K of ESC K would be the 257th byte", {join({pair, Bytes(255, 'a'), {ESC, 'K'}})}, {2}},
         {"far beyond", {join({pair, Bytes(4000, 'a'), sjisPair})}, {2}},
     });
@@ -216,9 +212,7 @@ TEST_F(KanjiDetection, SequencesCutByTheEndOfABuffer) {
         {"88 | 0A", {{0x88}, {0x0A}}, {0, 0}},
         {"88 | byte examined", {{0x88}, {0xFD, 0xFD}}, {0, 2}},
         {"8E | A1 decides at once", {{0x8E}, {0xA1}}, {0, 1}},
-        {"8E | A1, then an EUC pair that would have decided in one buffer",
-         {{0x8E}, {0xA1, 0xA4, 0xA2}},
-         {0, 1}},
+        {"8E | A1, then an EUC pair that would have decided in one buffer", {{0x8E}, {0xA1, 0xA4, 0xA2}}, {0, 1}},
         {"8E | 0A", {{0x8E}, {0x0A}}, {0, 0}},
         {"A4 | A2", {{0xA4}, {0xA2}}, {0, 2}},
         {"A4 | A2, look-ahead in the next buffer", {{0xA4}, {0xA2, 0x88, 0x9F}}, {0, 1}},
@@ -317,8 +311,7 @@ TEST_F(KanjiDetection, LookAheadEndsWithTheBuffer) {
     // Half-width katakana before a kanji: the look-ahead finds the kanji's Shift-JIS pair in one
     // buffer, but not when the buffer ends right after the kana pair.
     const Bytes katakanaThenKanji = {0xB6, 0xC0, 0xB6, 0xC5, 0x8A, 0xBF, 0x8E, 0x9A};
-    EXPECT_EQ(detectSplit(katakanaThenKanji, katakanaThenKanji.size(), katakanaThenKanji.size()),
-              1);
+    EXPECT_EQ(detectSplit(katakanaThenKanji, katakanaThenKanji.size(), katakanaThenKanji.size()), 1);
     EXPECT_EQ(detectSplit(katakanaThenKanji, 2, katakanaThenKanji.size()), 2);
     EXPECT_EQ(detectSplit(katakanaThenKanji, 1, katakanaThenKanji.size()), 1);
 }

@@ -46,13 +46,15 @@ TEST(DetectBinary, OneInSixteenOfTheFirst256Bytes) {
         {"300 bytes, 16 NULs in the first 256", withNuls(300, positions(200, 16)), 1},
         {"300 bytes, 15 NULs in the first 256", withNuls(300, positions(200, 15)), 0},
         {"300 bytes, 15 NULs in the first 256 and more after",
-         withNuls(300, [] {
-             auto p = positions(241, 15);
-             for (std::size_t i = 256; i < 300; ++i) p.push_back(i);
-             return p;
-         }()),
+         withNuls(300,
+                  [] {
+                      auto p = positions(241, 15);
+                      for (std::size_t i = 256; i < 300; ++i) p.push_back(i);
+                      return p;
+                  }()),
          0},
-        {"form feed and vertical tab count", [] {
+        {"form feed and vertical tab count",
+         [] {
              Bytes b = withNuls(32, {});
              b[1] = 0x0C;
              b[3] = 0x0B;
@@ -60,24 +62,22 @@ TEST(DetectBinary, OneInSixteenOfTheFirst256Bytes) {
          }(),
          1},
         {"text controls never count",
-         Bytes{0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1A, 0x1B, 0x07, 0x08, 0x09, 0x0A, 0x0D,
-               0x0E, 0x0F, 0x1A, 0x1B},
+         Bytes{0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1A, 0x1B, 0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1A,
+               0x1B},
          0},
         {"DEL and high bytes never count",
          Bytes{0x7F, 0x80, 0x88, 0x9F, 0xA0, 0xA4, 0xA2, 0xE0, 0xFD, 0xFE, 0xFF, 0x7F}, 0},
     };
     for (const BinaryCase& c : cases) {
-        EXPECT_EQ(detectBinary(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())),
-                  c.expected)
-            << c.name;
+        EXPECT_EQ(detectBinary(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())), c.expected) << c.name;
     }
 }
 
 TEST(DetectBinary, EveryBinaryControlCountsAlone) {
     for (int b = 0; b < 0x20; ++b) {
         const Bytes one = {static_cast<std::uint8_t>(b)};
-        const bool textControl = b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D ||
-                                 b == 0x0E || b == 0x0F || b == 0x1A || b == 0x1B;
+        const bool textControl = b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x0E ||
+                                 b == 0x0F || b == 0x1A || b == 0x1B;
         EXPECT_EQ(detectBinary(one.data(), 1), textControl ? 0 : 1) << "byte " << b;
     }
 }
@@ -117,8 +117,7 @@ TEST(DetectNewline, KindOfTheFirstNewline) {
         {"full block without newline", Bytes(32768, 'A'), 0, true},
     };
     for (const NewlineCase& c : cases) {
-        EXPECT_EQ(detectNewline(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), c.continued),
-                  c.expected)
+        EXPECT_EQ(detectNewline(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), c.continued), c.expected)
             << c.name;
     }
 }

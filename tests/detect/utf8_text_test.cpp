@@ -133,8 +133,7 @@ TEST(Utf8Text, EveryOffsetWithinAsciiText) {
         for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 20u}) {
             const Bytes good = join({Bytes(offset, 'a'), {0xC3, 0x84}, Bytes(after, 'b')});
             EXPECT_EQ(testOne(good), utf8Text) << offset << " " << after;
-            const Bytes bad = join({Bytes(offset, 'a'), {0xC3, 0xA9}, Bytes(after, 'b'), {0xFF},
-                                    Bytes(after, 'c')});
+            const Bytes bad = join({Bytes(offset, 'a'), {0xC3, 0xA9}, Bytes(after, 'b'), {0xFF}, Bytes(after, 'c')});
             EXPECT_EQ(testOne(bad), notUtf8) << offset << " " << after;
             const Bytes badFirst = join({Bytes(offset, 'a'), {0x80}, Bytes(after, 'b'), {0xC3, 0xA9}});
             EXPECT_EQ(testOne(badFirst), notUtf8) << offset << " " << after;
@@ -160,28 +159,20 @@ TEST(Utf8Text, AcrossBuffers) {
         std::vector<Utf8Finding> findings;
     };
     const std::vector<Case> cases = {
-        {"ASCII, then a character", {text("log line\n"), join({text("x "), nichi})},
-         {utf8Undecided, utf8Text}},
-        {"ASCII throughout", {text("a"), text("b"), text("c")},
-         {utf8Undecided, utf8Undecided, utf8Undecided}},
-        {"cut after the lead", {join({text("abc"), {0xE6}}), {0x97, 0xA5, 'd'}},
-         {utf8Undecided, utf8Text}},
+        {"ASCII, then a character", {text("log line\n"), join({text("x "), nichi})}, {utf8Undecided, utf8Text}},
+        {"ASCII throughout", {text("a"), text("b"), text("c")}, {utf8Undecided, utf8Undecided, utf8Undecided}},
+        {"cut after the lead", {join({text("abc"), {0xE6}}), {0x97, 0xA5, 'd'}}, {utf8Undecided, utf8Text}},
         {"cut after two bytes", {{0xE6, 0x97}, {0xA5}}, {utf8Undecided, utf8Text}},
-        {"four bytes over three buffers", {{0xF0}, {0x9F, 0x98}, {0x80}},
-         {utf8Undecided, utf8Undecided, utf8Text}},
+        {"four bytes over three buffers", {{0xF0}, {0x9F, 0x98}, {0x80}}, {utf8Undecided, utf8Undecided, utf8Text}},
         {"a narrowed second byte after a cut", {{0xE0}, {0x9F, 0xBF}}, {utf8Undecided, notUtf8}},
         {"a surrogate after a cut", {{0xED}, {0xA0, 0x80}}, {utf8Undecided, notUtf8}},
         {"above U+10FFFF after a cut", {{0xF4}, {0x90, 0x80, 0x80}}, {utf8Undecided, notUtf8}},
-        {"ASCII where the cut sequence goes on", {{0xE6, 0x97}, text("A")},
-         {utf8Undecided, notUtf8}},
-        {"a bad byte in the deciding buffer", {text("ok"), join({nichi, {0xFF}})},
-         {utf8Undecided, notUtf8}},
+        {"ASCII where the cut sequence goes on", {{0xE6, 0x97}, text("A")}, {utf8Undecided, notUtf8}},
+        {"a bad byte in the deciding buffer", {text("ok"), join({nichi, {0xFF}})}, {utf8Undecided, notUtf8}},
         {"a bad byte only in a later buffer", {nichi, {0xFF}}, {utf8Text}},
-        {"an empty buffer keeps the cut", {{0xE6}, {}, {0x97, 0xA5}},
-         {utf8Undecided, utf8Undecided, utf8Text}},
+        {"an empty buffer keeps the cut", {{0xE6}, {}, {0x97, 0xA5}}, {utf8Undecided, utf8Undecided, utf8Text}},
         {"Shift-JIS after ASCII", {text("Subject: "), sjisSentence}, {utf8Undecided, notUtf8}},
-        {"a cut character completed, then a cut again", {{0xE6, 0x97}, {0xA5, 0xE6}},
-         {utf8Undecided, utf8Text}},
+        {"a cut character completed, then a cut again", {{0xE6, 0x97}, {0xA5, 0xE6}}, {utf8Undecided, utf8Text}},
     };
     for (const Case& c : cases) EXPECT_EQ(testInOrder(c.buffers), c.findings) << c.name;
 }
@@ -191,7 +182,8 @@ TEST(Utf8Text, TellsWhetherASequenceIsCut) {
         Bytes bytes;
         bool cut;
     } cases[] = {
-        {text("abc"), false}, {{0xC3}, true}, {{0xE6, 0x97}, true}, {{0xE6, 0x97, 0xA5}, false},
+        {text("abc"), false},       {{0xC3}, true},
+        {{0xE6, 0x97}, true},       {{0xE6, 0x97, 0xA5}, false},
         {{0xF0, 0x9F, 0x98}, true}, {{0xC3, 0xA9, 0xE6}, true},
     };
     for (const Case& c : cases) {

@@ -70,14 +70,26 @@ TEST(Options, EachNameSetsItsField) {
     } cases[] = {
         {"/S", [] { return runSettings.outputCode == 1; }},
         {"-e", [] { return runSettings.outputCode == 2; }},
-        {"/j", [] { return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', 'B') &&
-                           runSettings.jisKanjiOut == escapeWord('(', 'J'); }},
-        {"/OJ", [] { return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', '@') &&
-                            runSettings.jisKanjiOut == escapeWord('(', 'J'); }},
-        {"/BJ", [] { return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', 'B') &&
-                            runSettings.jisKanjiOut == escapeWord('(', 'B'); }},
-        {"-nj", [] { return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord(0, 'K') &&
-                            runSettings.jisKanjiOut == escapeWord(0, 'H'); }},
+        {"/j",
+         [] {
+             return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', 'B') &&
+                    runSettings.jisKanjiOut == escapeWord('(', 'J');
+         }},
+        {"/OJ",
+         [] {
+             return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', '@') &&
+                    runSettings.jisKanjiOut == escapeWord('(', 'J');
+         }},
+        {"/BJ",
+         [] {
+             return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord('$', 'B') &&
+                    runSettings.jisKanjiOut == escapeWord('(', 'B');
+         }},
+        {"-nj",
+         [] {
+             return runSettings.outputCode == 3 && runSettings.jisKanjiIn == escapeWord(0, 'K') &&
+                    runSettings.jisKanjiOut == escapeWord(0, 'H');
+         }},
         {"/IS", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 1; }},
         {"/IE", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 2; }},
         {"/IJ", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 3; }},
@@ -140,8 +152,8 @@ TEST(Options, LaterWordsUndoEarlierOnes) {
 }
 
 TEST(Options, UnknownWordsAreRejectedAsTyped) {
-    for (const char* word : {"/HE", "/D4", "/SZ", "/s-", "/7-", "/", "-", "/X", "/SS", "/h elp",
-                             "/W-", "/RR", "/IU", "/UTF8", "/I W"}) {
+    for (const char* word :
+         {"/HE", "/D4", "/SZ", "/s-", "/7-", "/", "-", "/X", "/SS", "/h elp", "/W-", "/RR", "/IU", "/UTF8", "/I W"}) {
         const Parse result = parse(std::nullopt, {"A.TXT", word});
         EXPECT_EQ(result.endedWith, 255) << word;
         EXPECT_EQ(currentArgument.view(), word);
@@ -347,8 +359,7 @@ TEST(EnvironmentWords, EveryWordOfAVeryLongVariableIsTakenAndTheParseEnds) {
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         pid_t ended = 0;
-        while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
-               std::chrono::steady_clock::now() < deadline) {
+        while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (ended == 0) {
@@ -369,9 +380,9 @@ TEST(UpperCaseSjis, OnlySingleByteLettersChange) {
         {"abc.txt", "ABC.TXT"},
         {"a\x82\x61z", "A\x82\x61Z"},  // the 61h after a lead byte is its second byte
         {"\xe0\x61\x61", "\xe0\x61\x41"},
-        {"x\x81", "X\x81"},             // a lead byte in the last position
+        {"x\x81", "X\x81"},  // a lead byte in the last position
         {"{az}`", "{AZ}`"},
-        {"\xa1\x61", "\xa1\x41"},       // a kana byte is a single character
+        {"\xa1\x61", "\xa1\x41"},  // a kana byte is a single character
     };
     for (const Case& c : cases) {
         EXPECT_EQ(upperCaseSjis(makeShortString(c.in)).view(), c.out) << c.in;

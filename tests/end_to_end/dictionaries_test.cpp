@@ -42,8 +42,7 @@ TEST(Dictionaries, ToShiftJisAsIconvAndBackToTheOriginals) {
     for (const fs::path& dictionary : dictionaries) {
         SCOPED_TRACE(dictionary.string());
         const std::string original = readBytes(dictionary);
-        EXPECT_TRUE(readBytes(directory / dictionary.filename().string()) ==
-                    iconvOf(original, "EUC-JP", "SHIFT_JIS"));
+        EXPECT_TRUE(readBytes(directory / dictionary.filename().string()) == iconvOf(original, "EUC-JP", "SHIFT_JIS"));
     }
 
     how.arguments[0] = "/E";

@@ -16,7 +16,7 @@ struct DiskRun {
     std::string skipReason;
     int exitCode = -1;
     std::string console;
-    std::string notes;                          // what the steps wrote to "$STAGE/notes"
+    std::string notes;                         // what the steps wrote to "$STAGE/notes"
     std::map<std::string, std::string> files;  // what the file system holds afterwards
 };
 
@@ -31,12 +31,10 @@ public:
 
     // Runs the script with sh under unshare with the given options, the command line ending with
     // the given redirections; whether sh ended with 0.
-    bool run(const std::string& script, const std::string& unshareOptions,
-             const std::string& redirections = "") const {
+    bool run(const std::string& script, const std::string& unshareOptions, const std::string& redirections = "") const {
         writeBytes(stage_ / "script", script);
         const std::string command = "STAGE='" + stage_.path().string() + "' PROGRAM='" XEL_BINARY "' unshare " +
-                                    unshareOptions + " sh '" + (stage_ / "script").string() + "'" +
-                                    redirections;
+                                    unshareOptions + " sh '" + (stage_ / "script").string() + "'" + redirections;
         return std::system(command.c_str()) == 0;
     }
 

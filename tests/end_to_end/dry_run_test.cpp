@@ -97,9 +97,9 @@ Snapshot snapshotOf(const fs::path& directory) {
         struct stat status {};
         lstat(item.path().c_str(), &status);
         std::ostringstream facts;
-        facts << status.st_ino << ' ' << status.st_size << ' ' << status.st_mode << ' '
-              << status.st_nlink << ' ' << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec
-              << ' ' << status.st_ctim.tv_sec << '.' << status.st_ctim.tv_nsec;
+        facts << status.st_ino << ' ' << status.st_size << ' ' << status.st_mode << ' ' << status.st_nlink << ' '
+              << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec << ' ' << status.st_ctim.tv_sec << '.'
+              << status.st_ctim.tv_nsec;
         if (S_ISREG(status.st_mode)) facts << ' ' << e2e::readBytes(item.path());
         snapshot.files[item.path().filename().string()] = facts.str();
     }
@@ -158,7 +158,7 @@ Outcome runIn(const fs::path& directory, std::vector<std::string> arguments, e2e
 
 TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
     const std::vector<std::vector<std::string>> optionSets = {
-        {"/E"}, {"/S", "/M"}, {"/J", "/U", "/L"}, {"/IS", "/S"}, {"/BJ", "/T", "/P", "/Z"},
+        {"/E"},       {"/S", "/M"},  {"/J", "/U", "/L"}, {"/IS", "/S"}, {"/BJ", "/T", "/P", "/Z"},
         {"/O", "/R"}, {"/IW", "/S"}, {"/W", "/T"},
     };
     for (const auto& options : optionSets) {
@@ -199,8 +199,7 @@ TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
                 if (sample.code != nullptr) {
                     EXPECT_EQ(found->second.code, sample.code) << sample.name;
                 } else {
-                    EXPECT_TRUE(found->second.code == "Unknown" || found->second.code == "UTF-8")
-                        << found->second.code;
+                    EXPECT_TRUE(found->second.code == "Unknown" || found->second.code == "UTF-8") << found->second.code;
                 }
                 EXPECT_EQ(found->second.newline, sample.newline) << sample.name;
             }
@@ -387,7 +386,10 @@ TEST(DryRun, OddNamesAreEscaped) {
     ScratchDirectory directory;
     e2e::writeBytes(directory / "tab\there\\.txt", "\x88\x9f\n");
     e2e::writeBytes(directory / "line\nbreak\x1b.txt", "text");
-    e2e::writeBytes(directory / "c1\xc2\x9b" "31m.txt", "text");  // CSI in UTF-8 form
+    e2e::writeBytes(directory /
+                        "c1\xc2\x9b"
+                        "31m.txt",
+                    "text");  // CSI in UTF-8 form
     const Outcome result = runIn(directory.path(), {"/G", "/E", "*"}, e2e::Output::pipe);
     EXPECT_EQ(result.output,
               "c1\\xc2\\x9b31m.txt\tAscii\tnone\tNo KANJI code exists.\n"

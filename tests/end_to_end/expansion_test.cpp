@@ -67,13 +67,11 @@ std::vector<std::string> statusLines(const std::string& console) {
     return status;
 }
 
-std::string convertedLine(const std::string& shownPath, const std::string& name,
-                          const std::string& suffix) {
+std::string convertedLine(const std::string& shownPath, const std::string& name, const std::string& suffix) {
     return " Converted: " + shownPath + std::string(14 - name.size(), ' ') + suffix;
 }
 
-std::string skippedLine(const std::string& shownPath, const std::string& name,
-                        const std::string& reason) {
+std::string skippedLine(const std::string& shownPath, const std::string& name, const std::string& reason) {
     return "   Skipped: " + shownPath + std::string(14 - name.size(), ' ') + reason;
 }
 
@@ -118,8 +116,7 @@ TEST_F(ExpansionEndToEnd, NameAsTypedWinsOverOneThatDiffersInCase) {
     makeFile("A.TXT");
     const Outcome result = run({"/E", "a.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(statusLines(result.console),
-              std::vector<std::string>{convertedLine("a.txt", "a.txt", toEuc)});
+    EXPECT_EQ(statusLines(result.console), std::vector<std::string>{convertedLine("a.txt", "a.txt", toEuc)});
     EXPECT_EQ(contentOf("a.txt"), eucText);
     EXPECT_EQ(contentOf("A.TXT"), sjisText);
 }
@@ -129,20 +126,17 @@ TEST_F(ExpansionEndToEnd, WithoutAnExactMatchCaseIsIgnoredForDirectoriesAndNames
     const Outcome result = run({"/E", "docs/MEMO.TXT"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     // Shown: the argument's directory uppercased, then the name as it is on disk.
-    EXPECT_EQ(statusLines(result.console),
-              std::vector<std::string>{convertedLine("DOCS/Memo.Txt", "Memo.Txt", toEuc)});
+    EXPECT_EQ(statusLines(result.console), std::vector<std::string>{convertedLine("DOCS/Memo.Txt", "Memo.Txt", toEuc)});
     EXPECT_EQ(contentOf("Docs/Memo.Txt"), eucText);
 }
 
 // Names as a shell hands them over, some of them typed in another case than on disk: each is
 // found as typed where it exists so, else in every case it exists in.
 TEST_F(ExpansionEndToEnd, NamesThatExistOnlyInAnotherCaseAreFoundBesideExactOnes) {
-    for (const char* name : {"memo.txt", "Notes.TXT", "Docs/Plan.txt", "a.txt", "A.TXT", "b.txt",
-                             "B.txt"}) {
+    for (const char* name : {"memo.txt", "Notes.TXT", "Docs/Plan.txt", "a.txt", "A.TXT", "b.txt", "B.txt"}) {
         makeFile(name);
     }
-    const Outcome result =
-        run({"/E", "memo.txt", "notes.txt", "docs/plan.TXT", "a.txt", "b.TXT", "gone.TXT"});
+    const Outcome result = run({"/E", "memo.txt", "notes.txt", "docs/plan.TXT", "a.txt", "b.TXT", "gone.TXT"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     const std::vector<std::string> expected = {
         convertedLine("memo.txt", "memo.txt", toEuc),
@@ -162,13 +156,15 @@ TEST_F(ExpansionEndToEnd, NamesThatExistOnlyInAnotherCaseAreFoundBesideExactOnes
 // 0x83 0x65 is テ and 0x83 0x45 is ウ. Only the ASCII letters of a name fold, so "\x83" "edir"
 // is the directory "\x83" "eDIR" and never "\x83" "EDIR", and the same holds for file names.
 TEST_F(ExpansionEndToEnd, SecondBytesOfShiftJisCharactersNeverFoldCase) {
-    const std::string te = "\x83" "e", u = "\x83" "E";
+    const std::string te = "\x83"
+                           "e",
+                      u = "\x83"
+                          "E";
     makeFile(u + "DIR/u.txt");
     makeFile(te + "DIR/te.txt");
     makeFile(u + "ONLY/u.txt");
     makeFile(u + "MEMO.TXT");
-    const Outcome result =
-        run({"/E", te + "dir/*.txt", te + "only/*.txt", te + "memo.txt", u + "memo.txt"});
+    const Outcome result = run({"/E", te + "dir/*.txt", te + "only/*.txt", te + "memo.txt", u + "memo.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     const std::vector<std::string> expected = {
         convertedLine(te + "DIR/te.txt", "te.txt", toEuc),
@@ -219,8 +215,7 @@ TEST_F(ExpansionEndToEnd, HiddenFilesAreFoundOnlyWhenNamed) {
     makeFile("open.txt");
     const Outcome wildcard = run({"/E", "*.txt"});
     EXPECT_EQ(wildcard.exitCode, 0) << wildcard.console;
-    EXPECT_EQ(statusLines(wildcard.console),
-              std::vector<std::string>{convertedLine("open.txt", "open.txt", toEuc)});
+    EXPECT_EQ(statusLines(wildcard.console), std::vector<std::string>{convertedLine("open.txt", "open.txt", toEuc)});
     EXPECT_EQ(contentOf(".secret.txt"), sjisText);
 
     const Outcome named = run({"/E", ".secret.txt"});
@@ -232,8 +227,7 @@ TEST_F(ExpansionEndToEnd, DrivePrefixStandsForTheCurrentDirectory) {
     makeFile("memo.txt");
     const Outcome result = run({"/E", "c:memo.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(statusLines(result.console),
-              std::vector<std::string>{convertedLine("C:memo.txt", "memo.txt", toEuc)});
+    EXPECT_EQ(statusLines(result.console), std::vector<std::string>{convertedLine("C:memo.txt", "memo.txt", toEuc)});
     EXPECT_EQ(contentOf("memo.txt"), eucText);
 }
 
@@ -247,8 +241,7 @@ TEST_F(ExpansionEndToEnd, AbsolutePathIsAFileName) {
     shown.replace(shown.size() - 8, 8, "memo.txt");
     const Outcome result = run({"/E", argument});
     EXPECT_EQ(result.exitCode, 0) << result.console;
-    EXPECT_EQ(statusLines(result.console),
-              std::vector<std::string>{convertedLine(shown, "memo.txt", toEuc)});
+    EXPECT_EQ(statusLines(result.console), std::vector<std::string>{convertedLine(shown, "memo.txt", toEuc)});
     EXPECT_EQ(contentOf("abs/memo.txt"), eucText);
 }
 
@@ -273,8 +266,7 @@ TEST_F(ExpansionEndToEnd, NothingMatchedIsFileNotFound) {
 TEST_F(ExpansionEndToEnd, AnArgumentThatMatchesNothingBesideOneThatMatchesIsPassedOver) {
     makeFile("memo.txt");
     makeFile("a.txt");
-    const Outcome result = run({"/E", "*.doc", "memo.txt", "gone.txt", "missing/*",
-                                "missing/memo.txt", "a.txt"});
+    const Outcome result = run({"/E", "*.doc", "memo.txt", "gone.txt", "missing/*", "missing/memo.txt", "a.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     const std::vector<std::string> expected = {
         convertedLine("memo.txt", "memo.txt", toEuc),
@@ -327,8 +319,7 @@ TEST_F(ExpansionEndToEnd, TheDirectoryOfALongArgumentIsFoundInAllOfIt) {
         makeFile(c.argument);
         const Outcome result = run({"/E", c.argument});
         EXPECT_EQ(result.exitCode, 0) << result.console;
-        const std::vector<std::string> expected = {
-            convertedLine(c.shownDirectory + "a.txt", "a.txt", toEuc)};
+        const std::vector<std::string> expected = {convertedLine(c.shownDirectory + "a.txt", "a.txt", toEuc)};
         EXPECT_EQ(statusLines(result.console), expected) << c.argument;
         EXPECT_EQ(contentOf(c.argument), eucText);
     }

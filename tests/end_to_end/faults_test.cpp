@@ -18,9 +18,8 @@ namespace xel::e2e {
 namespace {
 
 std::string sjisLines(std::size_t size) {
-    static const std::string line =
-        iconvOf("\xe6\x9b\xb8\xe3\x81\x8d\xe8\xbe\xbc\xe3\x81\xbf\xe8\xa9\xa6\xe9\xa8\x93 line\n",
-                "UTF-8", "SHIFT_JIS");
+    static const std::string line = iconvOf(
+        "\xe6\x9b\xb8\xe3\x81\x8d\xe8\xbe\xbc\xe3\x81\xbf\xe8\xa9\xa6\xe9\xa8\x93 line\n", "UTF-8", "SHIFT_JIS");
     std::string text;
     while (text.size() + line.size() <= size) text += line;
     text.append(size - text.size(), '.');
@@ -45,8 +44,7 @@ DiskRun runOnSmallDisk(const std::map<std::string, std::string>& files, int size
         "k tmpfs \"$STAGE/disk\"\n"
         "cd \"$STAGE/disk\"\n"
         "cp -p \"$STAGE\"/in/* .\n" +
-        (fill ? "dd if=/dev/zero of=.filler bs=4096 2>/dev/null || true\n" : "") + "set +e\n" +
-        xelCall +
+        (fill ? "dd if=/dev/zero of=.filler bs=4096 2>/dev/null || true\n" : "") + "set +e\n" + xelCall +
         " 2> \"$STAGE/console\"\n"
         "echo $? > \"$STAGE/exit\"\n"
         "rm -f .filler\n"
@@ -66,20 +64,17 @@ TEST(DiskFull, RewriteInPlaceThatCannotReserveLeavesTheOriginal) {
     // Half-width katakana double from Shift-JIS to EUC; 32000 bytes of input still fit in memory.
     std::string original = "\x88\x9f";
     original.append(32000, '\xb1');
-    DiskRun run =
-        runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /D1 a.txt > /dev/null");
+    DiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /D1 a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
-    EXPECT_EQ(run.console,
-              runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\nError: Disk full.\n");
+    EXPECT_EQ(run.console, runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\nError: Disk full.\n");
     EXPECT_TRUE(run.files["a.txt"] == original);
     EXPECT_EQ(run.files.count("XEL.$$$"), 0u);
 }
 
 TEST(DiskFull, RewriteInPlaceThatDoesNotGrowNeedsNoNewRoom) {
     const std::string original = sjisLines(100000);
-    DiskRun run =
-        runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E a.txt > /dev/null");
+    DiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.files["a.txt"] == iconvOf(original, "SHIFT_JIS", "EUC-JP"));
@@ -87,8 +82,7 @@ TEST(DiskFull, RewriteInPlaceThatDoesNotGrowNeedsNoNewRoom) {
 
 TEST(DiskFull, ThroughTheTemporaryFileLeavesTheInputUntouched) {
     const std::string original = sjisLines(100000);
-    DiskRun run =
-        runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /T a.txt > /dev/null");
+    DiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E /T a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
     EXPECT_EQ(run.console, runStart + "\nError: Disk full.\n");
@@ -97,19 +91,16 @@ TEST(DiskFull, ThroughTheTemporaryFileLeavesTheInputUntouched) {
 
 TEST(DiskFull, WhileStreamingLeavesTheInputUntouched) {
     const std::string original = sjisLines(capacity + 50000);
-    DiskRun run =
-        runOnSmallDisk({{"a.txt", original}}, 1024, false, "\"$PROGRAM\" /E /D2 a.txt > /dev/null");
+    DiskRun run = runOnSmallDisk({{"a.txt", original}}, 1024, false, "\"$PROGRAM\" /E /D2 a.txt > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
-    EXPECT_EQ(run.console,
-              runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\n\nError: Disk full.\n");
+    EXPECT_EQ(run.console, runStart + "Converting: a.txt         (Shift-JIS to EUC)\n\n\nError: Disk full.\n");
     EXPECT_TRUE(run.files["a.txt"] == original);
 }
 
 TEST(DiskFull, StandardOutputOnAFullDiskInFilterMode) {
     const std::string original = sjisLines(100000);
-    DiskRun run =
-        runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E < a.txt > out.txt");
+    DiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "\"$PROGRAM\" /E < a.txt > out.txt");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
     EXPECT_EQ(run.console, "Error: Disk full.\n");
@@ -118,8 +109,7 @@ TEST(DiskFull, StandardOutputOnAFullDiskInFilterMode) {
 
 TEST(DiskFull, PipedInputSpooledOntoAFullTemporaryDirectory) {
     const std::string original = sjisLines(100000);
-    DiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true,
-                                 "cat a.txt | TMPDIR=. \"$PROGRAM\" /E > /dev/null");
+    DiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "cat a.txt | TMPDIR=. \"$PROGRAM\" /E > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
     EXPECT_EQ(run.exitCode, 101);
     EXPECT_EQ(run.console, "Error: Disk full.\n");
@@ -156,9 +146,7 @@ TEST(Faults, DirectoryThatMayNotBeWritten) {
     const Case cases[] = {
         {{"/E", "/T", "small.txt"}, 5, runStart + "\nError: File access denied.\n"},
         {{"/E", "large.txt"}, 5, runStart + "\nError: File access denied.\n"},
-        {{"/E", "small.txt"},
-         0,
-         runStart + " Converted: small.txt     (Shift-JIS to EUC)\n"},  // in place
+        {{"/E", "small.txt"}, 0, runStart + " Converted: small.txt     (Shift-JIS to EUC)\n"},  // in place
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1]);
@@ -179,11 +167,9 @@ TEST(Faults, WhatStandsAtTheTemporaryNameIsLeftAloneAndNeverFollowed) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{"/E", "/T"}, std::vector<std::string>{"/E"}}) {
         for (const bool link : {true, false}) {
-            SCOPED_TRACE(std::string(options.size() == 2 ? "/T" : "streaming") +
-                         (link ? ", a link" : ", a leftover"));
+            SCOPED_TRACE(std::string(options.size() == 2 ? "/T" : "streaming") + (link ? ", a link" : ", a leftover"));
             ScratchDirectory directory;
-            const std::string original =
-                options.size() == 2 ? std::string("\x88\x9f text") : sjisLines(capacity + 10);
+            const std::string original = options.size() == 2 ? std::string("\x88\x9f text") : sjisLines(capacity + 10);
             writeBytes(directory / "a.txt", original);
             writeBytes(directory / "victim", "keep me");
             int held = -1;  // a lock anyone who can read the leftover may hold
@@ -232,8 +218,9 @@ TEST(Faults, NameBeginningWithTheTemporaryNameIsNeverAnInput) {
     how.arguments = {"/E", "/O-", "XEL.$$$", "XEL.$$$.k3J9xQ"};
     Outcome outcome = runXel(how);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.console, runStart + "   Skipped: XEL.$$$       Is not a file.\n"
-                                          "   Skipped: XEL.$$$.k3J9xQ Is not a file.\n");
+    EXPECT_EQ(outcome.console, runStart +
+                                   "   Skipped: XEL.$$$       Is not a file.\n"
+                                   "   Skipped: XEL.$$$.k3J9xQ Is not a file.\n");
     for (const char* pattern : {"*", "X*.$$$", "XEL.*"}) {
         SCOPED_TRACE(pattern);
         how.arguments = {"/E", "/O-", pattern};

@@ -77,16 +77,13 @@ TEST(HostileFiles, DirectorySwappedForALinkDuringTheRunChangesNothing) {
     ASSERT_TRUE(swapped) << "the temporary file never appeared";
     EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
     EXPECT_EQ(readBytes(directory / "protected/passwd"), "root:x:0:0\n");
-    EXPECT_TRUE(readBytes(directory / "shared/real/passwd") ==
-                iconvOf(original, "SHIFT_JIS", "EUC-JP"));
+    EXPECT_TRUE(readBytes(directory / "shared/real/passwd") == iconvOf(original, "SHIFT_JIS", "EUC-JP"));
     for (const auto& entry : fs::directory_iterator(directory / "protected")) {
         EXPECT_EQ(entry.path().filename(), "passwd");
     }
 }
 
-bool straceWorks() {
-    return system("strace -f -o /dev/null true >/dev/null 2>&1") == 0;
-}
+bool straceWorks() { return system("strace -f -o /dev/null true >/dev/null 2>&1") == 0; }
 
 // A sanitizer's runtime writes on its own, and LeakSanitizer refuses to run under ptrace.
 #if defined(__SANITIZE_ADDRESS__)
@@ -134,8 +131,7 @@ TEST(HostileFiles, FileRenamedOntoTheTemporaryNameIsNeverPutInTheInputsPlace) {
     Invocation how;
     how.arguments = {"/O-", "/W", "/T", "passwd"};
     how.directory = directory.path();
-    how.runThrough = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
-                      "inject=fsync:delay_enter=1500000:when=1"};
+    how.runThrough = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "inject=fsync:delay_enter=1500000:when=1"};
     const Outcome outcome = runXel(how);
     done = true;
     attacker.join();
@@ -173,8 +169,9 @@ TEST(HostileFiles, FileLockedByAnotherRunIsSkippedAsInUse) {
         const Outcome outcome = convert(directory, arguments);
         close(held);
         EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(outcome.console, runStart + "   Skipped: link.txt      File is in use.\n"
-                                              " Converted: b.txt         (Shift-JIS to EUC)\n");
+        EXPECT_EQ(outcome.console, runStart +
+                                       "   Skipped: link.txt      File is in use.\n"
+                                       " Converted: b.txt         (Shift-JIS to EUC)\n");
         EXPECT_EQ(readBytes(directory / "a.txt"), sjisText);
         EXPECT_EQ(readBytes(directory / "b.txt"), eucText);
     }
@@ -191,8 +188,7 @@ TEST(HostileFiles, IoErrorDuringARewriteInPlaceWritesTheOriginalBack) {
         std::string original;
     } cases[] = {
         {"write, growing to UTF-8", "write:error=EIO:when=1", sjisOfSize(3000)},
-        {"cut, shrinking from UTF-8", "ftruncate:error=EIO:when=1",
-         iconvOf(sjisOfSize(3000), "SHIFT_JIS", "UTF-8")},
+        {"cut, shrinking from UTF-8", "ftruncate:error=EIO:when=1", iconvOf(sjisOfSize(3000), "SHIFT_JIS", "UTF-8")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,8 +210,7 @@ TEST(HostileFiles, IoErrorDuringARewriteInPlaceWritesTheOriginalBack) {
 TEST(HostileFiles, ExistingNamesAreTakenAsTheyAre) {
     ScratchDirectory directory;
     fs::create_directories(directory / "shared");
-    for (const char* name : {"shared/..\\victim.txt", "victim.txt", "*.txt", "other.txt",
-                             "a:b.txt", "b.txt"}) {
+    for (const char* name : {"shared/..\\victim.txt", "victim.txt", "*.txt", "other.txt", "a:b.txt", "b.txt"}) {
         writeBytes(directory / name, sjisText);
     }
     const struct {
@@ -230,8 +225,7 @@ TEST(HostileFiles, ExistingNamesAreTakenAsTheyAre) {
         SCOPED_TRACE(c.argument);
         const Outcome outcome = convert(directory, {"/O-", "/E", c.argument});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
-        for (const char* name : {"shared/..\\victim.txt", "victim.txt", "*.txt", "other.txt",
-                                 "a:b.txt", "b.txt"}) {
+        for (const char* name : {"shared/..\\victim.txt", "victim.txt", "*.txt", "other.txt", "a:b.txt", "b.txt"}) {
             const bool converted = std::string(name) == c.converted;
             EXPECT_EQ(readBytes(directory / name), converted ? eucText : sjisText) << name;
             if (converted) writeBytes(directory / name, sjisText);
@@ -256,8 +250,7 @@ TEST(HostileFiles, FifoWithAWriterWaitingIsNeverOpened) {
         _exit(fd >= 0 ? 3 : 4);
     }
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"/O-", "/E", "fifo", "a.txt"},
-          std::vector<std::string>{"/G", "/E", "*"}}) {
+         {std::vector<std::string>{"/O-", "/E", "fifo", "a.txt"}, std::vector<std::string>{"/G", "/E", "*"}}) {
         Invocation how;
         how.arguments = arguments;
         how.directory = directory.path();
@@ -288,8 +281,9 @@ TEST(HostileFiles, SocketsAndNamedPipesAreNotFilesAndTheRunGoesOn) {
 
     Outcome outcome = convert(directory, {"/O-", "/E", "*"});
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.console, runStart + "   Skipped: s.sock        Is not a file.\n"
-                                          " Converted: z.txt         (Shift-JIS to EUC)\n");
+    EXPECT_EQ(outcome.console, runStart +
+                                   "   Skipped: s.sock        Is not a file.\n"
+                                   " Converted: z.txt         (Shift-JIS to EUC)\n");
     writeBytes(directory / "z.txt", sjisText);
 
     Invocation how;

@@ -19,43 +19,41 @@ const std::string usage =
     "Usage: XEL [options] filenames [options]\n"
     "       XEL /H for help, XEL /HELP for detailed help\n";
 
-const std::string shortHelp =
-    banner + "\n" +
-    "Usage: XEL [options] filenames [options]\n"
-    "Options are:\n"
-    "    /S   to Shift-JIS\n"
-    "    /E   to EUC\n"
-    "    /J   to JIS\n"
-    "    /W   to UTF-8\n"
-    "    /7   7 bit mode\n"
-    "    /Ix  Input KANJI code\n"
-    "    /O   Output to stdout\n"
-    "    /I   Input from stdin\n"
-    "    /M,U Type of newline code\n"
-    "    /H   Show this help\n"
-    "\n";
+const std::string shortHelp = banner + "\n" +
+                              "Usage: XEL [options] filenames [options]\n"
+                              "Options are:\n"
+                              "    /S   to Shift-JIS\n"
+                              "    /E   to EUC\n"
+                              "    /J   to JIS\n"
+                              "    /W   to UTF-8\n"
+                              "    /7   7 bit mode\n"
+                              "    /Ix  Input KANJI code\n"
+                              "    /O   Output to stdout\n"
+                              "    /I   Input from stdin\n"
+                              "    /M,U Type of newline code\n"
+                              "    /H   Show this help\n"
+                              "\n";
 
-const std::string detailedHelp =
-    banner + "\n" +
-    "Usage: XEL [options] filenames [options]\n"
-    "Options are:\n"
-    "    /S    to Shift-JIS              /IS   Input KANJI code is Shift-JIS\n"
-    "    /E    to EUC                    /IE   Input KANJI code is EUC\n"
-    "    /J    to JIS                    /IJ   Input KANJI code is JIS\n"
-    "    /W    to UTF-8                  /IW   Input KANJI code is UTF-8\n"
-    "    /BJ   to JIS\n"
-    "    /OJ   to Old-JIS                /7    7 bit mode\n"
-    "    /NJ   to NEC-JIS                /P    Preserve file timestamp\n"
-    "                                    /R    Replace what cannot be converted\n"
-    "                                    /T    Use temporary file\n"
-    "    /O    Output to stdout          /Z    Remove ^Z\n"
-    "    /I    Input from stdin\n"
-    "                                    /Q    Quiet mode\n"
-    "    /M    Convert newline to CR LF  /QQ   Quieter mode\n"
-    "    /U    Convert newline to LF\n"
-    "    /MA   Convert newline to CR     /H    Show help\n"
-    "                                    /HELP Show detailed help\n"
-    "\n";
+const std::string detailedHelp = banner + "\n" +
+                                 "Usage: XEL [options] filenames [options]\n"
+                                 "Options are:\n"
+                                 "    /S    to Shift-JIS              /IS   Input KANJI code is Shift-JIS\n"
+                                 "    /E    to EUC                    /IE   Input KANJI code is EUC\n"
+                                 "    /J    to JIS                    /IJ   Input KANJI code is JIS\n"
+                                 "    /W    to UTF-8                  /IW   Input KANJI code is UTF-8\n"
+                                 "    /BJ   to JIS\n"
+                                 "    /OJ   to Old-JIS                /7    7 bit mode\n"
+                                 "    /NJ   to NEC-JIS                /P    Preserve file timestamp\n"
+                                 "                                    /R    Replace what cannot be converted\n"
+                                 "                                    /T    Use temporary file\n"
+                                 "    /O    Output to stdout          /Z    Remove ^Z\n"
+                                 "    /I    Input from stdin\n"
+                                 "                                    /Q    Quiet mode\n"
+                                 "    /M    Convert newline to CR LF  /QQ   Quieter mode\n"
+                                 "    /U    Convert newline to LF\n"
+                                 "    /MA   Convert newline to CR     /H    Show help\n"
+                                 "                                    /HELP Show detailed help\n"
+                                 "\n";
 
 Outcome run(std::vector<std::string> arguments, std::optional<std::string> variable = std::nullopt,
             e2e::Output output = e2e::Output::devNull) {

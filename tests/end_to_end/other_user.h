@@ -60,8 +60,8 @@ public:
             if (mkdtemp(pattern.data()) == nullptr) continue;
             directory_ = pattern;
             const fs::path copy = directory_ / "xel";
-            if (chmod(directory_.c_str(), 0755) == 0 &&
-                fs::copy_file(XEL_BINARY, copy, error) && chmod(copy.c_str(), 0755) == 0) {
+            if (chmod(directory_.c_str(), 0755) == 0 && fs::copy_file(XEL_BINARY, copy, error) &&
+                chmod(copy.c_str(), 0755) == 0) {
                 path_ = copy.string();
                 return;
             }
@@ -104,8 +104,8 @@ inline bool userMayRunXel(uid_t user) {
 // Why a test that runs xel as that user skips.
 inline std::string whyUserMayNotRunXel(uid_t user) {
     if (xelForOtherUsers().empty()) {
-        return "no temporary directory open to every user, for a copy of xel that user " +
-               std::to_string(user) + " may run";
+        return "no temporary directory open to every user, for a copy of xel that user " + std::to_string(user) +
+               " may run";
     }
     return "user " + std::to_string(user) + " may not run the copy of xel at " + xelForOtherUsers();
 }

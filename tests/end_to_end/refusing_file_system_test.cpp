@@ -87,8 +87,7 @@ TEST(FullStandardOutput, OnlyAFinalWriteToADiskFileIsRetriedByteByByte) {
 TEST(NoLocks, TheInputIsConvertedWithoutALock) {
     for (const int refusal : {ENOLCK, EOPNOTSUPP}) {
         for (const bool throughTemporaryFile : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "errno " << refusal
-                                              << (throughTemporaryFile ? ", /T" : ", in place"));
+            SCOPED_TRACE(::testing::Message() << "errno " << refusal << (throughTemporaryFile ? ", /T" : ", in place"));
             ScratchDirectory directory;
             ScratchDirectory logDirectory;
             const fs::path log = logDirectory / "refused";
@@ -98,8 +97,8 @@ TEST(NoLocks, TheInputIsConvertedWithoutALock) {
             Invocation how;
             how.arguments = {"/E", throughTemporaryFile ? "/T" : "/T-", "/O-", "a.txt"};
             how.directory = directory.path();
-            how.environment = refusing({"XEL_LOCKS_REFUSED=" + std::to_string(refusal),
-                                        "XEL_LOCKS_REFUSED_LOG=" + log.string()});
+            how.environment =
+                refusing({"XEL_LOCKS_REFUSED=" + std::to_string(refusal), "XEL_LOCKS_REFUSED_LOG=" + log.string()});
             const Outcome outcome = runXel(how);
             EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
             EXPECT_EQ(outcome.console, runStart + " Converted: a.txt         (Shift-JIS to EUC)\n");

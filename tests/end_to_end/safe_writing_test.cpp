@@ -28,9 +28,8 @@ constexpr uid_t fileOwner = 23456;
 
 // Shift-JIS text of the given size that names its file: lines of "ファイル <number>".
 std::string numberedText(std::size_t number, std::size_t size) {
-    const std::string line =
-        iconvOf("\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab " + std::to_string(number) + "\n",
-                "UTF-8", "SHIFT_JIS");
+    const std::string line = iconvOf(
+        "\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab " + std::to_string(number) + "\n", "UTF-8", "SHIFT_JIS");
     std::string text;
     while (text.size() + line.size() <= size) text += line;
     text.append(size - text.size(), '.');
@@ -118,14 +117,12 @@ TEST(ParallelRuns, EveryFileEndsAsItsOwnTextConverted) {
                 const std::string name = i < runs ? numberedName(i) : "the wildcard run";
                 EXPECT_EQ(outcomes[i].exitCode, 0) << name << ": " << outcomes[i].console;
                 if (i == runs) continue;
-                EXPECT_TRUE(readBytes(directory / name) ==
-                            iconvOf(originals[i], "SHIFT_JIS", mode.target))
+                EXPECT_TRUE(readBytes(directory / name) == iconvOf(originals[i], "SHIFT_JIS", mode.target))
                     << name << " does not hold its own text converted";
             }
             std::size_t names = 0;
             for (const auto& entry : fs::directory_iterator(directory.path())) {
-                EXPECT_FALSE(entry.path().filename().string().starts_with("XEL.$$$"))
-                    << entry.path();
+                EXPECT_FALSE(entry.path().filename().string().starts_with("XEL.$$$")) << entry.path();
                 ++names;
             }
             EXPECT_EQ(names, runs);
@@ -283,8 +280,7 @@ std::string attributeOf(const fs::path& path, const char* name) {
 TEST(Attributes, AclsAndExtendedAttributesComeThroughTheTemporaryFile) {
     SKIP_UNLESS_ROOT();
     // Owner rw-, the planter denied, owning group r--, mask r--, others r--.
-    const std::string denying =
-        testing::aclOf({{0x01, 6}, {0x02, 0, planter}, {0x04, 4}, {0x10, 4}, {0x20, 4}});
+    const std::string denying = testing::aclOf({{0x01, 6}, {0x02, 0, planter}, {0x04, 4}, {0x10, 4}, {0x20, 4}});
     const std::string note = "reviewed";
     for (const SizedRun& c : throughTheTemporaryFile) {
         SCOPED_TRACE(c.name);
@@ -295,8 +291,7 @@ TEST(Attributes, AclsAndExtendedAttributesComeThroughTheTemporaryFile) {
         chown(file.c_str(), fileOwner, fileOwner);
         chmod(file.c_str(), 0644);
         if (setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0 ||
-            setxattr(file.c_str(), "system.posix_acl_access", denying.data(), denying.size(),
-                     0) != 0) {
+            setxattr(file.c_str(), "system.posix_acl_access", denying.data(), denying.size(), 0) != 0) {
             GTEST_SKIP() << "no extended attributes or ACLs on this file system";
         }
         const ino_t before = statusOf(file).st_ino;
@@ -405,14 +400,13 @@ TEST(DeepDirectory, FileNamedThroughALinkIsConvertedAsItsTarget) {
 // loop device in a private mount namespace, holding the given files. After the steps the file
 // system is mounted afresh (replaying its journal, as after a crash) and what it holds is read.
 struct LoopDisk {
-    std::string type;        // for mkfs.<type>
+    std::string type;  // for mkfs.<type>
     int megabytes;
     std::string mkfsOptions;
     std::string mountOptions;  // beside "loop"
 };
 
-DiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std::string>& files,
-                      const std::string& steps) {
+DiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std::string>& files, const std::string& steps) {
     DiskRun run;
     if (geteuid() != 0) {
         run.skipReason = "needs root to mount a loop device";
@@ -424,15 +418,15 @@ DiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std::str
         return run;
     }
     const DiskStage stage(files);
-    const std::string mount =
-        "mount -o loop" + (disk.mountOptions.empty() ? "" : "," + disk.mountOptions) +
-        " \"$STAGE/image\" \"$STAGE/disk\"";
+    const std::string mount = "mount -o loop" + (disk.mountOptions.empty() ? "" : "," + disk.mountOptions) +
+                              " \"$STAGE/image\" \"$STAGE/disk\"";
     const std::string script =
         "set -e\n"
         "unset XEL\n"
-        "truncate -s " + std::to_string(disk.megabytes) + "M \"$STAGE/image\"\n" +
-        mkfs + " " + disk.mkfsOptions + " \"$STAGE/image\" > /dev/null 2>&1\n" +
-        mount + " 2> /dev/null || { touch \"$STAGE/refused\"; exit 0; }\n"
+        "truncate -s " +
+        std::to_string(disk.megabytes) + "M \"$STAGE/image\"\n" + mkfs + " " + disk.mkfsOptions +
+        " \"$STAGE/image\" > /dev/null 2>&1\n" + mount +
+        " 2> /dev/null || { touch \"$STAGE/refused\"; exit 0; }\n"
         "cd \"$STAGE/disk\"\n"
         "cp \"$STAGE\"/in/* .\n"
         "sync\n"
@@ -440,7 +434,8 @@ DiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std::str
         steps +
         "\ncd /\n"
         "umount \"$STAGE/disk\"\n" +
-        mount + "\n"
+        mount +
+        "\n"
         "cp \"$STAGE\"/disk/* \"$STAGE/out/\" 2> /dev/null\n"
         "umount \"$STAGE/disk\"\n"
         "exit 0\n";
@@ -456,7 +451,8 @@ DiskRun runOnLoopDisk(const LoopDisk& disk, const std::map<std::string, std::str
 }
 
 std::string runXelStep(const std::string& arguments) {
-    return "\"$PROGRAM\" " + arguments + " > /dev/null 2> \"$STAGE/console\"\n"
+    return "\"$PROGRAM\" " + arguments +
+           " > /dev/null 2> \"$STAGE/console\"\n"
            "echo $? > \"$STAGE/exit\"\n";
 }
 
@@ -474,8 +470,7 @@ std::string fillLeaving(int kibibytes) {
 // The file system stops as at a power cut: nothing more reaches the disk, not even the journal
 // that is still in memory.
 TEST(Crash, FileCountedAsConvertedIsOnTheDisk) {
-    if (std::system("command -v xfs_io > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xfs_io (xfsprogs) is not installed";
+    if (std::system("command -v xfs_io > /dev/null 2>&1") != 0) GTEST_SKIP() << "xfs_io (xfsprogs) is not installed";
     const LoopDisk disks[] = {
         {"ext4", 64, "-q -F", "noauto_da_alloc"},
         {"xfs", 320, "-q -f", ""},
@@ -486,11 +481,10 @@ TEST(Crash, FileCountedAsConvertedIsOnTheDisk) {
             const std::string original = numberedText(7, c.size);
             std::string arguments;
             for (const std::string& option : c.options) arguments += option + " ";
-            const DiskRun run =
-                runOnLoopDisk(disk, {{"a.txt", original}},
-                              runXelStep(arguments + "a.txt") +
-                                  "xfs_io -x -c shutdown . 2> /dev/null || "
-                                  "echo 'no shutdown' >> \"$STAGE/notes\"\n");
+            const DiskRun run = runOnLoopDisk(disk, {{"a.txt", original}},
+                                              runXelStep(arguments + "a.txt") +
+                                                  "xfs_io -x -c shutdown . 2> /dev/null || "
+                                                  "echo 'no shutdown' >> \"$STAGE/notes\"\n");
             if (!run.skipReason.empty()) GTEST_SKIP() << run.skipReason;
             if (!run.notes.empty()) GTEST_SKIP() << "the kernel refused to shut down " << disk.type;
             EXPECT_EQ(run.exitCode, 0) << run.console;
@@ -526,10 +520,10 @@ TEST(DiskFull, WhereRoomForAnOverwriteCannotBePromisedTheFileGoesThroughTheTempo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.disk.type);
         // With room to spare: converted, and through the temporary file (a new inode).
-        DiskRun run = runOnLoopDisk(c.disk, {{"a.txt", c.original}},
-                                    "stat -c %i a.txt >> \"$STAGE/notes\"\n" +
-                                        runXelStep(std::string(c.options) + " a.txt") +
-                                        "stat -c %i a.txt >> \"$STAGE/notes\"\n");
+        DiskRun run =
+            runOnLoopDisk(c.disk, {{"a.txt", c.original}},
+                          "stat -c %i a.txt >> \"$STAGE/notes\"\n" + runXelStep(std::string(c.options) + " a.txt") +
+                              "stat -c %i a.txt >> \"$STAGE/notes\"\n");
         if (!run.skipReason.empty()) GTEST_SKIP() << run.skipReason;
         EXPECT_EQ(run.exitCode, 0) << run.console;
         EXPECT_TRUE(run.files["a.txt"] == c.converted) << run.console;

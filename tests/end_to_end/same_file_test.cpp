@@ -31,27 +31,23 @@ TEST(SameFile, ConvertedOnceWhateverNamesReachIt) {
     const std::string aSkipped = "   Skipped: a.txt         EUC already exists.\n";
     const std::string bSkipped = "   Skipped: b.txt         EUC already exists.\n";
     const Case cases[] = {
-        {"link after its target", sjis, Second::symbolicLink, {"/IS", "/E", "*.txt"},
-         aEuc + bSkipped, euc},
-        {"link before its target", sjis, Second::symbolicLink, {"/IS", "/E", "b.txt", "a.txt"},
-         bEuc + aSkipped, euc},
+        {"link after its target", sjis, Second::symbolicLink, {"/IS", "/E", "*.txt"}, aEuc + bSkipped, euc},
+        {"link before its target", sjis, Second::symbolicLink, {"/IS", "/E", "b.txt", "a.txt"}, bEuc + aSkipped, euc},
         {"hard link", sjis, Second::hardLink, {"/IS", "/E", "*.txt"}, aEuc + bSkipped, euc},
-        {"name given twice", sjis, Second::none, {"/IS", "/E", "a.txt", "a.txt"},
-         aEuc + aSkipped, euc},
-        {"to JIS", sjis, Second::none, {"/IS", "/J", "a.txt", "a.txt"},
+        {"name given twice", sjis, Second::none, {"/IS", "/E", "a.txt", "a.txt"}, aEuc + aSkipped, euc},
+        {"to JIS",
+         sjis,
+         Second::none,
+         {"/IS", "/J", "a.txt", "a.txt"},
          " Converted: a.txt         (Shift-JIS to JIS)\n"
          "   Skipped: a.txt         JIS code already exists.\n",
          jis},
-        {"link with /T", sjis, Second::symbolicLink, {"/IS", "/E", "/T", "*.txt"},
-         aEuc + bSkipped, euc},
-        {"name twice with /T", sjis, Second::none, {"/IS", "/E", "/T", "a.txt", "a.txt"},
-         aEuc + aSkipped, euc},
-        {"large file twice", large, Second::none, {"/IS", "/E", "a.txt", "a.txt"},
-         aEuc + aSkipped, largeEuc},
+        {"link with /T", sjis, Second::symbolicLink, {"/IS", "/E", "/T", "*.txt"}, aEuc + bSkipped, euc},
+        {"name twice with /T", sjis, Second::none, {"/IS", "/E", "/T", "a.txt", "a.txt"}, aEuc + aSkipped, euc},
+        {"large file twice", large, Second::none, {"/IS", "/E", "a.txt", "a.txt"}, aEuc + aSkipped, largeEuc},
         // Through the temporary file a.txt becomes a new file; the old one, still Shift-JIS
         // under its second name, is converted in its turn.
-        {"hard link with /T", sjis, Second::hardLink, {"/IS", "/E", "/T", "*.txt"},
-         aEuc + bEuc, euc},
+        {"hard link with /T", sjis, Second::hardLink, {"/IS", "/E", "/T", "*.txt"}, aEuc + bEuc, euc},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

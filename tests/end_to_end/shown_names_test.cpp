@@ -24,19 +24,27 @@ TEST(ShownNames, ControlBytesShowAsQuestionMarksOnATerminalOnly) {
         std::string shown;
     };
     const Case cases[] = {
-        {"terminal", Console::terminal, {},
+        {"terminal",
+         Console::terminal,
+         {},
          "Converting: a?]0;T?.txt   " + suffix + "\r Converted: a?]0;T?.txt   " + suffix +
              "\n   Skipped: b?[2J.txt     File is empty.\n"
              "Converting: c???.txt\r   Skipped: c???.txt      No KANJI code exists.\n"},
-        {"terminal in scroll mode", Console::terminal, {"/D2"},
+        {"terminal in scroll mode",
+         Console::terminal,
+         {"/D2"},
          "Converting: a?]0;T?.txt   " + suffix + "\n Converted: a?]0;T?.txt   " + suffix +
              "\n   Skipped: b?[2J.txt     File is empty.\n"
              "Converting: c???.txt\n   Skipped: c???.txt      No KANJI code exists.\n"},
         // Results only is the log mode, asked for on the terminal: it keeps the bytes.
-        {"terminal with /D3", Console::terminal, {"/D3"},
+        {"terminal with /D3",
+         Console::terminal,
+         {"/D3"},
          " Converted: " + retitle + "   " + suffix + "\n   Skipped: " + clear +
              "     File is empty.\n   Skipped: " + others + "      No KANJI code exists.\n"},
-        {"log", Console::file, {},
+        {"log",
+         Console::file,
+         {},
          " Converted: " + retitle + "   " + suffix + "\n   Skipped: " + clear +
              "     File is empty.\n   Skipped: " + others + "      No KANJI code exists.\n"},
     };
@@ -53,8 +61,7 @@ TEST(ShownNames, ControlBytesShowAsQuestionMarksOnATerminalOnly) {
         how.console = c.console;
         const Outcome outcome = runXel(how);
         EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(c.console == Console::terminal ? outcome.terminal : outcome.console,
-                  runStart + c.shown);
+        EXPECT_EQ(c.console == Console::terminal ? outcome.terminal : outcome.console, runStart + c.shown);
         EXPECT_EQ(readBytes(directory / retitle), "\xb0\xa1\n");
     }
 }
@@ -62,7 +69,9 @@ TEST(ShownNames, ControlBytesShowAsQuestionMarksOnATerminalOnly) {
 // A C1 control in UTF-8 form (here CSI, C2 9B) acts on a UTF-8 terminal as ESC [ does; it
 // shows as one "?", while the other UTF-8 characters of a name are shown as they are.
 TEST(ShownNames, C1ControlsInUtf8FormShowAsOneQuestionMarkOnATerminal) {
-    const std::string name = "d\xc2\x9b" "2J\xe3\x81\x82.txt";  // 12 bytes: a fill of 2
+    const std::string name =
+        "d\xc2\x9b"
+        "2J\xe3\x81\x82.txt";  // 12 bytes: a fill of 2
     const std::string suffix = "  No KANJI code exists.\n";
     struct Case {
         Console console;
@@ -84,8 +93,7 @@ TEST(ShownNames, C1ControlsInUtf8FormShowAsOneQuestionMarkOnATerminal) {
         how.console = c.console;
         const Outcome outcome = runXel(how);
         EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(c.console == Console::terminal ? outcome.terminal : outcome.console,
-                  runStart + c.shown + suffix);
+        EXPECT_EQ(c.console == Console::terminal ? outcome.terminal : outcome.console, runStart + c.shown + suffix);
     }
 }
 
@@ -95,7 +103,9 @@ TEST(ShownNames, C1ControlsInUtf8FormShowAsOneQuestionMarkOnATerminal) {
 // only asked for on the terminal, keep the bytes.
 TEST(ShownNames, RejectedWordIsShownAsNamesAre) {
     const std::string retitle = "-x\x1b]0;owned\x07";
-    const std::string retitleC1 = "-x\xc2\x9d" "0;owned\xc2\x9c";  // OSC ... ST in C1 form
+    const std::string retitleC1 =
+        "-x\xc2\x9d"
+        "0;owned\xc2\x9c";  // OSC ... ST in C1 form
     struct Case {
         const char* name;
         std::string word;

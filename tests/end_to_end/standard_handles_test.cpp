@@ -20,8 +20,7 @@ TEST(StandardHandles, ClosedOutputAndErrorNeverReachAConvertedFile) {
     how.directory = directory.path();
     how.closedHandles = {1, 2};
     EXPECT_EQ(e2e::runXel(how).exitCode, 0);
-    EXPECT_EQ(e2e::readBytes(directory / "a.txt"), "\xb0\xa1\r\n")
-        << "converted in place, with no console text inside";
+    EXPECT_EQ(e2e::readBytes(directory / "a.txt"), "\xb0\xa1\r\n") << "converted in place, with no console text inside";
 }
 
 TEST(StandardHandles, ClosedInputIsNoInput) {

@@ -92,24 +92,12 @@ TEST(StreamMode, TerminalInputIsConvertedPieceByPiece) {
     };
     const Case cases[] = {
         {"lines", {"/E"}, "\x88\x9f line\n\x81\x40 two\n", "\xb0\xa1 line\n\xa1\xa1 two\n"},
-        {"pieces before the code is known are copied",
-         {"/E"},
-         "hello\n\x88\x9f\n",
-         "hello\n\xb0\xa1\n"},
-        {"to JIS, each piece closed on its own",
-         {"/J"},
-         "\x88\x9f\n\x88\x9f\n",
-         "\x1b$B0!\x1b(J\n\x1b$B0!\x1b(J\n"},
-        {"every newline to CR LF",
-         {"/S", "/M"},
-         "one\ntwo\r\nthree\r\n",
-         "one\r\ntwo\r\nthree\r\n"},
+        {"pieces before the code is known are copied", {"/E"}, "hello\n\x88\x9f\n", "hello\n\xb0\xa1\n"},
+        {"to JIS, each piece closed on its own", {"/J"}, "\x88\x9f\n\x88\x9f\n", "\x1b$B0!\x1b(J\n\x1b$B0!\x1b(J\n"},
+        {"every newline to CR LF", {"/S", "/M"}, "one\ntwo\r\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
         // A CR ending one piece and an LF starting the next are not joined.
         {"CR and LF in two pieces", {"/S", "/U"}, "abc\r\x04\ndef\n", "abc\n\ndef\n"},
-        {"UTF-8 is converted",
-         {"/E"},
-         "\xe6\x97\xa5\xe6\x9c\xac\n\xe4\xba\x9c\n",
-         "\xc6\xfc\xcb\xdc\n\xb0\xa1\n"},
+        {"UTF-8 is converted", {"/E"}, "\xe6\x97\xa5\xe6\x9c\xac\n\xe4\xba\x9c\n", "\xc6\xfc\xcb\xdc\n\xb0\xa1\n"},
         {"UTF-8 after pieces of ASCII", {"/S"}, "one\ntwo\n\xe3\x81\x82\n", "one\ntwo\n\x82\xa0\n"},
         {"forced input code", {"/IE", "/S"}, "\xb0\xa1\n", "\x88\x9f\n"},
         {"nothing typed", {"/E"}, "", ""},
@@ -134,7 +122,8 @@ TEST(StreamMode, TerminalInputIsConvertedPieceByPiece) {
 // Runs xel with standard input a raw terminal (each read returns what has arrived) and standard
 // output a file, and types the pieces one at a time: each only once xel has read all of the one
 // before. The input ends when the terminal hangs up. Returns the output and the exit code.
-std::pair<std::string, int> typeOnRawTerminal(std::vector<std::string> options, const std::vector<std::string>& pieces) {
+std::pair<std::string, int> typeOnRawTerminal(std::vector<std::string> options,
+                                              const std::vector<std::string>& pieces) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master);
     unlockpt(master);
@@ -205,23 +194,38 @@ TEST(StreamMode, CharacterSplitBetweenReadsOfARawTerminal) {
         std::string expected;
     };
     const Case cases[] = {
-        {"UTF-8 to Shift-JIS, cut after the lead", {"/S"}, {"ab" + nichiUtf8.substr(0, 1), nichiUtf8.substr(1) + "cd\n"},
+        {"UTF-8 to Shift-JIS, cut after the lead",
+         {"/S"},
+         {"ab" + nichiUtf8.substr(0, 1), nichiUtf8.substr(1) + "cd\n"},
          "ab" + nichiSjis + "cd\n"},
-        {"UTF-8 to Shift-JIS, cut once the code is known", {"/S"},
-         {aUtf8 + nichiUtf8.substr(0, 2), nichiUtf8.substr(2) + "\n"}, aSjis + nichiSjis + "\n"},
-        {"UTF-8 to EUC, one byte a read", {"/E"}, {aUtf8.substr(0, 1), aUtf8.substr(1, 1), aUtf8.substr(2), "\n"},
+        {"UTF-8 to Shift-JIS, cut once the code is known",
+         {"/S"},
+         {aUtf8 + nichiUtf8.substr(0, 2), nichiUtf8.substr(2) + "\n"},
+         aSjis + nichiSjis + "\n"},
+        {"UTF-8 to EUC, one byte a read",
+         {"/E"},
+         {aUtf8.substr(0, 1), aUtf8.substr(1, 1), aUtf8.substr(2), "\n"},
          aEuc + "\n"},
-        {"Shift-JIS to UTF-8, cut once the code is known", {"/W"}, {aSjis + nichiSjis.substr(0, 1), nichiSjis.substr(1) + "\n"},
+        {"Shift-JIS to UTF-8, cut once the code is known",
+         {"/W"},
+         {aSjis + nichiSjis.substr(0, 1), nichiSjis.substr(1) + "\n"},
          aUtf8 + nichiUtf8 + "\n"},
-        {"Shift-JIS to UTF-8, cut before the code is known", {"/W"}, {"x" + nichiSjis.substr(0, 1), nichiSjis.substr(1) + "\n"},
+        {"Shift-JIS to UTF-8, cut before the code is known",
+         {"/W"},
+         {"x" + nichiSjis.substr(0, 1), nichiSjis.substr(1) + "\n"},
          "x" + nichiUtf8 + "\n"},
         {"EUC to UTF-8", {"/W", "/IE"}, {aEuc.substr(0, 1), aEuc.substr(1) + "\n"}, aUtf8 + "\n"},
-        {"a byte order mark cut at the start is left out", {"/S"}, {bom.substr(0, 2), bom.substr(2) + aUtf8 + "\n"},
+        {"a byte order mark cut at the start is left out",
+         {"/S"},
+         {bom.substr(0, 2), bom.substr(2) + aUtf8 + "\n"},
          aSjis + "\n"},
         // Past the start U+FEFF is a character of the text, which Shift-JIS has not: with /R the
         // geta mark.
-        {"a byte order mark starting a later piece is text", {"/S", "/R"}, {bom + "a\n", bom + "b\n"},
-         "a\n\x81\xac" "b\n"},
+        {"a byte order mark starting a later piece is text",
+         {"/S", "/R"},
+         {bom + "a\n", bom + "b\n"},
+         "a\n\x81\xac"
+         "b\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,9 +258,9 @@ TEST(StandardOutput, ReaderThatLeavesEarlyEndsTheOutputNotTheRun) {
         std::size_t size;
         Input input;
     };
-    for (const Case& c : {Case{"file in memory", 100000, Input::devNull},
-                          Case{"streaming file", large.size(), Input::devNull},
-                          Case{"piped input", large.size(), Input::pipe}}) {
+    for (const Case& c :
+         {Case{"file in memory", 100000, Input::devNull}, Case{"streaming file", large.size(), Input::devNull},
+          Case{"piped input", large.size(), Input::pipe}}) {
         SCOPED_TRACE(c.name);
         ScratchDirectory directory;
         const std::string text = large.substr(0, c.size);

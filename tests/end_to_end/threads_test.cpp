@@ -66,8 +66,8 @@ TEST(Threads, LargeFileSameBytesEveryWay) {
         bool toStandardOutput;
     };
     const Case cases[] = {
-        {{"/E"}, false},        {{"/W", "/T"}, false}, {{"/J", "/7", "/M"}, false},
-        {{"/W", "/O"}, true},   {{"/J", "/MA", "/O"}, true}, {{"/NJ", "/L", "/U"}, false},
+        {{"/E"}, false},      {{"/W", "/T"}, false},       {{"/J", "/7", "/M"}, false},
+        {{"/W", "/O"}, true}, {{"/J", "/MA", "/O"}, true}, {{"/NJ", "/L", "/U"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.front());

@@ -17,13 +17,13 @@ namespace {
 constexpr std::size_t block = 32768;
 
 const std::string eraa = "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc";  // エラー
-const std::string nichi = "\xe6\x97\xa5";                          // 日
-const std::string sjisKanji = "\x88\x9f";                          // 亜
+const std::string nichi = "\xe6\x97\xa5";                         // 日
+const std::string sjisKanji = "\x88\x9f";                         // 亜
 const std::string eucKanji = "\xb0\xa1";
 const std::string jisKanji = "\x1b$B0!\x1b(B";
 const std::string emoji = "\xf0\x9f\x98\x80";  // 😀, which no legacy code holds
-const std::string geta = "\x81\xac";             // 〓 in Shift-JIS
-const std::string sentence =                    // 日本語の文章です。カナとｶﾅ 123
+const std::string geta = "\x81\xac";           // 〓 in Shift-JIS
+const std::string sentence =                   // 日本語の文章です。カナとｶﾅ 123
     "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0\xe3\x81\xa7"
     "\xe3\x81\x99\xe3\x80\x82\xe3\x82\xab\xe3\x83\x8a\xe3\x81\xa8\xef\xbd\xb6\xef\xbe\x85 "
     "123\n";
@@ -59,8 +59,7 @@ TEST(Utf8Detection, WhatTheFirstChunkSays) {
          "UTF-8 code already exists."},
         {"Shift-JIS after an ASCII block", asciiLines(40000) + sjisKanji + "\n", "/S",
          "Shift-JIS code already exists."},
-        {"Shift-JIS right after UTF-8", nichi + sjisKanji + "\n", "/S",
-         "Shift-JIS code already exists."},
+        {"Shift-JIS right after UTF-8", nichi + sjisKanji + "\n", "/S", "Shift-JIS code already exists."},
         {"EUC", "x" + eucKanji + eucKanji + "\n", "/E", "EUC already exists."},
         {"JIS with no byte above 7Fh", jisKanji + "\n", "/J", "JIS code already exists."},
         {"ASCII", asciiLines(50000), "/W", "No KANJI code exists."},
@@ -294,10 +293,14 @@ TEST(Unconvertible, FileOnDiskIsLeftAsItWas) {
         {"through the temporary file", withEmoji, {"/E", "/T"}, " Converted: good.txt      (Shift-JIS to EUC)"},
         {"streaming, larger than memory", largeWithEmoji, {"/J"}, " Converted: good.txt      (Shift-JIS to JIS)"},
         {"output that outgrows its input", sjisGrowing, {"/W"}, " Converted: good.txt      (Shift-JIS to UTF-8)"},
-        {"invalid UTF-8 after the deciding block", utf8Lines(2 * block) + "\xff\n", {"/E"},
+        {"invalid UTF-8 after the deciding block",
+         utf8Lines(2 * block) + "\xff\n",
+         {"/E"},
          " Converted: good.txt      (Shift-JIS to EUC)"},
         // The Shift-JIS file after it is no UTF-8 either.
-        {"invalid UTF-8 with a forced input code", nichi + "\xc0\xaf\n", {"/IW", "/J"},
+        {"invalid UTF-8 with a forced input code",
+         nichi + "\xc0\xaf\n",
+         {"/IW", "/J"},
          "   Skipped: good.txt      Cannot convert every character."},
     };
     for (const Case& c : cases) {
@@ -310,8 +313,8 @@ TEST(Unconvertible, FileOnDiskIsLeftAsItWas) {
         arguments.insert(arguments.end(), {"bad.txt", "good.txt"});
         const Outcome outcome = convertFiles(directory, arguments);
         EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(outcome.console, runStart + "   Skipped: bad.txt       Cannot convert every character.\n" +
-                                       c.next + "\n");
+        EXPECT_EQ(outcome.console,
+                  runStart + "   Skipped: bad.txt       Cannot convert every character.\n" + c.next + "\n");
         EXPECT_TRUE(readBytes(directory / "bad.txt") == c.content) << "the file was changed";
         EXPECT_EQ(inodeOf(directory / "bad.txt"), before);
         EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
@@ -359,8 +362,7 @@ TEST(Unconvertible, ReplacedWithR) {
         {"emoji to EUC", emoji, {"/E"}, "\xa2\xae"},
         {"emoji to JIS", emoji + "\n", {"/J"}, "\x1b$B\x22\x2e\x1b(J\n"},
         {"invalid UTF-8", nichi + "\xff\n", {"/IW", "/S"}, "\x93\xfa" + geta + "\n"},
-        {"a Shift-JIS pair without a character", "\x88\x9f\x85\x40\n", {"/W"},
-         "\xe4\xba\x9c\xef\xbf\xbd@\n"},
+        {"a Shift-JIS pair without a character", "\x88\x9f\x85\x40\n", {"/W"}, "\xe4\xba\x9c\xef\xbf\xbd@\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,8 +389,7 @@ TEST(Unconvertible, StandardOutputGetsTheTextBeforeItAndError107) {
         std::string console;
     };
     const Case cases[] = {
-        {"named file", Input::devNull, {"/S", "e.txt"},
-         runStart + "\nError: Character cannot be converted.\n"},
+        {"named file", Input::devNull, {"/S", "e.txt"}, runStart + "\nError: Character cannot be converted.\n"},
         {"standard input from a file", Input::file, {"/S"}, "Error: Character cannot be converted.\n"},
         {"standard input from a pipe", Input::pipe, {"/S"}, "Error: Character cannot be converted.\n"},
     };

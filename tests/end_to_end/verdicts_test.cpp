@@ -32,52 +32,20 @@ TEST(Verdicts, EachVerdictHasItsLineAndLeavesTheFileAsItShould) {
     };
     const Case cases[] = {
         {"convert", sjisText, {"/E"}, " Converted: a.txt         (Shift-JIS to EUC)", eucText},
-        {"convert from JIS",
-         jisText,
-         {"/S"},
-         " Converted: a.txt         (JIS to Shift-JIS)",
-         sjisText},
-        {"no Kanji",
-         asciiText,
-         {"/E"},
-         "   Skipped: a.txt         No KANJI code exists.",
-         asciiText},
-        {"binary",
-         binaryBytes,
-         {"/E"},
-         "   Skipped: a.txt         May be binary file.",
-         binaryBytes},
-        {"already Shift-JIS",
-         sjisText,
-         {"/S"},
-         "   Skipped: a.txt         Shift-JIS code already exists.",
-         sjisText},
+        {"convert from JIS", jisText, {"/S"}, " Converted: a.txt         (JIS to Shift-JIS)", sjisText},
+        {"no Kanji", asciiText, {"/E"}, "   Skipped: a.txt         No KANJI code exists.", asciiText},
+        {"binary", binaryBytes, {"/E"}, "   Skipped: a.txt         May be binary file.", binaryBytes},
+        {"already Shift-JIS", sjisText, {"/S"}, "   Skipped: a.txt         Shift-JIS code already exists.", sjisText},
         {"already EUC", eucText, {"/E"}, "   Skipped: a.txt         EUC already exists.", eucText},
-        {"already JIS",
-         jisText,
-         {"/J"},
-         "   Skipped: a.txt         JIS code already exists.",
-         jisText},
+        {"already JIS", jisText, {"/J"}, "   Skipped: a.txt         JIS code already exists.", jisText},
         {"ambiguous pairs",
          ambiguousText,
          {"/E"},
          "   Skipped: a.txt         Cannot identify KANJI code.",
          ambiguousText},
-        {"already UTF-8",
-         utf8Text,
-         {"/W"},
-         "   Skipped: a.txt         UTF-8 code already exists.",
-         utf8Text},
-        {"forced UTF-8 equals target",
-         utf8Text,
-         {"/IW", "/W"},
-         "   Skipped: a.txt         Nothing to do.",
-         utf8Text},
-        {"forced code equals target",
-         sjisText,
-         {"/IS", "/S"},
-         "   Skipped: a.txt         Nothing to do.",
-         sjisText},
+        {"already UTF-8", utf8Text, {"/W"}, "   Skipped: a.txt         UTF-8 code already exists.", utf8Text},
+        {"forced UTF-8 equals target", utf8Text, {"/IW", "/W"}, "   Skipped: a.txt         Nothing to do.", utf8Text},
+        {"forced code equals target", sjisText, {"/IS", "/S"}, "   Skipped: a.txt         Nothing to do.", sjisText},
         {"forced JIS is written again",
          jisText,
          {"/IJ", "/BJ"},
@@ -169,8 +137,7 @@ TEST(Verdicts, WithStandardOutputNothingIsSkippedButTheEarlyReasons) {
                                    " Converted: 3.txt         (Shift-JIS to EUC)\n"
                                    " Converted: 4.txt         (EUC)\n"
                                    "   Skipped: 5.txt         File is empty.\n");
-    EXPECT_EQ(outcome.output,
-              asciiText + binaryBytes + iconvOf(ambiguousText, "SHIFT_JIS", "EUC-JP") + eucText);
+    EXPECT_EQ(outcome.output, asciiText + binaryBytes + iconvOf(ambiguousText, "SHIFT_JIS", "EUC-JP") + eucText);
     EXPECT_EQ(readBytes(directory / "3.txt"), ambiguousText);
 }
 
@@ -358,7 +325,8 @@ TEST(BinaryFiles, PdfsAreLeftAsTheyWere) {
         {"groff.pdf", "groff", "printf '.PP\\nHello\\n' | groff -ms -Tpdf > " + here + "groff.pdf' 2>/dev/null"},
         {"ps2pdf.pdf", "ps2pdf",
          "printf '%%!PS\\n/Times-Roman findfont 12 scalefont setfont 72 720 moveto (Hello) show showpage\\n' | "
-         "ps2pdf - " + here + "ps2pdf.pdf' 2>/dev/null"},
+         "ps2pdf - " +
+             here + "ps2pdf.pdf' 2>/dev/null"},
     };
     int made = 0;
     std::string skipped;
@@ -397,10 +365,8 @@ TEST(DisplayModes, LinesOfEachModeWithStandardErrorToAFile) {
         std::string console;
     };
     const Case cases[] = {
-        {"/D1", "Converting: a.txt         (Shift-JIS to EUC)\r" + converted +
-                    "Converting: b.txt\r" + skipped},
-        {"/D2", "Converting: a.txt         (Shift-JIS to EUC)\n" + converted +
-                    "Converting: b.txt\n" + skipped},
+        {"/D1", "Converting: a.txt         (Shift-JIS to EUC)\r" + converted + "Converting: b.txt\r" + skipped},
+        {"/D2", "Converting: a.txt         (Shift-JIS to EUC)\n" + converted + "Converting: b.txt\n" + skipped},
         {"/D3", converted + skipped},
         {"/D0", converted + skipped},  // standard error is no console: results only, no CR
     };
@@ -435,8 +401,7 @@ TEST(DisplayModes, TerminalGivesOverwriteAndScrollWhenTheTextSharesIt) {
     how.arguments = {"/S", "/O", "a.txt", "b.txt"};
     how.output = Output::terminal;
     outcome = runXel(how);
-    EXPECT_EQ(outcome.terminal, runStart + "Converting: a.txt         (EUC to Shift-JIS)\n" +
-                                    sjisText +
+    EXPECT_EQ(outcome.terminal, runStart + "Converting: a.txt         (EUC to Shift-JIS)\n" + sjisText +
                                     " Converted: a.txt         (EUC to Shift-JIS)\n"
                                     "Converting: b.txt         (Ascii)\n" +
                                     asciiText + " Converted: b.txt         (Ascii)\n");
@@ -456,15 +421,14 @@ TEST(DisplayModes, QuietShowsNoStatusLine) {
 
 TEST(Names, BlanksShiftJisAndUtf8InNames) {
     ScratchDirectory directory;
-    const std::string sjisName = "\x83\x65\x83\x58\x83\x67.txt";  // テスト in Shift-JIS
+    const std::string sjisName = "\x83\x65\x83\x58\x83\x67.txt";              // テスト in Shift-JIS
     const std::string utf8Name = "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt";  // テスト in UTF-8
     for (const std::string& name : {std::string("my file.txt"), sjisName, utf8Name}) {
         writeBytes(directory / name, sjisText);
     }
     fs::create_directory(directory / "sub dir");
     writeBytes(directory / "sub dir" / sjisName, sjisText);
-    const Outcome outcome =
-        convertFiles(directory, {"/E", "my file.txt", sjisName, utf8Name, "sub dir/*.txt"});
+    const Outcome outcome = convertFiles(directory, {"/E", "my file.txt", sjisName, utf8Name, "sub dir/*.txt"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.console, runStart +
                                    " Converted: my file.txt   (Shift-JIS to EUC)\n"
@@ -476,8 +440,8 @@ TEST(Names, BlanksShiftJisAndUtf8InNames) {
                                    " (Shift-JIS to EUC)\n"
                                    " Converted: SUB DIR/" +
                                    sjisName + "    (Shift-JIS to EUC)\n");
-    for (const fs::path& path : {directory / "my file.txt", directory / sjisName,
-                                 directory / utf8Name, directory / "sub dir" / sjisName}) {
+    for (const fs::path& path :
+         {directory / "my file.txt", directory / sjisName, directory / utf8Name, directory / "sub dir" / sjisName}) {
         EXPECT_EQ(readBytes(path), eucText) << path;
     }
 }

@@ -15,8 +15,7 @@ constexpr std::size_t block = 32768;
 // Shift-JIS text of exactly the given size: lines made by iconv from UTF-8, padded with ASCII.
 std::string sjisTextOfSize(std::size_t size) {
     static const std::string line = iconvOf(
-        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0 text 123\r\n",
-        "UTF-8", "SHIFT_JIS");
+        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0 text 123\r\n", "UTF-8", "SHIFT_JIS");
     std::string sjis;
     while (sjis.size() + line.size() <= size) sjis += line;
     sjis.append(size - sjis.size(), 'x');
@@ -51,8 +50,7 @@ TEST(Writing, InPlaceTemporaryFileAndStreaming) {
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       (Shift-JIS to EUC)\n");
         const std::string converted = readBytes(directory / "big.txt");
-        EXPECT_TRUE(converted == iconvOf(original, "SHIFT_JIS", "EUC-JP"))
-            << "the converted text differs";
+        EXPECT_TRUE(converted == iconvOf(original, "SHIFT_JIS", "EUC-JP")) << "the converted text differs";
         EXPECT_EQ(inodeOf(directory / "big.txt") == before, c.keepsInode);
         EXPECT_EQ(fs::status(directory / "big.txt").permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -123,15 +121,9 @@ TEST(Writing, NewlineConversionWithAndWithoutL) {
         {lf, {"/MA"}, converted, cr},
         {cr, {"/U", "/L"}, converted, lf},
         {"\x88\x9f\nB\r\nC\r", {"/U"}, already, "\x88\x9f\nB\r\nC\r"},  // the first newline decides
-        {"\x88\x9f\r\nB\nC\rD",
-         {"/E", "/U"},
-         " Converted: a.txt         (Shift-JIS to EUC)",
-         "\xb0\xa1\nB\nC\nD"},
+        {"\x88\x9f\r\nB\nC\rD", {"/E", "/U"}, " Converted: a.txt         (Shift-JIS to EUC)", "\xb0\xa1\nB\nC\nD"},
         {"plain\r\ntext\r\n", {"/U"}, " Converted: a.txt         (Ascii)", "plain\ntext\n"},
-        {"plain\ntext\n",
-         {"/U"},
-         "   Skipped: a.txt         No KANJI code exists.",
-         "plain\ntext\n"},
+        {"plain\ntext\n", {"/U"}, "   Skipped: a.txt         No KANJI code exists.", "plain\ntext\n"},
     };
     for (const Case& c : cases) {
         std::string options;
@@ -268,8 +260,7 @@ TEST(Writing, PreserveTimestampKeepsTheInputsTime) {
         EXPECT_EQ(convertFiles(directory, arguments).exitCode, 0);
         struct stat status {};
         ASSERT_EQ(stat((directory / "a.txt").c_str(), &status), 0);
-        const bool same =
-            status.st_mtim.tv_sec == old.tv_sec && status.st_mtim.tv_nsec == old.tv_nsec;
+        const bool same = status.st_mtim.tv_sec == old.tv_sec && status.st_mtim.tv_nsec == old.tv_nsec;
         EXPECT_EQ(same, c.keeps);
         if (!c.keeps) {
             EXPECT_GT(status.st_mtim.tv_sec, old.tv_sec + 1000000);

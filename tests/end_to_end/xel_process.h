@@ -36,8 +36,7 @@ namespace xel::e2e {
 
 namespace fs = std::filesystem;
 
-inline const std::string banner =
-    "XEL - Morvel  Version 1.9\nCopyright (C) 2026 The XEL developers\n";
+inline const std::string banner = "XEL - Morvel  Version 1.9\nCopyright (C) 2026 The XEL developers\n";
 // The banner and the blank line written before the first file's status line.
 inline const std::string runStart = banner + "\n";
 
@@ -60,8 +59,8 @@ struct Invocation {
     Output output = Output::devNull;
     std::size_t readerKeeps = static_cast<std::size_t>(-1);  // a pipe's reader leaves after this
     Console console = Console::file;
-    std::optional<uid_t> user;  // run as this user (and group of the same number)
-    std::vector<gid_t> groups;  // the user's supplementary groups
+    std::optional<uid_t> user;            // run as this user (and group of the same number)
+    std::vector<gid_t> groups;            // the user's supplementary groups
     std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as ulimit -f sets it
     // Called whenever text arrives on the console pipe or the terminal, with the text so far.
     std::function<void(pid_t, const std::string&)> watchConsole;
@@ -113,9 +112,8 @@ using ScratchDirectory = testing::ScratchDirectory;
 inline std::string iconvOf(std::string_view bytes, const std::string& from, const std::string& to) {
     ScratchDirectory scratch;
     writeBytes(scratch / "in", bytes);
-    const std::string command = "iconv -f " + from + " -t " + to + " < '" +
-                                (scratch / "in").string() + "' > '" + (scratch / "out").string() +
-                                "'";
+    const std::string command = "iconv -f " + from + " -t " + to + " < '" + (scratch / "in").string() + "' > '" +
+                                (scratch / "out").string() + "'";
     if (std::system(command.c_str()) != 0) return "iconv failed";
     return readBytes(scratch / "out");
 }
@@ -138,8 +136,8 @@ inline void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_N
 
 inline Outcome runXel(const Invocation& how) {
     using namespace std::chrono;
-    const bool needsTerminal = how.input == Input::terminal || how.output == Output::terminal ||
-                               how.console == Console::terminal;
+    const bool needsTerminal =
+        how.input == Input::terminal || how.output == Output::terminal || how.console == Console::terminal;
     int master = -1;
     int heldSlave = -1;  // held open here, so the terminal never hangs up while xel starts or ends
     std::string slaveName;
@@ -175,8 +173,7 @@ inline Outcome runXel(const Invocation& how) {
     auto isReplaced = [&how](std::string_view entry) {
         if (entry.substr(0, 4) == "XEL=") return true;
         for (const std::string& given : how.environment) {
-            if (entry.substr(0, given.find('=') + 1) == given.substr(0, given.find('=') + 1))
-                return true;
+            if (entry.substr(0, given.find('=') + 1) == given.substr(0, given.find('=') + 1)) return true;
         }
         return false;
     };
@@ -200,26 +197,46 @@ inline Outcome runXel(const Invocation& how) {
             if (from != to) dup2(from, to);
         };
         switch (how.input) {
-            case Input::devNull: place(open("/dev/null", O_RDONLY), 0); break;
-            case Input::file: place(open(how.inputFile.c_str(), O_RDONLY), 0); break;
-            case Input::pipe: place(inputPipe[0], 0); break;
-            case Input::terminal: place(slave, 0); break;
+            case Input::devNull:
+                place(open("/dev/null", O_RDONLY), 0);
+                break;
+            case Input::file:
+                place(open(how.inputFile.c_str(), O_RDONLY), 0);
+                break;
+            case Input::pipe:
+                place(inputPipe[0], 0);
+                break;
+            case Input::terminal:
+                place(slave, 0);
+                break;
         }
         switch (how.output) {
-            case Output::devNull: place(open("/dev/null", O_WRONLY), 1); break;
-            case Output::devFull: place(open("/dev/full", O_WRONLY), 1); break;
+            case Output::devNull:
+                place(open("/dev/null", O_WRONLY), 1);
+                break;
+            case Output::devFull:
+                place(open("/dev/full", O_WRONLY), 1);
+                break;
             case Output::file:
                 place(open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 1);
                 break;
-            case Output::pipe: place(outputPipe[1], 1); break;
-            case Output::terminal: place(slave, 1); break;
+            case Output::pipe:
+                place(outputPipe[1], 1);
+                break;
+            case Output::terminal:
+                place(slave, 1);
+                break;
         }
         switch (how.console) {
             case Console::file:
                 place(open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
                 break;
-            case Console::pipe: place(consolePipe[1], 2); break;
-            case Console::terminal: place(slave, 2); break;
+            case Console::pipe:
+                place(consolePipe[1], 2);
+                break;
+            case Console::terminal:
+                place(slave, 2);
+                break;
         }
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         for (int fd : how.closedHandles) close(fd);
@@ -249,8 +266,7 @@ inline Outcome runXel(const Invocation& how) {
         terminalInput += "\x04\x04";  // the end of the input, twice in case of a partial line
     }
     std::size_t pipeSent = 0, terminalSent = 0;
-    bool outputOpen = outputPipe[0] >= 0, consoleOpen = consolePipe[0] >= 0,
-         masterOpen = master >= 0;
+    bool outputOpen = outputPipe[0] >= 0, consoleOpen = consolePipe[0] >= 0, masterOpen = master >= 0;
     if (outputOpen && how.readerKeeps == 0) {  // a reader that is gone before anything is written
         close(outputPipe[0]);
         outputOpen = false;
@@ -288,16 +304,14 @@ inline Outcome runXel(const Invocation& how) {
         if (consoleOpen) watched.push_back({consolePipe[0], POLLIN, 0});
         if (masterOpen) {
             short events = POLLIN;
-            if (terminalSent < terminalInput.size() && how.input == Input::terminal)
-                events |= POLLOUT;
+            if (terminalSent < terminalInput.size() && how.input == Input::terminal) events |= POLLOUT;
             watched.push_back({master, events, 0});
         }
         poll(watched.data(), watched.size(), 20);
         for (const pollfd& entry : watched) {
             if (entry.revents == 0) continue;
             if (entry.fd == inputEnd && (entry.revents & (POLLOUT | POLLERR | POLLHUP))) {
-                const ssize_t sent = write(inputEnd, how.inputData.data() + pipeSent,
-                                           how.inputData.size() - pipeSent);
+                const ssize_t sent = write(inputEnd, how.inputData.data() + pipeSent, how.inputData.size() - pipeSent);
                 if (sent > 0) pipeSent += static_cast<std::size_t>(sent);
                 if (sent < 0 && errno != EAGAIN) pipeSent = how.inputData.size();
                 if (pipeSent == how.inputData.size()) {
@@ -317,8 +331,8 @@ inline Outcome runXel(const Invocation& how) {
                 if (how.watchConsole) how.watchConsole(child, outcome.console);
             } else if (entry.fd == master) {
                 if (entry.revents & POLLOUT) {
-                    const ssize_t sent = write(master, terminalInput.data() + terminalSent,
-                                               terminalInput.size() - terminalSent);
+                    const ssize_t sent =
+                        write(master, terminalInput.data() + terminalSent, terminalInput.size() - terminalSent);
                     if (sent > 0) terminalSent += static_cast<std::size_t>(sent);
                 }
                 if (entry.revents & (POLLIN | POLLHUP | POLLERR)) {

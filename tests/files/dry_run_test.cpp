@@ -13,10 +13,14 @@ TEST(DryRunLine, CodeAndNewlineNames) {
         bool binary;
         std::string_view name;
     } cases[] = {
-        {codeUndetermined, false, "Ascii"}, {codeSjis, false, "Shift-JIS"},
-        {codeEuc, false, "EUC"},            {codeJis, false, "JIS"},
-        {codeUtf8, false, "UTF-8"},          {codeUnidentified, false, "Unknown"},
-        {codeSjis, true, "Binary"},          {codeUndetermined, true, "Binary"},
+        {codeUndetermined, false, "Ascii"},
+        {codeSjis, false, "Shift-JIS"},
+        {codeEuc, false, "EUC"},
+        {codeJis, false, "JIS"},
+        {codeUtf8, false, "UTF-8"},
+        {codeUnidentified, false, "Unknown"},
+        {codeSjis, true, "Binary"},
+        {codeUndetermined, true, "Binary"},
     };
     for (const Case& c : cases) EXPECT_EQ(dryRunCodeName(c.code, c.binary), c.name) << int(c.code);
     EXPECT_EQ(dryRunNewlineName(0), "none");

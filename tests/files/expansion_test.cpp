@@ -25,7 +25,12 @@ TEST(SplitPath, FindsTheDirectoryNameAndExtension) {
         {"", "", "", ""},
         // 0x95 0x5C is one double-byte character whose second byte is the byte of "\".
         {"\x95\x5C\\A.TXT", "\x95\x5C\\", "A", ".TXT"},
-        {"\x95\x5C" "A.TXT", "", "\x95\x5C" "A", ".TXT"},
+        {"\x95\x5C"
+         "A.TXT",
+         "",
+         "\x95\x5C"
+         "A",
+         ".TXT"},
         {"D\\\x95\x5C", "D\\", "\x95\x5C", ""},
         // "/" is never a second byte: after a lead byte it still separates.
         {"\x95/A.TXT", "\x95/", "A", ".TXT"},

@@ -39,8 +39,7 @@ Bytes readFile(const std::string& path) {
 
 void writeFile(const std::string& path, const Bytes& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(content.data()),
-              static_cast<std::streamsize>(content.size()));
+    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
 }
 
 std::uint8_t runEndCode(const std::function<void()>& action) {
@@ -140,8 +139,7 @@ TEST_F(OutputWriterTest, ConvertsNewlinesAcrossPieces) {
         openTemporaryOutput();
         for (const std::string& piece : c.pieces) {
             const Bytes bytes = bytesOf(piece);
-            const std::uint16_t handed =
-                writeBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
+            const std::uint16_t handed = writeBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
             EXPECT_EQ(bytesWritten, handed);
         }
         EXPECT_EQ(closeAndReadTemporary(), bytesOf(c.expected));

@@ -42,8 +42,8 @@ protected:
 };
 
 TEST_F(DirectorySearchTest, WildcardsListOrdinaryFilesInByteOrder) {
-    for (const char* name : {"b.txt", "a.txt", "c.dat", "README", "notes.txt.bak", "x",
-                             "\xE6\x97\xA5.txt", "Z.txt", ".hidden.txt"}) {
+    for (const char* name :
+         {"b.txt", "a.txt", "c.dat", "README", "notes.txt.bak", "x", "\xE6\x97\xA5.txt", "Z.txt", ".hidden.txt"}) {
         makeFile(name);
     }
     makeDirectory("sub.txt");
@@ -52,10 +52,8 @@ TEST_F(DirectorySearchTest, WildcardsListOrdinaryFilesInByteOrder) {
         Names expected;
     } table[] = {
         {"*.txt", {"Z.txt", "a.txt", "b.txt", "\xE6\x97\xA5.txt"}},
-        {"*.*", {"README", "Z.txt", "a.txt", "b.txt", "c.dat", "notes.txt.bak", "x",
-                 "\xE6\x97\xA5.txt"}},
-        {"*", {"README", "Z.txt", "a.txt", "b.txt", "c.dat", "notes.txt.bak", "x",
-               "\xE6\x97\xA5.txt"}},
+        {"*.*", {"README", "Z.txt", "a.txt", "b.txt", "c.dat", "notes.txt.bak", "x", "\xE6\x97\xA5.txt"}},
+        {"*", {"README", "Z.txt", "a.txt", "b.txt", "c.dat", "notes.txt.bak", "x", "\xE6\x97\xA5.txt"}},
         {"?.txt", {"Z.txt", "a.txt", "b.txt"}},
         {"?", {"x"}},
         {"README.*", {"README"}},
@@ -111,28 +109,67 @@ TEST_F(DirectorySearchTest, DirectoryComponentsMatchAsTypedElseTheFirstInByteOrd
 // 0x83 0x65 is テ and 0x83 0x45 is ウ: the second byte of a double-byte character is no letter,
 // so folding never turns one into the other.
 TEST_F(DirectorySearchTest, FoldingLeavesTheSecondByteOfADoubleByteCharacter) {
-    makeDirectory("\x83" "EDIR");
-    makeFile("\x83" "EDIR/in-u.txt");
-    makeDirectory("\x83" "eDIR");
-    makeFile("\x83" "eDIR/in-te.txt");
-    makeDirectory("only\x83" "E");
-    makeFile("only\x83" "E/x.txt");
-    makeFile("\x83" "EMEMO.TXT");
-    makeFile("\x83" "eMEMO.TXT");
-    makeFile("\x83" "Eonly.txt");
+    makeDirectory(
+        "\x83"
+        "EDIR");
+    makeFile(
+        "\x83"
+        "EDIR/in-u.txt");
+    makeDirectory(
+        "\x83"
+        "eDIR");
+    makeFile(
+        "\x83"
+        "eDIR/in-te.txt");
+    makeDirectory(
+        "only\x83"
+        "E");
+    makeFile(
+        "only\x83"
+        "E/x.txt");
+    makeFile(
+        "\x83"
+        "EMEMO.TXT");
+    makeFile(
+        "\x83"
+        "eMEMO.TXT");
+    makeFile(
+        "\x83"
+        "Eonly.txt");
     const struct {
         const char* pattern;
         Names expected;
     } table[] = {
-        {"\x83" "edir/*", {"in-te.txt"}},
-        {"\x83" "Edir/*", {"in-u.txt"}},
-        {"ONLY\x83" "E/*", {"x.txt"}},
-        {"ONLY\x83" "e/*", {}},
-        {"\x83" "ememo.txt", {"\x83" "eMEMO.TXT"}},
-        {"\x83" "Ememo.txt", {"\x83" "EMEMO.TXT"}},
-        {"\x83" "e*.txt", {"\x83" "eMEMO.TXT"}},
-        {"\x83" "eONLY.TXT", {}},
-        {"\x83" "e*ONLY.TXT", {}},
+        {"\x83"
+         "edir/*",
+         {"in-te.txt"}},
+        {"\x83"
+         "Edir/*",
+         {"in-u.txt"}},
+        {"ONLY\x83"
+         "E/*",
+         {"x.txt"}},
+        {"ONLY\x83"
+         "e/*",
+         {}},
+        {"\x83"
+         "ememo.txt",
+         {"\x83"
+          "eMEMO.TXT"}},
+        {"\x83"
+         "Ememo.txt",
+         {"\x83"
+          "EMEMO.TXT"}},
+        {"\x83"
+         "e*.txt",
+         {"\x83"
+          "eMEMO.TXT"}},
+        {"\x83"
+         "eONLY.TXT",
+         {}},
+        {"\x83"
+         "e*ONLY.TXT",
+         {}},
     };
     for (const auto& row : table) {
         EXPECT_EQ(namesFound(row.pattern), row.expected) << row.pattern;

@@ -66,8 +66,8 @@ protected:
         return result;
     }
 
-    DosError rewrite(const std::string& name, FileIdentity read, std::int64_t length,
-                     Handle& handle, bool& promised) const {
+    DosError rewrite(const std::string& name, FileIdentity read, std::int64_t length, Handle& handle,
+                     bool& promised) const {
         Rewrite outcome = Rewrite::ready;
         const DosError result = openForRewrite(at(name), read, length, handle, outcome);
         promised = outcome == Rewrite::ready;
@@ -134,10 +134,8 @@ TEST(DosErrorFromErrno, MapsTheHostErrorsToTheirDosCodes) {
         int errorNumber;
         DosError code;
     } table[] = {
-        {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},  {EMFILE, 4},
-        {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},        {EISDIR, 5}, {ETXTBSY, 5},
-        {EEXIST, 5},  {EBADF, 6},   {EROFS, 150},      {ENXIO, 152}, {ENODEV, 152},
-        {EIO, 162},
+        {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4},  {ENFILE, 4},  {EACCES, 5},   {EPERM, 5},
+        {EISDIR, 5}, {ETXTBSY, 5}, {EEXIST, 5},       {EBADF, 6}, {EROFS, 150}, {ENXIO, 152}, {ENODEV, 152}, {EIO, 162},
     };
     for (const auto& row : table) {
         EXPECT_EQ(dosErrorFromErrno(row.errorNumber), row.code) << "errno " << row.errorNumber;
@@ -195,8 +193,7 @@ TEST_F(FileServicesTest, OpenForReadingNeverOpensAFifo) {
         bool regular = true;
         bool isRegular = true;
         if (isRegularEntry(at("fifo"), isRegular) != noError || isRegular) return 1;
-        if (openForReading(at("fifo"), handle, regular) != noError || regular || handle != -1)
-            return 2;
+        if (openForReading(at("fifo"), handle, regular) != noError || regular || handle != -1) return 2;
         usleep(200000);
         int writerStatus = 0;
         const pid_t done = waitpid(writer, &writerStatus, WNOHANG);
@@ -266,17 +263,11 @@ TEST_F(FileServicesTest, ReplacementTakesTheInputsGroupExtendedAttributesAndAclO
     if (setxattr(path("input.txt").c_str(), "user.note", note.data(), note.size(), 0) != 0)
         GTEST_SKIP() << "no extended attributes on this file system";
     // Owner rw-, user 12345 denied, owning group r--, mask r--, others ---.
-    const std::string denying =
-        testing::aclOf({{0x01, 6}, {0x02, 0, 12345}, {0x04, 4}, {0x10, 4}, {0x20, 0}});
-    ASSERT_EQ(setxattr(path("input.txt").c_str(), "system.posix_acl_access", denying.data(),
-                       denying.size(), 0),
-              0);
+    const std::string denying = testing::aclOf({{0x01, 6}, {0x02, 0, 12345}, {0x04, 4}, {0x10, 4}, {0x20, 0}});
+    ASSERT_EQ(setxattr(path("input.txt").c_str(), "system.posix_acl_access", denying.data(), denying.size(), 0), 0);
     // The directory's default ACL would give user 23456 the new file.
-    const std::string inherited =
-        testing::aclOf({{0x01, 7}, {0x02, 7, 23456}, {0x04, 5}, {0x10, 7}, {0x20, 5}});
-    ASSERT_EQ(setxattr(directory.c_str(), "system.posix_acl_default", inherited.data(),
-                       inherited.size(), 0),
-              0);
+    const std::string inherited = testing::aclOf({{0x01, 7}, {0x02, 7, 23456}, {0x04, 5}, {0x10, 7}, {0x20, 5}});
+    ASSERT_EQ(setxattr(directory.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0), 0);
 
     const int input = held("input.txt");
     std::string name;
@@ -386,8 +377,7 @@ TEST_F(FileServicesTest, RewriteKeepsTheFileAsItIsUntilItIsCut) {
     const ino_t inode = statusOf(path("memo.txt")).st_ino;
     Handle handle = -1;
     bool promised = false;
-    ASSERT_EQ(rewrite("memo.txt", identityOf("memo.txt"), 100000, handle, promised),
-              noError);
+    ASSERT_EQ(rewrite("memo.txt", identityOf("memo.txt"), 100000, handle, promised), noError);
     if (!promised) GTEST_SKIP() << "this file system cannot promise room for an overwrite";
     EXPECT_EQ(readFile("memo.txt"), "original text");
     EXPECT_EQ(statusOf(path("memo.txt")).st_size, 13);
@@ -409,8 +399,7 @@ TEST_F(FileServicesTest, RewriteThatCannotBeReservedIsDiskFullWithTheFileUntouch
     Handle handle = -1;
     bool promised = false;
     // Far beyond what any file system can hold: the reservation is refused (EFBIG or ENOSPC).
-    const DosError result = rewrite("memo.txt", identityOf("memo.txt"),
-                                           std::int64_t{1} << 62, handle, promised);
+    const DosError result = rewrite("memo.txt", identityOf("memo.txt"), std::int64_t{1} << 62, handle, promised);
     if (result == noError) {
         if (promised) closeHandle(handle);
         GTEST_SKIP() << "this file system does not reserve space";
@@ -620,9 +609,9 @@ TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
         EXPECT_EQ(location.name, row.resolvedName) << row.name;
         struct stat status {};
         if (row.resolvedName == "target.txt") {
-            ASSERT_EQ(fstatat(directoryDescriptor(location.directory), location.name.c_str(),
-                              &status, AT_SYMLINK_NOFOLLOW),
-                      0);
+            ASSERT_EQ(
+                fstatat(directoryDescriptor(location.directory), location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW),
+                0);
             EXPECT_EQ(status.st_ino, target) << row.name;
         }
     }

@@ -46,7 +46,8 @@ inline void appendUtf8(Bytes& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
         out.push_back(static_cast<std::uint8_t>(codePoint));
     } else if (codePoint < 0x800) {
-        out.insert(out.end(), {static_cast<std::uint8_t>(0xC0 | codePoint >> 6), static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F))});
+        out.insert(out.end(), {static_cast<std::uint8_t>(0xC0 | codePoint >> 6),
+                               static_cast<std::uint8_t>(0x80 | (codePoint & 0x3F))});
     } else {
         out.insert(out.end(), {static_cast<std::uint8_t>(0xE0 | codePoint >> 12),
                                static_cast<std::uint8_t>(0x80 | ((codePoint >> 6) & 0x3F)),
@@ -101,9 +102,12 @@ public:
     // ASCII, JIS X 0208 pairs and half-width katakana, as JIS can hold them.
     Bytes validSjis(std::size_t length) {
         return runsOf(length, 3, [this](std::uint32_t kind, Bytes& out) {
-            if (kind == 0) out.push_back(plainAscii());
-            else if (kind == 1) sjisPair(out);
-            else out.push_back(inRange(0xA1, 0xDF));
+            if (kind == 0)
+                out.push_back(plainAscii());
+            else if (kind == 1)
+                sjisPair(out);
+            else
+                out.push_back(inRange(0xA1, 0xDF));
         });
     }
 
@@ -201,8 +205,9 @@ public:
                 codePoint = below(4) == 0 ? 0x80 : 0xE000 + below(1880);
             } else {
                 const auto& supplement = roundTripPointers().jis0212;
-                codePoint = below(2) ? 0xE000 + below(1880)
-                                     : jis0212CodePoints[supplement[below(static_cast<std::uint32_t>(supplement.size()))]];
+                codePoint = below(2)
+                                ? 0xE000 + below(1880)
+                                : jis0212CodePoints[supplement[below(static_cast<std::uint32_t>(supplement.size()))]];
             }
             appendUtf8(out, codePoint);
         });
@@ -239,9 +244,9 @@ inline ::testing::AssertionResult sameBytes(const Bytes& actual, const Bytes& ex
         }
         return text;
     };
-    return ::testing::AssertionFailure()
-           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
-           << at << "\n  actual:   " << window(actual) << "\n  expected: " << window(expected);
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at " << at << "\n  actual:   " << window(actual)
+                                         << "\n  expected: " << window(expected);
 }
 
 }  // namespace xel::testing

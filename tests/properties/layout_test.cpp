@@ -28,10 +28,9 @@ struct NamedConverter {
 };
 
 constexpr NamedConverter allConverters[] = {
-    {"sjisToEuc", sjisToEuc},   {"eucToSjis", eucToSjis},   {"sjisToJis", sjisToJis},
-    {"eucToJis", eucToJis},     {"jisToSjis", jisToSjis},   {"jisToEuc", jisToEuc},
-    {"jisToJis", jisToJis},     {"copyThrough", copyThrough}, {"sjisToUtf8", sjisToUtf8},
-    {"eucToUtf8", eucToUtf8},   {"jisToUtf8", jisToUtf8},   {"utf8ToSjis", utf8ToSjis},
+    {"sjisToEuc", sjisToEuc},   {"eucToSjis", eucToSjis}, {"sjisToJis", sjisToJis}, {"eucToJis", eucToJis},
+    {"jisToSjis", jisToSjis},   {"jisToEuc", jisToEuc},   {"jisToJis", jisToJis},   {"copyThrough", copyThrough},
+    {"sjisToUtf8", sjisToUtf8}, {"eucToUtf8", eucToUtf8}, {"jisToUtf8", jisToUtf8}, {"utf8ToSjis", utf8ToSjis},
     {"utf8ToEuc", utf8ToEuc},   {"utf8ToJis", utf8ToJis},
 };
 
@@ -51,12 +50,16 @@ Bytes mixedText(std::size_t size, std::uint32_t seed) {
         seed = seed * 1664525 + 1013904223;
         return seed >> 8;
     };
-    const Bytes escapes[] = {hex("1B 24 42"), hex("1B 24 40"), hex("1B 4B"), hex("1B 28 4A"),
-                             hex("1B 28 42"), hex("1B 48"),    hex("1B 28 49"), hex("0E"), hex("0F")};
+    const Bytes escapes[] = {hex("1B 24 42"), hex("1B 24 40"), hex("1B 4B"), hex("1B 28 4A"), hex("1B 28 42"),
+                             hex("1B 48"),    hex("1B 28 49"), hex("0E"),    hex("0F")};
     // Kana, 8-bit bytes after a run in 7-bit mode, ESC and 8-bit bytes, kanji-in after SO.
     // UTF-8: kana and a kanji, and a character that only a replacement can write.
-    const Bytes growing[] = {hex("B1"), hex("88 9F 80"), hex("B0 A1 80"), hex("1B B1"),
-                             hex("0E 31 1B 4B 1B 48"), hex("8E B1 B0 A1 8F A2 AF"),
+    const Bytes growing[] = {hex("B1"),
+                             hex("88 9F 80"),
+                             hex("B0 A1 80"),
+                             hex("1B B1"),
+                             hex("0E 31 1B 4B 1B 48"),
+                             hex("8E B1 B0 A1 8F A2 AF"),
                              hex("EF BD B1 E4 BA 9C 41 F0 9F 98 80")};
     while (text.size() < size) {
         const unsigned length = next() % 300;
@@ -129,8 +132,8 @@ void expectTailCutAnywhere(const CutTail& cut, std::size_t boundary, std::initia
         expected.insert(expected.end(), fill, cut.fill);
         expected.insert(expected.end(), cut.tailOutput.begin(), cut.tailOutput.end());
         for (const int blocks : pools) {
-            SCOPED_TRACE(::testing::Message() << "the tail " << before << " bytes before the boundary at "
-                                              << boundary << ", " << blocks << " blocks");
+            SCOPED_TRACE(::testing::Message() << "the tail " << before << " bytes before the boundary at " << boundary
+                                              << ", " << blocks << " blocks");
             EXPECT_TRUE(sameBytes(convertWithPool(blocks, file, cut.converter).output, expected));
         }
     }
@@ -149,7 +152,10 @@ TEST_F(LayoutTest, EveryConverterGivesTheSameBytesInEveryLayout) {
     Bytes utf8 = generator.utf8Holdable(3 * blockSize + 9000, TextGenerator::codeForEuc);
     for (std::size_t at = 100; at < utf8.size(); at += 700) utf8[at] = static_cast<std::uint8_t>(0x80 + at % 0x80);
     const std::pair<const char*, const Bytes*> inputs[] = {
-        {"mixed text", &mixed}, {"any bytes", &anyBytes}, {"Shift-JIS", &sjis}, {"EUC", &euc},
+        {"mixed text", &mixed},
+        {"any bytes", &anyBytes},
+        {"Shift-JIS", &sjis},
+        {"EUC", &euc},
         {"UTF-8 with invalid bytes", &utf8},
     };
     runSettings.replaceUnconvertible = 1;
@@ -273,7 +279,8 @@ TEST_F(LayoutTest, AConversionStopsAtTheSameSequenceInEveryLayout) {
             usePool(20);
             text = runFile(generator.eucThroughUtf8(3 * blockSize, true), eucToJis).output;
         }
-        for (const std::size_t cut : {std::size_t{0}, text.size() / 3, std::size_t{blockSize} - 1, std::size_t{blockSize}, 2 * std::size_t{blockSize} + 1}) {
+        for (const std::size_t cut : {std::size_t{0}, text.size() / 3, std::size_t{blockSize} - 1,
+                                      std::size_t{blockSize}, 2 * std::size_t{blockSize} + 1}) {
             // The cut moved to the start of a character: after an ASCII byte of the text.
             std::size_t at = std::min(cut, text.size());
             while (at > 0 && (text[at - 1] >= 0x80 || text[at - 1] == 0x1B)) --at;
@@ -285,8 +292,8 @@ TEST_F(LayoutTest, AConversionStopsAtTheSameSequenceInEveryLayout) {
             usePool(20);
             const Bytes expected = before.empty() ? Bytes{} : runFile(before, c.converter).output;
             for (const int blocks : {20, 2, 3, 5}) {
-                SCOPED_TRACE(::testing::Message() << nameOf(c.converter) << ", stopped after " << at << " bytes, "
-                                                  << blocks << " blocks");
+                SCOPED_TRACE(::testing::Message()
+                             << nameOf(c.converter) << ", stopped after " << at << " bytes, " << blocks << " blocks");
                 const FileRun run = convertWithPool(blocks, input, c.converter);
                 EXPECT_TRUE(run.unconvertible);
                 EXPECT_FALSE(run.stopped);
@@ -330,7 +337,8 @@ TEST_F(LayoutTest, SequencesCutByABlockBoundary) {
     for (const bool sevenBit : {false, true}) {
         runSettings.sevenBit = sevenBit;
         for (const Case& c : cases) {
-            const std::pair<std::size_t, std::size_t> rounds[] = {{0, blockSize}, {700, blockSize}, {700, 2 * blockSize}};
+            const std::pair<std::size_t, std::size_t> rounds[] = {
+                {0, blockSize}, {700, blockSize}, {700, 2 * blockSize}};
             for (const auto& [leadInCount, boundary] : rounds) {
                 SCOPED_TRACE(::testing::Message() << nameOf(c.converter) << (sevenBit ? " /7 " : " /8 ") << c.sequence
                                                   << " after a lead-in of " << leadInCount);
@@ -367,27 +375,31 @@ const std::vector<BoundaryCase> boundaryCases = {
     {sjisToJis, true, {"B1 B2 88 9F 41", "88 9F B1 41", "B1 88"}, {"B1 41"}},
     {eucToJis, false, {"B0 A1 B0 A1", "8E B1 8F A2 AF", "B0 0A"}, {"8E B1", "B0 A1 41"}},
     {eucToJis, true, {"8E B1 B0 A1 8E B2", "8F A2 AF 8E B1"}, {"8E B1 41"}},
-    {jisToSjis, false,
+    {jisToSjis,
+     false,
      {"1B 24 42 30 21 21 21 1B 28 4A", "1B 4B 30 21 1B 48", "1B 28 49 31", "1B 24 41 30", "1B 24 42 30 1B 28 4A"},
      {"1B 24 42 30 21 1B 28 4A"}},
     {jisToSjis, true, {"0E 31 0D 0F", "1B 24 42 30 21 0E 31"}, {"1B 4B 30 21 1B 48"}},
-    {jisToEuc, false, {"1B 24 40 30 21 1B 28 42", "1B B1", "1B 24 42 30 0D 41"},
+    {jisToEuc,
+     false,
+     {"1B 24 40 30 21 1B 28 42", "1B B1", "1B 24 42 30 0D 41"},
      {"B1", "1B 24 42 30 21 30 21 1B 28 4A"}},
     {jisToEuc, true, {"0E 31 32 0F 41", "1B 24 42 7F 7F"}, {"0E 31 0F"}},
-    {jisToJis, false, {"1B 24 42 1B 24 42 30 21 1B 28 4A 1B 28 42", "1B 4B 30 21 0D 0A 30 21"},
+    {jisToJis,
+     false,
+     {"1B 24 42 1B 24 42 30 21 1B 28 4A 1B 28 42", "1B 4B 30 21 0D 0A 30 21"},
      {"1B 28 42", "1B 4B 30 21 1B 48"}},
     {jisToJis, true, {"0E 31 1B 24 42 30 21", "B1 B2 41"}, {"B1 41"}},
     // The conversions to and from UTF-8, with /R: sequences that convert, and sequences that are
     // replaced, whole and cut.
     {sjisToUtf8, false, {"88 9F 82 A0", "B1 80", "81 0A", "85 40", "F0 40", "88"}, {"B1", "88 9F"}},
-    {eucToUtf8, false, {"B0 A1", "8E B1", "8F B0 A1", "8F F0 40", "8F A1 41", "A1 8E B1", "8F"},
-     {"8E B1", "8F B0 A1"}},
-    {jisToUtf8, false,
+    {eucToUtf8, false, {"B0 A1", "8E B1", "8F B0 A1", "8F F0 40", "8F A1 41", "A1 8E B1", "8F"}, {"8E B1", "8F B0 A1"}},
+    {jisToUtf8,
+     false,
      {"1B 24 42 30 21 21 21 1B 28 42", "1B 28 49 31 1B 28 4A", "1B 24 41 30", "1B 24 42 30 0A", "B1"},
      {"1B 24 42 30 21 1B 28 42", "1B 28 49 31 1B 28 42"}},
     {jisToUtf8, true, {"0E 31 0F", "0E 60 0F"}, {"0E 31 0F"}},
-    {utf8ToSjis, false, {"E4 BA 9C", "EF BD B1", "C2 A5", "F0 9F 98 80", "E3 81 41", "E3"},
-     {"EF BD B1", "C3 A9"}},
+    {utf8ToSjis, false, {"E4 BA 9C", "EF BD B1", "C2 A5", "F0 9F 98 80", "E3 81 41", "E3"}, {"EF BD B1", "C3 A9"}},
     {utf8ToEuc, false, {"E4 BA 9C", "EF BD B1", "E4 B8 82", "EE 80 80", "ED A0 80"}, {"C3 A9", "E4 B8 82"}},
     {utf8ToJis, false, {"E4 BA 9C E3 81 82", "EF BD B1 E4 BA 9C", "F0 9F 98 80", "E4"}, {"E4 BA 9C 41"}},
     {utf8ToJis, true, {"EF BD B1 E4 BA 9C", "EF BD B1 80"}, {"EF BD B1 41"}},

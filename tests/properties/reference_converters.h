@@ -61,9 +61,12 @@ inline Bytes sjisToEuc(const Bytes& in) {
             } else if (isSjisTrail(c)) {
                 const unsigned row = (2 * b) % 128;
                 unsigned e1, j2;
-                if (c <= 0x7E) e1 = row + 0x1F, j2 = c - 0x1F;
-                else if (c <= 0x9E) e1 = row + 0x1F, j2 = c - 0x20;
-                else e1 = row + 0x20, j2 = c - 0x7E;
+                if (c <= 0x7E)
+                    e1 = row + 0x1F, j2 = c - 0x1F;
+                else if (c <= 0x9E)
+                    e1 = row + 0x1F, j2 = c - 0x20;
+                else
+                    e1 = row + 0x20, j2 = c - 0x7E;
                 out.push_back((e1 | 0x80) & 0xFF);
                 out.push_back((j2 | 0x80) & 0xFF);
             } else {
@@ -341,8 +344,10 @@ inline Bytes fromJis(const Bytes& in, JisTarget target, const JisSettings& s) {
             }
         } else if (kanji) {
             if (b < 0x21) {
-                if (target == JisTarget::jis) jis.jisByte(inputShifted ? b | 0x80 : b);
-                else jis.raw(b);
+                if (target == JisTarget::jis)
+                    jis.jisByte(inputShifted ? b | 0x80 : b);
+                else
+                    jis.raw(b);
                 continue;
             }
             if (r.atEnd()) {

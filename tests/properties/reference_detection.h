@@ -58,11 +58,16 @@ inline std::uint8_t detect(Carry& carry, const std::uint8_t* buffer, std::size_t
         if (state == 0) {
             if (i == count) break;
             const unsigned b = buffer[i++];
-            if (b == 0x1B) state = 3;
-            else if (b == 0x8E) state = 8;
-            else if (b >= 0x81 && b <= 0x9F) state = 1;
-            else if (isKana(b) || b == 0xFD || b == 0xFE) state = 2;
-            else if (b >= 0xE0 && b <= 0xFC) state = 5;
+            if (b == 0x1B)
+                state = 3;
+            else if (b == 0x8E)
+                state = 8;
+            else if (b >= 0x81 && b <= 0x9F)
+                state = 1;
+            else if (isKana(b) || b == 0xFD || b == 0xFE)
+                state = 2;
+            else if (b >= 0xE0 && b <= 0xFC)
+                state = 5;
             continue;
         }
         if (i == count) {

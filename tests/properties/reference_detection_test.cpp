@@ -15,8 +15,8 @@ namespace xel::testing {
 namespace {
 
 const Bytes detectionTokens[] = {
-    {0x1B}, {'$'}, {'B'}, {'@'}, {'K'}, {0x1B, '$', 'B'}, {0x1B, 'K'}, {0x1B, '(', 'B'}, {0x8E}, {0x88},
-    {0x9F}, {0x40}, {0xA0}, {0xA4, 0xA2}, {0xE0}, {0xE0, 0xA1}, {0xFD}, {0xFF}, {0x80}, {0x0A},
+    {0x1B}, {'$'},  {'B'},  {'@'},        {'K'},  {0x1B, '$', 'B'}, {0x1B, 'K'}, {0x1B, '(', 'B'}, {0x8E}, {0x88},
+    {0x9F}, {0x40}, {0xA0}, {0xA4, 0xA2}, {0xE0}, {0xE0, 0xA1},     {0xFD},      {0xFF},           {0x80}, {0x0A},
 };
 
 Bytes detectionSoup(TextGenerator& generator, std::size_t length) {
@@ -43,7 +43,8 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
         if (round % 8 == 0) {
             // A kana pair, then about as many bytes that decide nothing as the look-ahead reads.
             Bytes probe = {generator.inRange(0xA1, 0xDF), generator.inRange(0xA1, 0xDF)};
-            for (std::uint32_t n = 250 + generator.below(12); n > 0; --n) probe.push_back(generator.inRange(0x20, 0x7E));
+            for (std::uint32_t n = 250 + generator.below(12); n > 0; --n)
+                probe.push_back(generator.inRange(0x20, 0x7E));
             input.insert(input.begin(), probe.begin(), probe.end());
         }
         const bool toStdout = generator.below(2) == 0;
@@ -52,7 +53,8 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
         reference::Carry carry;
         std::size_t start = 0;
         while (start < input.size()) {
-            const std::size_t piece = std::min<std::size_t>(input.size() - start, 1 + generator.below(size < 40 ? 6 : 600));
+            const std::size_t piece =
+                std::min<std::size_t>(input.size() - start, 1 + generator.below(size < 40 ? 6 : 600));
             const Bytes buffer(input.begin() + static_cast<std::ptrdiff_t>(start),
                                input.begin() + static_cast<std::ptrdiff_t>(start + piece));
             start += piece;
@@ -64,7 +66,8 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
                 break;
             }
             ASSERT_EQ(detectionCarry.pendingState, carry.pendingState) << toHex(input) << "\nbuffer " << toHex(buffer);
-            ASSERT_EQ(detectionCarry.ambiguityFlags, carry.ambiguityFlags) << toHex(input) << "\nbuffer " << toHex(buffer);
+            ASSERT_EQ(detectionCarry.ambiguityFlags, carry.ambiguityFlags)
+                << toHex(input) << "\nbuffer " << toHex(buffer);
         }
     }
     runSettings = RunSettings{};

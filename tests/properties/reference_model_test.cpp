@@ -18,9 +18,34 @@ using reference::JisSettings;
 using reference::JisTarget;
 
 const Bytes soupTokens[] = {
-    {0x1B}, {'$'}, {'('}, {'B'}, {'@'}, {'J'}, {'H'}, {'K'}, {'I'}, {0x0E}, {0x0F}, {0x0D}, {0x0A},
-    {0x1B, '$', 'B'}, {0x1B, '$', '@'}, {0x1B, 'K'}, {0x1B, '(', 'J'}, {0x1B, '(', 'B'}, {0x1B, '(', 'H'},
-    {0x1B, 'H'}, {0x1B, '(', 'I'}, {0x1B, '$', 'A'}, {0x1B, 0x1B}, {0x8E}, {0x8F}, {0x80}, {0xA0}, {0xFF},
+    {0x1B},
+    {'$'},
+    {'('},
+    {'B'},
+    {'@'},
+    {'J'},
+    {'H'},
+    {'K'},
+    {'I'},
+    {0x0E},
+    {0x0F},
+    {0x0D},
+    {0x0A},
+    {0x1B, '$', 'B'},
+    {0x1B, '$', '@'},
+    {0x1B, 'K'},
+    {0x1B, '(', 'J'},
+    {0x1B, '(', 'B'},
+    {0x1B, '(', 'H'},
+    {0x1B, 'H'},
+    {0x1B, '(', 'I'},
+    {0x1B, '$', 'A'},
+    {0x1B, 0x1B},
+    {0x8E},
+    {0x8F},
+    {0x80},
+    {0xA0},
+    {0xFF},
 };
 
 // Mostly the tokens above, otherwise a byte from a range that each reader treats its own way.
@@ -48,8 +73,10 @@ struct Variant {
 };
 
 const Variant variants[] = {
-    {"/J", {false, '$', 'B', '(', 'J'}},  {"/OJ", {false, '$', '@', '(', 'J'}},
-    {"/BJ", {false, '$', 'B', '(', 'B'}}, {"/NJ", {false, 0, 'K', 0, 'H'}},
+    {"/J", {false, '$', 'B', '(', 'J'}},
+    {"/OJ", {false, '$', '@', '(', 'J'}},
+    {"/BJ", {false, '$', 'B', '(', 'B'}},
+    {"/NJ", {false, 0, 'K', 0, 'H'}},
 };
 
 using ReferenceModelTest = ConverterTest;
@@ -71,13 +98,18 @@ TEST_F(ReferenceModelTest, EveryConverterWritesWhatThePlainRulesGive) {
             runSettings.jisKanjiIn = escapeWord(settings.inIntermediate, settings.inFinal);
             runSettings.jisKanjiOut = escapeWord(settings.outIntermediate, settings.outFinal);
             for (const Bytes& input : inputs) {
-                SCOPED_TRACE(::testing::Message() << variant.option << (sevenBit ? " /7 " : " /8 ")
-                                                  << "input " << toHex(Bytes(input.begin(), input.begin() + std::min<std::ptrdiff_t>(std::ssize(input), 24))));
+                SCOPED_TRACE(::testing::Message()
+                             << variant.option << (sevenBit ? " /7 " : " /8 ") << "input "
+                             << toHex(Bytes(input.begin(),
+                                            input.begin() + std::min<std::ptrdiff_t>(std::ssize(input), 24))));
                 EXPECT_TRUE(sameBytes(runFile(input, sjisToJis).output, reference::sjisToJis(input, settings)));
                 EXPECT_TRUE(sameBytes(runFile(input, eucToJis).output, reference::eucToJis(input, settings)));
-                EXPECT_TRUE(sameBytes(runFile(input, jisToSjis).output, reference::fromJis(input, JisTarget::sjis, settings)));
-                EXPECT_TRUE(sameBytes(runFile(input, jisToEuc).output, reference::fromJis(input, JisTarget::euc, settings)));
-                EXPECT_TRUE(sameBytes(runFile(input, jisToJis).output, reference::fromJis(input, JisTarget::jis, settings)));
+                EXPECT_TRUE(
+                    sameBytes(runFile(input, jisToSjis).output, reference::fromJis(input, JisTarget::sjis, settings)));
+                EXPECT_TRUE(
+                    sameBytes(runFile(input, jisToEuc).output, reference::fromJis(input, JisTarget::euc, settings)));
+                EXPECT_TRUE(
+                    sameBytes(runFile(input, jisToJis).output, reference::fromJis(input, JisTarget::jis, settings)));
                 if (&variant == &variants[0] && !sevenBit) {
                     EXPECT_TRUE(sameBytes(runFile(input, sjisToEuc).output, reference::sjisToEuc(input)));
                     EXPECT_TRUE(sameBytes(runFile(input, eucToSjis).output, reference::eucToSjis(input)));
@@ -111,7 +143,8 @@ TEST_F(ReferenceModelTest, EveryUtf8ConverterWritesWhatThePlainRulesGive) {
     const Case cases[] = {
         {"sjisToUtf8", sjisToUtf8, [](const Bytes& in, const JisSettings&) { return reference::sjisToUtf8(in); }},
         {"eucToUtf8", eucToUtf8, [](const Bytes& in, const JisSettings&) { return reference::eucToUtf8(in); }},
-        {"jisToUtf8", jisToUtf8, [](const Bytes& in, const JisSettings& s) { return reference::jisToUtf8(in, s.sevenBit); }},
+        {"jisToUtf8", jisToUtf8,
+         [](const Bytes& in, const JisSettings& s) { return reference::jisToUtf8(in, s.sevenBit); }},
         {"utf8ToSjis", utf8ToSjis, [](const Bytes& in, const JisSettings&) { return reference::utf8ToSjis(in); }},
         {"utf8ToEuc", utf8ToEuc, [](const Bytes& in, const JisSettings&) { return reference::utf8ToEuc(in); }},
         {"utf8ToJis", utf8ToJis, [](const Bytes& in, const JisSettings& s) { return reference::utf8ToJis(in, s); }},
@@ -125,8 +158,10 @@ TEST_F(ReferenceModelTest, EveryUtf8ConverterWritesWhatThePlainRulesGive) {
             runSettings.jisKanjiOut = escapeWord(settings.outIntermediate, settings.outFinal);
             for (const Case& c : cases) {
                 for (const Bytes& input : inputs) {
-                    SCOPED_TRACE(::testing::Message() << c.name << " " << variant->option << (sevenBit ? " /7 " : " /8 ")
-                                                      << "input " << toHex(Bytes(input.begin(), input.begin() + std::min<std::ptrdiff_t>(std::ssize(input), 24))));
+                    SCOPED_TRACE(::testing::Message()
+                                 << c.name << " " << variant->option << (sevenBit ? " /7 " : " /8 ") << "input "
+                                 << toHex(Bytes(input.begin(),
+                                                input.begin() + std::min<std::ptrdiff_t>(std::ssize(input), 24))));
                     const reference::Utf8Result plain = c.plain(input, settings);
                     runSettings.replaceUnconvertible = 1;
                     const FileRun replaced = runFile(input, c.converter);

@@ -12,8 +12,8 @@
 namespace xel::reference {
 
 struct Utf8Result {
-    Bytes replaced;           // with /R
-    Bytes stopped;            // without: the output of the text before the first unconvertible sequence
+    Bytes replaced;  // with /R
+    Bytes stopped;   // without: the output of the text before the first unconvertible sequence
     bool unconvertible = false;
 };
 
@@ -115,8 +115,10 @@ inline Utf8Result eucToUtf8(const Bytes& in) {
         }
         const unsigned c = r.next();
         if (b == 0x8E) {
-            if (c >= 0xA1 && c <= 0xDF) d.codePoint(0xFF61 + c - 0xA1);
-            else errorBefore(c);
+            if (c >= 0xA1 && c <= 0xDF)
+                d.codePoint(0xFF61 + c - 0xA1);
+            else
+                errorBefore(c);
         } else if (b == 0x8F) {
             if (!isEuc(c)) {
                 errorBefore(c);
@@ -133,12 +135,16 @@ inline Utf8Result eucToUtf8(const Bytes& in) {
             } else if (isEuc(e)) {
                 codePoint = jis0212CodePoints[(c - 0xA1) * 94 + e - 0xA1];
             }
-            if (codePoint != 0) d.codePoint(codePoint);
-            else errorBefore(e);
+            if (codePoint != 0)
+                d.codePoint(codePoint);
+            else
+                errorBefore(e);
         } else {
             const std::uint32_t codePoint = isEuc(c) ? jis0208CodePoints[(b - 0xA1) * 94 + c - 0xA1] : 0;
-            if (codePoint != 0) d.codePoint(codePoint);
-            else errorBefore(c);
+            if (codePoint != 0)
+                d.codePoint(codePoint);
+            else
+                errorBefore(c);
         }
     }
     return d.finish();
@@ -200,11 +206,15 @@ inline Utf8Result jisToUtf8(const Bytes& in, bool sevenBit) {
         } else if (b < 0x21) {
             d.byte(b);
         } else if (b >= 0x80) {
-            if (b >= 0xA1 && b <= 0xDF) d.codePoint(0xFF61 + b - 0xA1);
-            else d.error();
+            if (b >= 0xA1 && b <= 0xDF)
+                d.codePoint(0xFF61 + b - 0xA1);
+            else
+                d.error();
         } else if (mode == kana || shifted) {
-            if (b <= 0x5F) d.codePoint(0xFF61 + b - 0x21);
-            else d.error();
+            if (b <= 0x5F)
+                d.codePoint(0xFF61 + b - 0x21);
+            else
+                d.error();
         } else {
             d.byte(b);
         }
@@ -222,10 +232,14 @@ inline std::vector<std::int32_t> utf8CodePoints(const Bytes& in) {
         int needed = 0;
         unsigned low = 0x80, high = 0xBF;
         std::int32_t codePoint = static_cast<std::int32_t>(b);
-        if (b >= 0xC2 && b <= 0xDF) needed = 1, codePoint = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF) needed = 2, codePoint = b & 0x0F, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
-        else if (b >= 0xF0 && b <= 0xF4) needed = 3, codePoint = b & 0x07, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
-        else if (b >= 0x80) codePoint = -1;
+        if (b >= 0xC2 && b <= 0xDF)
+            needed = 1, codePoint = b & 0x1F;
+        else if (b >= 0xE0 && b <= 0xEF)
+            needed = 2, codePoint = b & 0x0F, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+        else if (b >= 0xF0 && b <= 0xF4)
+            needed = 3, codePoint = b & 0x07, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+        else if (b >= 0x80)
+            codePoint = -1;
         while (needed > 0 && codePoint >= 0) {
             if (at < in.size() && in[at] >= low && in[at] <= high) {
                 codePoint = (codePoint << 6) | (in[at++] & 0x3F);

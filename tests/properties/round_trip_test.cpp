@@ -184,8 +184,10 @@ TEST_F(RoundTripTest, SjisHighLeadsThroughEucKeepTheirCharacters) {
     for (std::size_t i = 0; i < sjis.size(); ++i) {
         const bool ibm = sjis[i] >= 0xFA && sjis[i] <= 0xFC;
         if (!ibm && isSjisLead(sjis[i])) withoutIbm.push_back(sjis[i++]);
-        if (!ibm) withoutIbm.push_back(sjis[i]);
-        else ++i;
+        if (!ibm)
+            withoutIbm.push_back(sjis[i]);
+        else
+            ++i;
     }
     EXPECT_TRUE(sameBytes(convert(convert(withoutIbm, sjisToEuc), eucToSjis), withoutIbm));
 }

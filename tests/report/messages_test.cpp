@@ -14,12 +14,11 @@ namespace {
 using testing::Redirect;
 
 // The length of every entry, in number order; entry 2 is our own authorship line.
-constexpr int expectedLengths[messageCount] = {
-    25, -1, 40, 51, 12, 17, 11, 11, 13, 15, 21, 21, 21, 25, 19, 12, 12, 12, 18, 14,
-    14, 19, 30, 19, 24, 26, 21, 27, 14, 31, 15, 31, 10, 4,  4,  6,  14, 8,  8,  10, 7,  8,
-    9,  17, 6,  7,  15, 15, 19, 10, 10, 10, 30, 24, 16, 15, 14, 15, 14, 29, 19, 35,
-    13, 29, 13, 29, 15, 31, 12, 17, 16, 17, 29, 1,  38, 1,  24, 23, 15, 22, 1,  16,
-    31, 18, 27, 28, 15, 1,  24};
+constexpr int expectedLengths[messageCount] = {25, -1, 40, 51, 12, 17, 11, 11, 13, 15, 21, 21, 21, 25, 19, 12, 12, 12,
+                                               18, 14, 14, 19, 30, 19, 24, 26, 21, 27, 14, 31, 15, 31, 10, 4,  4,  6,
+                                               14, 8,  8,  10, 7,  8,  9,  17, 6,  7,  15, 15, 19, 10, 10, 10, 30, 24,
+                                               16, 15, 14, 15, 14, 29, 19, 35, 13, 29, 13, 29, 15, 31, 12, 17, 16, 17,
+                                               29, 1,  38, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24};
 
 TEST(MessageTable, EveryEntryHasItsLength) {
     for (int number = 1; number <= messageCount; ++number) {
@@ -104,8 +103,7 @@ TEST_F(ConsoleOutput, ReturnOnlyInOverwriteMode) {
 }
 
 TEST_F(ConsoleOutput, BannerFollowsQuieterNotQuiet) {
-    const std::string banner =
-        std::string(messageText(1).view()) + "\n" + std::string(messageText(2).view()) + "\n";
+    const std::string banner = std::string(messageText(1).view()) + "\n" + std::string(messageText(2).view()) + "\n";
     struct Case {
         std::uint8_t quiet, quieter;
         bool shown;

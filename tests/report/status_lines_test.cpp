@@ -148,8 +148,7 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
         });
         const std::string path = ("DIR/" + name).substr(0, 79);
         std::string converting = ("Converting: " + path).substr(0, 79);
-        const std::string suffix =
-            std::string(nameLength < 14 ? 14 - nameLength : 1, ' ') + "(EUC to Shift-JIS)";
+        const std::string suffix = std::string(nameLength < 14 ? 14 - nameLength : 1, ' ') + "(EUC to Shift-JIS)";
         converting += suffix.substr(0, 79 - converting.size());
         EXPECT_EQ(written, converting + "\n Converted: " + path + suffix + "\n");
     }
@@ -157,8 +156,7 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
 
 TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
     runSettings.displayMode = 0;
-    EXPECT_EQ(capturedStderr([] { printSkipped(messageEmpty); }),
-              "   Skipped: DOC/MEMO.TXT      File is empty.\n");
+    EXPECT_EQ(capturedStderr([] { printSkipped(messageEmpty); }), "   Skipped: DOC/MEMO.TXT      File is empty.\n");
     setFile("", "a long name.txt");
     EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotIdentify); }),
               "   Skipped: a long name.txt Cannot identify KANJI code.\n");

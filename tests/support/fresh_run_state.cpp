@@ -10,9 +10,7 @@ namespace xel::testing {
 namespace {
 
 class FreshRunState : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        startRun();
-    }
+    void OnTestStart(const ::testing::TestInfo&) override { startRun(); }
 };
 
 const bool registered = [] {

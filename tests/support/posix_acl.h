@@ -9,7 +9,7 @@
 namespace xel::testing {
 
 struct AclEntry {
-    std::uint16_t tag;  // 0x01 owner, 0x02 a user, 0x04 owning group, 0x08 a group, 0x10 mask, 0x20 others
+    std::uint16_t tag;          // 0x01 owner, 0x02 a user, 0x04 owning group, 0x08 a group, 0x10 mask, 0x20 others
     std::uint16_t permissions;  // 4 read, 2 write, 1 execute
     std::uint32_t id = ~0u;     // the user or group of 0x02 and 0x08 entries
 };

@@ -44,8 +44,7 @@ int refuseLock(const char* call) {
 }
 
 bool isRecordLock(int command) {
-    return command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK ||
-           command == F_OFD_SETLKW;
+    return command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK || command == F_OFD_SETLKW;
 }
 
 }  // namespace
