@@ -172,7 +172,7 @@ private:
     void takeFirstChunk() {
         Unit& unit = units_[0];
         unit.taken = true;
-        const std::size_t blocks = static_cast<std::size_t>(filePlan.lastIndex - filePlan.inputIndex + 1);
+        const std::size_t blocks = static_cast<std::size_t>(filePlan.lastIndex) - filePlan.inputIndex + 1;
         unit.size = blocks * blockSize;
         unit.input.reserve(capacity_, 0);
         for (std::size_t i = 0; i < blocks; ++i) {
