@@ -85,18 +85,6 @@ TEST(HostileFiles, DirectorySwappedForALinkDuringTheRunChangesNothing) {
 
 bool straceWorks() { return system("strace -f -o /dev/null true >/dev/null 2>&1") == 0; }
 
-// A sanitizer's runtime writes on its own, and LeakSanitizer refuses to run under ptrace.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool builtWithSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool builtWithSanitizer = true;
-#else
-constexpr bool builtWithSanitizer = false;
-#endif
-#else
-constexpr bool builtWithSanitizer = false;
-#endif
 
 // In a directory that others may write, another user renames a file of theirs onto the temporary
 // file's name once it is written (here while its flush is held up): the run must not rename that

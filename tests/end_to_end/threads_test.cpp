@@ -120,6 +120,7 @@ TEST(Threads, SettingWords) {
 TEST(Threads, NoThreadToStartLeavesTheOneThreadRoad) {
     constexpr uid_t nobody = 65534;
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as a user whose process count it limits";
+    if (builtWithSanitizer) GTEST_SKIP() << "a sanitizer's runtime needs threads of its own";
     SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);
     if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is not installed";
     ScratchDirectory directory;
