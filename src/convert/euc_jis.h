@@ -73,7 +73,7 @@ struct EucToJis {
     }
     static void kernel(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
                        ConversionState& state) {
-        convertCharactersToJis<fast::eucPairAsJis>(input, end, output, state.jis);
+        convertCharactersToJis<fast::EucPairsAsJis, true>(input, end, output, state.jis);
     }
 };
 

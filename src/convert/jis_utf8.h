@@ -185,7 +185,7 @@ struct Utf8ToJis {
     }
     static void kernel(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
                        ConversionState& state) {
-        convertCharactersToJis<fast::utf8SequenceAsJis>(input, end, output, state.jis);
+        convertCharactersToJis<fast::Utf8SequencesAsJis, false>(input, end, output, state.jis);
     }
 };
 

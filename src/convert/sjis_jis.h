@@ -66,7 +66,7 @@ struct SjisToJis {
     }
     static void kernel(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
                        ConversionState& state) {
-        convertCharactersToJis<fast::sjisPairAsJis>(input, end, output, state.jis);
+        convertCharactersToJis<fast::SjisPairsAsJis, true>(input, end, output, state.jis);
     }
 };
 

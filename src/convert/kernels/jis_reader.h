@@ -124,7 +124,7 @@ inline void convertJisRuns(const std::uint8_t*& input, const std::uint8_t* end, 
     while (in < end) {
         if (in[0] == escapeByte) {
             // Every escape that the loop takes is at most three bytes, all inside the stretch.
-            const unsigned after = in[1] | (in[2] << 8);
+            const unsigned after = in[1] | (unsigned{in[2]} << 8);
             bool opens;
             std::uint32_t length = 3;
             if (after == ('(' | 'B' << 8) || after == ('(' | 'J' << 8) || after == ('(' | 'H' << 8)) {
