@@ -4,6 +4,7 @@
 #pragma once
 #include "convert/conversion_state.h"
 #include "convert/jis_output.h"
+#include "convert/kernels/jis_writer.h"
 #include "convert/jis_reader.h"
 #include "convert/stretch.h"
 #include "detect/byte_classes.h"
@@ -57,20 +58,23 @@ bool eucCharacterToJis(Access& io, JisOutputState& jis) {
 
 // Characters of at most 3 bytes (0x8F and two). The most a byte can write is a single byte after a run in 7-bit mode: the
 // kanji-out escape, SO and the byte, 5 bytes. In roman text with nothing shifted, ASCII goes
-// out as it is.
+// out as it is; the fast loop takes the ASCII and the pairs, with the escapes between them.
 struct EucToJis {
     static constexpr std::uint32_t longest = 3;
     static constexpr std::uint32_t growth = 5;
     static constexpr StepStops stops = StepStops::never;
     static constexpr PlainRun plainRun = PlainRun::ascii;
-    static constexpr bool hasKernel = false;
+    static constexpr bool hasKernel = true;
     static constexpr bool skipsByteOrderMark = false;
     static bool takesPlainRun([[maybe_unused]] const ConversionState& state) { return !state.jis.kanjiMode && !state.jis.outputShifted; }
     template <class Access>
     static bool step(Access& io, [[maybe_unused]] ConversionState& state) {
         return euc_jis::eucCharacterToJis(io, state.jis);
     }
-    static void kernel(const std::uint8_t*&, const std::uint8_t*, std::uint8_t*&, ConversionState&) {}
+    static void kernel(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
+                       ConversionState& state) {
+        convertCharactersToJis<fast::EucPairsAsJis, true>(input, end, output, state.jis);
+    }
 };
 
 }  // namespace xel

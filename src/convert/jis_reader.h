@@ -8,14 +8,13 @@
 #pragma once
 #include "convert/conversion_state.h"
 #include "convert/jis_output.h"
+#include "convert/kernels/jis_reader.h"
 #include "convert/pair_arithmetic.h"
 #include "convert/stretch.h"
 
 namespace xel {
 
 namespace jis_reading {
-
-enum class Target { sjis, euc, jis };
 
 // Kanji-in: ESC $ B, ESC $ @, ESC K. Kanji-out: ESC ( J, ESC ( B, ESC ( H, ESC H.
 constexpr bool isKanjiInFinal(int byte) { return byte == 'B' || byte == '@'; }
@@ -185,14 +184,15 @@ bool readJisCharacter(Access& io, ConversionState& state) {
 
 // Sequences of at most 3 bytes (ESC "$" "B"). A byte writes at most 2: an 8-bit roman byte with
 // its 0x8E, or with SO or SI, or a kanji-in of 2 bytes (ESC K) written as SI and 3. In roman text
-// with nothing shifted on either side, plain bytes go out as they are.
+// with nothing shifted on either side, plain bytes go out as they are; the fast loop takes the
+// roman runs, the pairs of kanji runs and the escapes between them.
 template <jis_reading::Target target>
 struct JisReader {
     static constexpr std::uint32_t longest = 3;
     static constexpr std::uint32_t growth = 2;
     static constexpr StepStops stops = StepStops::never;
     static constexpr PlainRun plainRun = PlainRun::roman;
-    static constexpr bool hasKernel = false;
+    static constexpr bool hasKernel = true;
     static constexpr bool skipsByteOrderMark = false;
     static bool takesPlainRun(const ConversionState& state) {
         return !state.jis.kanjiMode && !state.inputShifted && !state.kanaMode && !state.jis.outputShifted;
@@ -201,7 +201,10 @@ struct JisReader {
     static bool step(Access& io, ConversionState& state) {
         return jis_reading::readJisCharacter<target>(io, state);
     }
-    static void kernel(const std::uint8_t*&, const std::uint8_t*, std::uint8_t*&, ConversionState&) {}
+    static void kernel(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
+                       ConversionState& state) {
+        convertJisRuns<target>(input, end, output, state);
+    }
 };
 
 using JisToSjis = JisReader<jis_reading::Target::sjis>;

@@ -6,6 +6,7 @@
 #pragma once
 #include "convert/conversion_state.h"
 #include "convert/jis_output.h"
+#include "convert/kernels/jis_writer.h"
 #include "convert/jis_tables.h"
 #include "convert/kernels/jis_utf8.h"
 #include "convert/stretch.h"
@@ -166,13 +167,14 @@ struct JisToUtf8 {
 
 // Sequences of at most 4 bytes. The most a byte writes is a replaced byte after a shifted
 // section: SI, the kanji-in escape and the geta mark, 6 bytes. In single-byte text with nothing
-// shifted, ASCII goes out as it is.
+// shifted, ASCII goes out as it is; the fast loop takes the ASCII and the three-byte sequences of
+// JIS X 0208, with the escapes between them.
 struct Utf8ToJis {
     static constexpr std::uint32_t longest = 4;
     static constexpr std::uint32_t growth = 6;
     static constexpr StepStops stops = StepStops::whenUnconvertible;
     static constexpr PlainRun plainRun = PlainRun::ascii;
-    static constexpr bool hasKernel = false;
+    static constexpr bool hasKernel = true;
     static constexpr bool skipsByteOrderMark = true;
     static bool takesPlainRun(const ConversionState& state) {
         return !state.jis.kanjiMode && !state.jis.outputShifted;
@@ -181,7 +183,10 @@ struct Utf8ToJis {
     static bool step(Access& io, ConversionState& state) {
         return jis_utf8::utf8CharacterToJis(io, state);
     }
-    static void kernel(const std::uint8_t*&, const std::uint8_t*, std::uint8_t*&, ConversionState&) {}
+    static void kernel(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output,
+                       ConversionState& state) {
+        convertCharactersToJis<fast::Utf8SequencesAsJis, false>(input, end, output, state.jis);
+    }
 };
 
 }  // namespace xel

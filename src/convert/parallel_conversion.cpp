@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -35,13 +36,18 @@ constexpr std::size_t lineSearch = 4096;
 // The text before a cut in JIS that is read to find the modes there.
 constexpr std::size_t jisLookBack = 2048;
 
-// A byte buffer that keeps its contents as it grows, its new bytes never cleared.
+// A byte buffer that keeps its contents as it grows, its new bytes never cleared. It grows to a
+// power of two: a piece a few bytes longer than the one before then fits the buffer it has. A
+// buffer given back raises the size from which the allocator maps buffers of their own, and
+// buffers below it come from heaps that keep the memory given back, so regrowing at every
+// longer piece would raise the peak by megabytes.
 struct Buffer {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t capacity = 0;
 
     void reserve(std::size_t size, std::size_t kept) {
         if (size <= capacity) return;
+        size = std::bit_ceil(size);
         std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[size]);
         if (kept != 0) std::memcpy(larger.get(), bytes.get(), kept);
         bytes = std::move(larger);
@@ -65,7 +71,9 @@ struct Converted {
 
 Converted convertInto(SpanConverter converter, const std::uint8_t* input, std::size_t size, Buffer& output,
                       ConversionState& state, bool last) {
-    output.reserve(size + size / 2 + 64, 0);
+    // Room for twice the input: every pair of codes but kana read into UTF-8 and the worst of
+    // the JIS escapes fits, so the buffer is set once. Only the bytes written take memory.
+    output.reserve(2 * size + 64, 0);
     Converted converted;
     std::size_t read = 0;
     for (;;) {
@@ -79,7 +87,7 @@ Converted convertInto(SpanConverter converter, const std::uint8_t* input, std::s
             converted.stop = result.stop;
             return converted;
         }
-        output.reserve(2 * output.capacity + 64, converted.written);
+        output.reserve(2 * output.capacity, converted.written);
     }
 }
 

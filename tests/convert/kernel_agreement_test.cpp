@@ -1,7 +1,9 @@
-// The fast kernels of the Shift-JIS and EUC converters write exactly what the character step
-// writes alone: for every pair of bytes at every position in a window, across the ends of
-// stretches and blocks, and on random mixes of ASCII, kana, pairs and malformed bytes.
+// The fast loops of the converters write exactly what the character step writes alone: for every
+// pair of bytes at every position in a window, across the ends of stretches and blocks, and on
+// random mixes of ASCII, kana, pairs, escapes and malformed bytes; the JIS loops in every form of
+// the escapes and of the 7-bit mode.
 #include <random>
+#include <span>
 
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
@@ -34,7 +36,37 @@ const ConverterPair converterPairs[] = {
     {"eucToUtf8", eucToUtf8, byStep<EucToUtf8>},
     {"utf8ToEuc", utf8ToEuc, byStep<Utf8ToEuc>},
     {"jisToUtf8", jisToUtf8, byStep<JisToUtf8>},
+    {"jisToSjis", jisToSjis, byStep<JisToSjis>},
+    {"jisToEuc", jisToEuc, byStep<JisToEuc>},
+    {"jisToJis", jisToJis, byStep<JisToJis>},
+    {"sjisToJis", sjisToJis, byStep<SjisToJis>},
+    {"eucToJis", eucToJis, byStep<EucToJis>},
+    {"utf8ToJis", utf8ToJis, byStep<Utf8ToJis>},
 };
+
+// The converters that read JIS, and those that write it.
+const ConverterPair jisReaders[] = {converterPairs[6], converterPairs[7], converterPairs[8], converterPairs[9]};
+const ConverterPair jisWriters[] = {converterPairs[9], converterPairs[10], converterPairs[11], converterPairs[12]};
+
+// The escapes of /J, /OJ, /BJ and /NJ, each in 8-bit and in 7-bit mode (/7).
+struct JisForm {
+    const char* name;
+    std::uint16_t kanjiIn;
+    std::uint16_t kanjiOut;
+    bool sevenBit;
+};
+const JisForm jisForms[] = {
+    {"/J", escapeWord('$', 'B'), escapeWord('(', 'J'), false},  {"/J /7", escapeWord('$', 'B'), escapeWord('(', 'J'), true},
+    {"/OJ", escapeWord('$', '@'), escapeWord('(', 'J'), false}, {"/OJ /7", escapeWord('$', '@'), escapeWord('(', 'J'), true},
+    {"/BJ", escapeWord('$', 'B'), escapeWord('(', 'B'), false}, {"/BJ /7", escapeWord('$', 'B'), escapeWord('(', 'B'), true},
+    {"/NJ", escapeWord(0, 'K'), escapeWord(0, 'H'), false},     {"/NJ /7", escapeWord(0, 'K'), escapeWord(0, 'H'), true},
+};
+
+void useJisForm(const JisForm& form) {
+    runSettings.jisKanjiIn = form.kanjiIn;
+    runSettings.jisKanjiOut = form.kanjiOut;
+    runSettings.sevenBit = form.sevenBit;
+}
 
 // The two runs of a converter on the same file, as hexadecimal so that a difference shows where.
 void expectSameOutput(const ConverterPair& converters, const Bytes& input) {
@@ -46,6 +78,16 @@ void expectSameOutput(const ConverterPair& converters, const Bytes& input) {
         EXPECT_EQ(fast.unconvertible, reference.unconvertible);
         expectSameRun(fast, reference);
     }
+}
+
+void expectSameOutputInJisForms(const ConverterPair& converters, const Bytes& input,
+                                std::span<const JisForm> forms = jisForms) {
+    for (const JisForm& form : forms) {
+        SCOPED_TRACE(form.name);
+        useJisForm(form);
+        expectSameOutput(converters, input);
+    }
+    resetConversionSettings();
 }
 
 void expectSameRun(const FileRun& fast, const FileRun& reference) {
@@ -72,6 +114,9 @@ Bytes everyPairAfter(std::uint8_t low, std::uint8_t high, std::size_t offset) {
 
 using KernelAgreementTest = ConverterTest;
 
+// The two forms furthest apart: escapes of three bytes in 8-bit mode, of two in 7-bit mode.
+const JisForm endsOfTheForms[] = {jisForms[0], jisForms[7]};
+
 // Every EUC first byte with every second byte, and every Shift-JIS lead byte with every second
 // byte, valid, malformed and ASCII, at every offset modulo 16.
 TEST_F(KernelAgreementTest, EveryPairAtEveryOffset) {
@@ -85,6 +130,8 @@ TEST_F(KernelAgreementTest, EveryPairAtEveryOffset) {
         sjis.insert(sjis.end(), upper.begin(), upper.end());
         expectSameOutput(converterPairs[0], sjis);
         expectSameOutput(converterPairs[2], sjis);
+        expectSameOutputInJisForms(converterPairs[10], sjis, endsOfTheForms);
+        expectSameOutputInJisForms(converterPairs[11], everyPairAfter(0xA1, 0xFE, offset), endsOfTheForms);
         // Every code point of the Basic Multilingual Plane as UTF-8, surrogates and all.
         Bytes utf8(offset, 'a');
         for (std::uint32_t codePoint = 0x80; codePoint < 0x10000; ++codePoint) {
@@ -93,6 +140,18 @@ TEST_F(KernelAgreementTest, EveryPairAtEveryOffset) {
         }
         expectSameOutput(converterPairs[3], utf8);
         expectSameOutput(converterPairs[5], utf8);
+        expectSameOutputInJisForms(converterPairs[12], utf8, endsOfTheForms);
+        // Inside a kanji run, every first byte of a pair with every second byte, the run opened
+        // again after each first byte (a control byte or ESC as the second may have closed it).
+        Bytes jis(offset, 'a');
+        for (unsigned first = 0x20; first <= 0x80; ++first) {
+            jis.insert(jis.end(), {0x1B, '$', 'B'});
+            for (unsigned second = 0; second < 256; ++second) {
+                jis.push_back(static_cast<std::uint8_t>(first));
+                jis.push_back(static_cast<std::uint8_t>(second));
+            }
+        }
+        for (const auto& reader : jisReaders) expectSameOutputInJisForms(reader, jis, endsOfTheForms);
     }
 }
 
@@ -189,6 +248,108 @@ TEST_F(KernelAgreementTest, RandomPiecesOfStandardInput) {
             SCOPED_TRACE(converters.name);
             EXPECT_EQ(toHex(runPiece(piece, converters.withKernels).output),
                       toHex(runPiece(piece, converters.byStep).output));
+        }
+    }
+}
+
+// JIS as it comes, written by any converter, and what a reader must survive: every escape the
+// readers know, ESC ( I, escapes they do not know and a lone ESC; runs of pairs long and short,
+// pairs with a byte outside 21h-7Eh, roman runs with line ends, control bytes, SO and SI, kana
+// and 8-bit bytes.
+Bytes randomJis(std::mt19937& engine, std::size_t size) {
+    static const Bytes escapes[] = {{0x1B, '$', 'B'}, {0x1B, '$', '@'}, {0x1B, '(', 'B'}, {0x1B, '(', 'J'},
+                                    {0x1B, '(', 'H'}, {0x1B, 'K'},      {0x1B, 'H'},      {0x1B, '(', 'I'},
+                                    {0x1B, '$', 'A'}, {0x1B, '(', 'Z'}, {0x1B, 'x'},      {0x1B}};
+    auto below = [&engine](unsigned bound) { return static_cast<unsigned>(engine() % bound); };
+    auto byteIn = [&below](unsigned low, unsigned high) { return static_cast<std::uint8_t>(low + below(high - low + 1)); };
+    Bytes text;
+    while (text.size() < size) {
+        const unsigned kind = below(10);
+        if (kind < 3) {
+            const Bytes& escape = escapes[below(4) != 0 ? below(7) : below(std::size(escapes))];
+            text.insert(text.end(), escape.begin(), escape.end());
+        } else if (kind < 6) {
+            for (unsigned pairs = below(4) == 0 ? 1 + below(40) : 1 + below(5); pairs != 0; --pairs) {
+                text.insert(text.end(), {byteIn(0x21, 0x7E), byteIn(0x21, 0x7E)});
+            }
+        } else if (kind < 8) {
+            for (unsigned bytes = 1 + below(30); bytes != 0; --bytes) text.push_back(below(12) == 0 ? '\n' : byteIn(0x20, 0x7E));
+        } else {
+            switch (below(6)) {
+                case 0: text.push_back(byteIn(0x00, 0x20)); break;
+                case 1: text.push_back(below(2) ? 0x0E : 0x0F); break;
+                case 2: text.push_back(byteIn(0x7F, 0xFF)); break;
+                case 3: text.insert(text.end(), {byteIn(0x21, 0x7E), below(2) ? byteIn(0x00, 0x20) : byteIn(0x7F, 0xFF)}); break;
+                case 4: text.push_back(byteIn(0xA1, 0xDF)); break;
+                default: text.push_back(static_cast<std::uint8_t>(engine())); break;
+            }
+        }
+    }
+    return text;
+}
+
+// Random JIS read in every form, and text of the other codes written as JIS in every form, with
+// a byte changed here and there.
+TEST_F(KernelAgreementTest, JisLoopsInEveryForm) {
+    std::mt19937 engine(20261226);
+    for (const int blocks : {2, 20}) {
+        usePool(blocks);
+        for (int round = 0; round < 3; ++round) {
+            const Bytes jis = randomJis(engine, 1000 + engine() % (5 * blockSize));
+            for (const auto& reader : jisReaders) expectSameOutputInJisForms(reader, jis);
+            TextGenerator generator(static_cast<std::uint32_t>(engine()));
+            const std::size_t size = 1000 + engine() % (5 * blockSize);
+            struct Written {
+                const ConverterPair& writer;
+                Bytes text;
+            };
+            const Written inputs[] = {
+                {converterPairs[10], generator.validSjis(size)},
+                {converterPairs[10], generator.sjisWithoutHighLeads(size)},
+                {converterPairs[11], generator.eucThroughUtf8(size)},
+                {converterPairs[12], generator.utf8Holdable(size, TextGenerator::codeForJis)},
+                {converterPairs[12], generator.utf8Holdable(size, TextGenerator::codeForEuc)},
+            };
+            for (const Written& written : inputs) {
+                Bytes text = written.text;
+                for (std::size_t at = engine() % 500; at < text.size(); at += 1 + engine() % 3000) {
+                    text[at] = static_cast<std::uint8_t>(engine());
+                }
+                expectSameOutputInJisForms(written.writer, text);
+                // The same text as the converter writes it, read back in every form.
+                for (const JisForm& form : jisForms) {
+                    useJisForm(form);
+                    runSettings.replaceUnconvertible = true;
+                    const Bytes asJis = runFile(text, written.writer.withKernels).output;
+                    if (asJis.empty()) continue;
+                    for (const auto& reader : jisReaders) expectSameOutputInJisForms(reader, asJis, endsOfTheForms);
+                }
+            }
+        }
+    }
+}
+
+// Long runs of pairs between short roman runs, with a block end at every position of the last
+// windows of a stretch, in JIS for the readers and in each code for the writers.
+TEST_F(KernelAgreementTest, JisRunsAcrossBlockEnds) {
+    const Bytes kanjiRun = {0x1B, '$', 'B', 0x30, 0x21, 0x24, 0x22, 0x5E, 0x7E, 0x74, 0x26, 0x3B, 0x7A, 0x46, 0x7C,
+                            0x30, 0x21, 0x24, 0x22, 0x5E, 0x7E, 0x74, 0x26, 0x3B, 0x7A, 0x46, 0x7C, 0x21, 0x21,
+                            0x1B, '(', 'B', 'a', ',', '1', '\n'};
+    for (const int blocks : {2, 4}) {
+        usePool(blocks);
+        for (std::size_t prefix = blockSize - 40; prefix <= blockSize + 1; prefix += 3) {
+            SCOPED_TRACE(prefix);
+            Bytes jis(prefix % 17, 'a');
+            while (jis.size() < prefix + 3 * blockSize) jis.insert(jis.end(), kanjiRun.begin(), kanjiRun.end());
+            jis.resize(prefix + 2 * blockSize + prefix % 3);
+            for (const auto& reader : jisReaders) expectSameOutputInJisForms(reader, jis, endsOfTheForms);
+            useJisForm(jisForms[0]);
+            const Bytes sjis = runFile(jis, jisToSjis).output;
+            const Bytes euc = runFile(jis, jisToEuc).output;
+            const Bytes utf8 = runFile(jis, jisToUtf8).output;
+            expectSameOutputInJisForms(converterPairs[10], sjis, endsOfTheForms);
+            expectSameOutputInJisForms(converterPairs[11], euc, endsOfTheForms);
+            expectSameOutputInJisForms(converterPairs[12], utf8, endsOfTheForms);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "convert/conversion_state.h"
 #include "convert/jis_tables.h"
+#include "convert/kernels/plain_windows.h"
 #include "convert/kernels/utf8_loops.h"
 #include "convert/plain_run.h"
 #include "detect/byte_classes.h"
@@ -51,7 +52,7 @@ inline void convertJisCharactersToUtf8(const std::uint8_t*& input, const std::ui
             continue;
         }
         if (mode != JisMode::roman || shifted || !isPlainRomanByte(static_cast<std::uint8_t>(byte))) break;
-        copyPlainBytes<highOrControlBytesOf, isPlainRomanByte>(in, end, out);
+        fast::copyRomanRun(in, end, out);
     }
     textMode = mode;
     input = in;
