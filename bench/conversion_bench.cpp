@@ -35,7 +35,7 @@ struct Texts {
     Bytes euc;
     Bytes sjis;
     Bytes jis;
-    Bytes ascii;  // the ASCII of the text alone: a block that detection reads to its end
+    Bytes ascii;     // the ASCII of the text alone: a block that detection reads to its end
     Bytes eucKanji;  // the double-byte characters of the text alone: kanji-dense text
     Bytes sjisKanji;
     Bytes utf8;
@@ -217,21 +217,31 @@ void printSummary(const RatioReporter& reporter) {
         const char* iconvSameCodes;
     };
     const Row rows[] = {
-        {"sjisToEuc", "iconv SHIFT_JIS to EUC-JP"},       {"eucToSjis", "iconv EUC-JP to SHIFT_JIS"},
-        {"sjisToJis", "iconv SHIFT_JIS to ISO-2022-JP"},  {"sjisToJis/7-bit", nullptr},
-        {"eucToJis", "iconv EUC-JP to ISO-2022-JP"},      {"jisToSjis", "iconv ISO-2022-JP to SHIFT_JIS"},
-        {"jisToEuc", "iconv ISO-2022-JP to EUC-JP"},      {"jisToJis", nullptr},
-        {"eucToSjis/ascii", nullptr},                     {"jisToSjis/ascii", nullptr},
-        {"sjisToEuc/kanji", nullptr},                     {"eucToSjis/kanji", nullptr},
-        {"sjisToUtf8", "iconv CP932 to UTF-8"},           {"utf8ToSjis", "iconv UTF-8 to CP932"},
-        {"eucToUtf8", "iconv EUC-JP-MS to UTF-8"},        {"utf8ToEuc", "iconv UTF-8 to EUC-JP-MS"},
-        {"jisToUtf8", "iconv ISO-2022-JP to UTF-8"},      {"utf8ToJis", "iconv UTF-8 to ISO-2022-JP"},
+        {"sjisToEuc", "iconv SHIFT_JIS to EUC-JP"},
+        {"eucToSjis", "iconv EUC-JP to SHIFT_JIS"},
+        {"sjisToJis", "iconv SHIFT_JIS to ISO-2022-JP"},
+        {"sjisToJis/7-bit", nullptr},
+        {"eucToJis", "iconv EUC-JP to ISO-2022-JP"},
+        {"jisToSjis", "iconv ISO-2022-JP to SHIFT_JIS"},
+        {"jisToEuc", "iconv ISO-2022-JP to EUC-JP"},
+        {"jisToJis", nullptr},
+        {"eucToSjis/ascii", nullptr},
+        {"jisToSjis/ascii", nullptr},
+        {"sjisToEuc/kanji", nullptr},
+        {"eucToSjis/kanji", nullptr},
+        {"sjisToUtf8", "iconv CP932 to UTF-8"},
+        {"utf8ToSjis", "iconv UTF-8 to CP932"},
+        {"eucToUtf8", "iconv EUC-JP-MS to UTF-8"},
+        {"utf8ToEuc", "iconv UTF-8 to EUC-JP-MS"},
+        {"jisToUtf8", "iconv ISO-2022-JP to UTF-8"},
+        {"utf8ToJis", "iconv UTF-8 to ISO-2022-JP"},
     };
     std::printf("\nText: %s; %.1f MB as EUC, %.1f MB as JIS, %.1f MB as UTF-8.\n", texts.origin.c_str(),
                 static_cast<double>(texts.euc.size()) / 1e6, static_cast<double>(texts.jis.size()) / 1e6,
                 static_cast<double>(texts.utf8.size()) / 1e6);
-    std::printf("MB/s of input, best of the repetitions. The bar is iconv's faster Shift-JIS/EUC direction, %.0f MB/s.\n\n",
-                bar / 1e6);
+    std::printf(
+        "MB/s of input, best of the repetitions. The bar is iconv's faster Shift-JIS/EUC direction, %.0f MB/s.\n\n",
+        bar / 1e6);
     std::printf("%-16s %8s %8s   %-31s %8s %7s\n", "converter", "MB/s", "vs bar", "iconv, same codes", "MB/s", "ratio");
     for (const auto& row : rows) {
         const double ours = figure(rates, row.ours);
@@ -293,15 +303,24 @@ int main(int argc, char** argv) {
         bool sevenBit;
     };
     const Entry entries[] = {
-        {"sjisToEuc", &texts.sjis, sjisToEuc, false}, {"eucToSjis", &texts.euc, eucToSjis, false},
-        {"sjisToJis", &texts.sjis, sjisToJis, false}, {"sjisToJis/7-bit", &texts.sjis, sjisToJis, true},
-        {"eucToJis", &texts.euc, eucToJis, false},    {"jisToSjis", &texts.jis, jisToSjis, false},
-        {"jisToEuc", &texts.jis, jisToEuc, false},    {"jisToJis", &texts.jis, jisToJis, false},
-        {"eucToSjis/ascii", &texts.ascii, eucToSjis, false}, {"jisToSjis/ascii", &texts.ascii, jisToSjis, false},
-        {"sjisToEuc/kanji", &texts.sjisKanji, sjisToEuc, false}, {"eucToSjis/kanji", &texts.eucKanji, eucToSjis, false},
-        {"sjisToUtf8", &texts.sjis, sjisToUtf8, false},       {"utf8ToSjis", &texts.utf8, utf8ToSjis, false},
-        {"eucToUtf8", &texts.euc, eucToUtf8, false},         {"utf8ToEuc", &texts.utf8, utf8ToEuc, false},
-        {"jisToUtf8", &texts.jis, jisToUtf8, false},         {"utf8ToJis", &texts.utf8, utf8ToJis, false},
+        {"sjisToEuc", &texts.sjis, sjisToEuc, false},
+        {"eucToSjis", &texts.euc, eucToSjis, false},
+        {"sjisToJis", &texts.sjis, sjisToJis, false},
+        {"sjisToJis/7-bit", &texts.sjis, sjisToJis, true},
+        {"eucToJis", &texts.euc, eucToJis, false},
+        {"jisToSjis", &texts.jis, jisToSjis, false},
+        {"jisToEuc", &texts.jis, jisToEuc, false},
+        {"jisToJis", &texts.jis, jisToJis, false},
+        {"eucToSjis/ascii", &texts.ascii, eucToSjis, false},
+        {"jisToSjis/ascii", &texts.ascii, jisToSjis, false},
+        {"sjisToEuc/kanji", &texts.sjisKanji, sjisToEuc, false},
+        {"eucToSjis/kanji", &texts.eucKanji, eucToSjis, false},
+        {"sjisToUtf8", &texts.sjis, sjisToUtf8, false},
+        {"utf8ToSjis", &texts.utf8, utf8ToSjis, false},
+        {"eucToUtf8", &texts.euc, eucToUtf8, false},
+        {"utf8ToEuc", &texts.utf8, utf8ToEuc, false},
+        {"jisToUtf8", &texts.jis, jisToUtf8, false},
+        {"utf8ToJis", &texts.utf8, utf8ToJis, false},
     };
     for (const auto& entry : entries) {
         settle(benchmark::RegisterBenchmark(entry.name, runConverter, entry.input, entry.converter, entry.sevenBit));
@@ -315,9 +334,9 @@ int main(int argc, char** argv) {
         {&texts.sjis, "SHIFT_JIS", "EUC-JP"},      {&texts.euc, "EUC-JP", "SHIFT_JIS"},
         {&texts.sjis, "SHIFT_JIS", "ISO-2022-JP"}, {&texts.euc, "EUC-JP", "ISO-2022-JP"},
         {&texts.jis, "ISO-2022-JP", "SHIFT_JIS"},  {&texts.jis, "ISO-2022-JP", "EUC-JP"},
-        {&texts.sjis, "CP932", "UTF-8"},            {&texts.utf8, "UTF-8", "CP932"},
-        {&texts.euc, "EUC-JP-MS", "UTF-8"},         {&texts.utf8, "UTF-8", "EUC-JP-MS"},
-        {&texts.jis, "ISO-2022-JP", "UTF-8"},       {&texts.utf8, "UTF-8", "ISO-2022-JP"},
+        {&texts.sjis, "CP932", "UTF-8"},           {&texts.utf8, "UTF-8", "CP932"},
+        {&texts.euc, "EUC-JP-MS", "UTF-8"},        {&texts.utf8, "UTF-8", "EUC-JP-MS"},
+        {&texts.jis, "ISO-2022-JP", "UTF-8"},      {&texts.utf8, "UTF-8", "ISO-2022-JP"},
     };
     for (const auto& entry : iconvEntries) {
         const std::string name = std::string("iconv ") + entry.from + " to " + entry.to;

@@ -43,7 +43,8 @@ void openOutput() {}
 
 std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool) {
     discardFiles.outputBytes += length;
-    if (discardFiles.keptOutput != nullptr) discardFiles.keptOutput->insert(discardFiles.keptOutput->end(), source, source + length);
+    if (discardFiles.keptOutput != nullptr)
+        discardFiles.keptOutput->insert(discardFiles.keptOutput->end(), source, source + length);
     bytesWritten = static_cast<std::uint16_t>(length);
     return static_cast<std::uint16_t>(length);
 }

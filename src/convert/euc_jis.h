@@ -56,9 +56,9 @@ bool eucCharacterToJis(Access& io, JisOutputState& jis) {
 
 }  // namespace euc_jis
 
-// Characters of at most 3 bytes (0x8F and two). The most a byte can write is a single byte after a run in 7-bit mode: the
-// kanji-out escape, SO and the byte, 5 bytes. In roman text with nothing shifted, ASCII goes
-// out as it is; the fast loop takes the ASCII and the pairs, with the escapes between them.
+// Characters of at most 3 bytes (0x8F and two). The most a byte can write is a single byte after a run in 7-bit mode:
+// the kanji-out escape, SO and the byte, 5 bytes. In roman text with nothing shifted, ASCII goes out as it is; the fast
+// loop takes the ASCII and the pairs, with the escapes between them.
 struct EucToJis {
     static constexpr std::uint32_t longest = 3;
     static constexpr std::uint32_t growth = 5;
@@ -66,7 +66,9 @@ struct EucToJis {
     static constexpr PlainRun plainRun = PlainRun::ascii;
     static constexpr bool hasKernel = true;
     static constexpr bool skipsByteOrderMark = false;
-    static bool takesPlainRun([[maybe_unused]] const ConversionState& state) { return !state.jis.kanjiMode && !state.jis.outputShifted; }
+    static bool takesPlainRun([[maybe_unused]] const ConversionState& state) {
+        return !state.jis.kanjiMode && !state.jis.outputShifted;
+    }
     template <class Access>
     static bool step(Access& io, [[maybe_unused]] ConversionState& state) {
         return euc_jis::eucCharacterToJis(io, state.jis);

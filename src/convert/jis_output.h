@@ -12,7 +12,8 @@
 namespace xel {
 
 // An escape word, as the options choose the kanji-in and kanji-out escapes (runSettings.jisKanjiIn
-// and jisKanjiOut, handed to the converters in ConversionSettings): ESC, the intermediate byte when not 0 (low half), the final byte (high half).
+// and jisKanjiOut, handed to the converters in ConversionSettings): ESC, the intermediate byte when not 0 (low half),
+// the final byte (high half).
 inline constexpr std::uint16_t escapeWord(std::uint8_t intermediate, std::uint8_t final) {
     return static_cast<std::uint16_t>(intermediate | (final << 8));
 }

@@ -17,7 +17,6 @@ namespace xel {
 
 namespace jis_utf8 {
 
-
 constexpr bool isJisByte(int byte) { return byte >= 0x21 && byte <= 0x7E; }
 
 template <class Access>
@@ -89,7 +88,7 @@ bool escapeToUtf8(Access& io, ConversionState& state) {
     if (!unconvertibleInJis(io, state)) return false;
     const auto intermediate = static_cast<std::uint8_t>(next);
     return state.textMode == JisMode::kanji ? kanjiByteToUtf8(io, state, intermediate)
-                                        : singleByteToUtf8(io, state, intermediate);
+                                            : singleByteToUtf8(io, state, intermediate);
 }
 
 // Converts one character or escape sequence; false at the end of the input, at a failed write,
@@ -176,9 +175,7 @@ struct Utf8ToJis {
     static constexpr PlainRun plainRun = PlainRun::ascii;
     static constexpr bool hasKernel = true;
     static constexpr bool skipsByteOrderMark = true;
-    static bool takesPlainRun(const ConversionState& state) {
-        return !state.jis.kanjiMode && !state.jis.outputShifted;
-    }
+    static bool takesPlainRun(const ConversionState& state) { return !state.jis.kanjiMode && !state.jis.outputShifted; }
     template <class Access>
     static bool step(Access& io, ConversionState& state) {
         return jis_utf8::utf8CharacterToJis(io, state);

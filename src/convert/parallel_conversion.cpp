@@ -77,10 +77,9 @@ Converted convertInto(SpanConverter converter, const std::uint8_t* input, std::s
     Converted converted;
     std::size_t read = 0;
     for (;;) {
-        const SpanResult result = converter(InputSpan(input + read, size - read),
-                                            OutputSpan(output.bytes.get() + converted.written,
-                                                       output.capacity - converted.written),
-                                            state, last);
+        const SpanResult result = converter(
+            InputSpan(input + read, size - read),
+            OutputSpan(output.bytes.get() + converted.written, output.capacity - converted.written), state, last);
         read += result.read;
         converted.written += result.written;
         if (result.stop != ConversionStop::outputFull) {
@@ -149,9 +148,14 @@ class ParallelRun {
 public:
     ParallelRun(SpanConverter converter, bool readsJis, const ConversionSettings& conversion,
                 const ParallelSettings& settings)
-        : converter_(converter), readsJis_(readsJis), inputCode_(runSettings.inputCode),
-          start_(startConversion(conversion)), settings_(settings), capacity_(static_cast<std::size_t>(blockPool.capacity)),
-          unitsLeftToRead_(filePlan.sizeLeft), nulMeansBinary_(nulMeansBinary()),
+        : converter_(converter),
+          readsJis_(readsJis),
+          inputCode_(runSettings.inputCode),
+          start_(startConversion(conversion)),
+          settings_(settings),
+          capacity_(static_cast<std::size_t>(blockPool.capacity)),
+          unitsLeftToRead_(filePlan.sizeLeft),
+          nulMeansBinary_(nulMeansBinary()),
           startsUnchecked_(atStartOfText && runSettings.inputCode == codeUtf8) {
         start_.byteOrderMarkChecked = true;
         pieceBytes_ = settings.pieceBytes != 0
@@ -285,7 +289,8 @@ private:
                 unit.taken = true;
                 unit.ready = false;
             }
-            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(capacity_)));
+            const auto count =
+                static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(capacity_)));
             left -= static_cast<std::int64_t>(count);
             unit.size = count;
             unit.last = left == 0;
@@ -293,8 +298,8 @@ private:
             try {
                 unit.input.reserve(capacity_, 0);
                 unit.readError = readInputInto(unit.input.bytes.get(), static_cast<std::uint32_t>(count));
-                unit.holdsNul = unit.readError == 0 && nulMeansBinary_ &&
-                                std::memchr(unit.input.bytes.get(), 0, count) != nullptr;
+                unit.holdsNul =
+                    unit.readError == 0 && nulMeansBinary_ && std::memchr(unit.input.bytes.get(), 0, count) != nullptr;
                 if (unit.readError == 0) cutUnit(unit, false);
             } catch (const std::bad_alloc&) {
                 unit.outOfMemory = true;  // acted on by the main thread, at this chunk
@@ -325,8 +330,8 @@ private:
             try {
                 if (readsJis_) piece.expected = expectedJisState(unit, piece, scratch);
                 piece.reached = piece.expected;
-                piece.converted = convertInto(converter_, unit.input.bytes.get() + piece.begin,
-                                              piece.end - piece.begin, piece.output, piece.reached, piece.last);
+                piece.converted = convertInto(converter_, unit.input.bytes.get() + piece.begin, piece.end - piece.begin,
+                                              piece.output, piece.reached, piece.last);
                 piece.failed = false;
             } catch (const std::bad_alloc&) {
                 piece.failed = true;
@@ -396,7 +401,8 @@ private:
                 return stop == ConversionStop::outputFull ? stop : ConversionStop::inputEnd;
             }
             ConversionStop stop = ConversionStop::inputEnd;
-            if (unit.head != 0) stop = convertHere(unit.input.bytes.get(), unit.head, unit.last && unit.head == unit.size);
+            if (unit.head != 0)
+                stop = convertHere(unit.input.bytes.get(), unit.head, unit.last && unit.head == unit.size);
             for (std::size_t i = 0; i < unit.pieceCount && stop == ConversionStop::inputEnd; ++i) {
                 stop = commitPiece(unit.pieces[i], unit);
             }
@@ -491,8 +497,8 @@ bool dispatchParallelConversion() {
     if (filePlan.sizeLeft < blockPool.capacity) return false;
     const SpanConverter converter = spanConverterFor(runSettings.inputCode, runSettings.outputCode);
     if (converter == nullptr) return false;
-    const std::optional<ConversionStop> stop =
-        convertInParallel(converter, runSettings.inputCode == codeJis, conversionSettingsOfRun(), ParallelSettings{threads, 0});
+    const std::optional<ConversionStop> stop = convertInParallel(
+        converter, runSettings.inputCode == codeJis, conversionSettingsOfRun(), ParallelSettings{threads, 0});
     if (!stop) return false;  // no thread could be started: the one-thread road
     unconvertibleFound = *stop == ConversionStop::unconvertible;
     return true;

@@ -36,7 +36,8 @@ bool sjisCharacterToJis(Access& io, JisOutputState& jis) {
             return false;
         }
         if (lead >= 0xFA && isTrailByte(static_cast<std::uint8_t>(trail))) [[unlikely]] {
-            if (const std::uint16_t twin = ibmExtensionTwin(lead, static_cast<std::uint8_t>(trail)); twin != noPointer) {
+            if (const std::uint16_t twin = ibmExtensionTwin(lead, static_cast<std::uint8_t>(trail));
+                twin != noPointer) {
                 const BytePair euc = eucPairOf(twin);
                 return putJisPair(io, jis, euc.first & 0x7F, euc.second & 0x7F);
             }
@@ -59,7 +60,9 @@ struct SjisToJis {
     static constexpr PlainRun plainRun = PlainRun::ascii;
     static constexpr bool hasKernel = true;
     static constexpr bool skipsByteOrderMark = false;
-    static bool takesPlainRun([[maybe_unused]] const ConversionState& state) { return !state.jis.kanjiMode && !state.jis.outputShifted; }
+    static bool takesPlainRun([[maybe_unused]] const ConversionState& state) {
+        return !state.jis.kanjiMode && !state.jis.outputShifted;
+    }
     template <class Access>
     static bool step(Access& io, [[maybe_unused]] ConversionState& state) {
         return sjis_jis::sjisCharacterToJis(io, state.jis);

@@ -173,7 +173,8 @@ inline bool copyPlainRun(const ConversionState& state, const std::uint8_t*& inpu
 // writing are held to the bounds of C in debug builds. False only where the step stopped, with
 // stoppedAt at the start of the sequence that stopped it.
 template <class C>
-[[gnu::always_inline]] inline bool stepInStretch(StretchAccess& stretch, ConversionState& state, const std::uint8_t*& stoppedAt) {
+[[gnu::always_inline]] inline bool stepInStretch(StretchAccess& stretch, ConversionState& state,
+                                                 const std::uint8_t*& stoppedAt) {
     if (copyPlainRun<C>(state, stretch.input, stretch.end, stretch.output)) return true;
     const std::uint8_t* const start = stretch.input;
     [[maybe_unused]] const std::uint8_t* const outputStart = stretch.output;
@@ -194,7 +195,8 @@ template <class C>
 // next stepRunBytes, so that such text does not pay for a failed attempt at every character.
 // False where a step stopped.
 template <class C, ConverterPath path>
-[[gnu::always_inline]] inline bool convertStretchLocally(StretchAccess& stretch, ConversionState& state, const std::uint8_t*& stoppedAt) {
+[[gnu::always_inline]] inline bool convertStretchLocally(StretchAccess& stretch, ConversionState& state,
+                                                         const std::uint8_t*& stoppedAt) {
     constexpr std::ptrdiff_t stepRunBytes = 64;
     if constexpr (path == ConverterPath::stepsOnly || !C::hasKernel) {
         while (stretch.input < stretch.end) {
@@ -252,8 +254,9 @@ inline bool passByteOrderMark(const std::uint8_t*& input, const std::uint8_t* en
 // that no store of the output can reach it. A character cut by the end of the input (not the
 // last of the text) stays unread: the result is inputEnd with read short of the input.
 template <class C, ConverterPath path>
-[[gnu::flatten]] SpanResult convertWholeCharacters(const std::uint8_t* input, std::size_t inputSize, std::uint8_t* output,
-                                  std::size_t outputSize, ConversionState& state, bool last) {
+[[gnu::flatten]] SpanResult convertWholeCharacters(const std::uint8_t* input, std::size_t inputSize,
+                                                   std::uint8_t* output, std::size_t outputSize, ConversionState& state,
+                                                   bool last) {
     ConversionState local = state;
     const std::uint8_t* in = input;
     const std::uint8_t* const inputEnd = input + inputSize;
@@ -311,8 +314,8 @@ SpanResult convertSpan(const std::uint8_t* input, std::size_t inputSize, std::ui
         std::copy(state.carried, state.carried + carried, joined);
         std::copy(input, input + added, joined + carried);
         state.carriedCount = 0;
-        const SpanResult joinedResult = convertWholeCharacters<C, path>(
-            joined, carried + added, output, outputSize, state, last && added == inputSize);
+        const SpanResult joinedResult = convertWholeCharacters<C, path>(joined, carried + added, output, outputSize,
+                                                                        state, last && added == inputSize);
         written = joinedResult.written;
         if (joinedResult.read < carried) {
             // Not finished: the output is full, the sequence cannot be converted, or the input
@@ -333,8 +336,8 @@ SpanResult convertSpan(const std::uint8_t* input, std::size_t inputSize, std::ui
             return {joinedResult.stop, read, written};
         }
     }
-    const SpanResult rest =
-        convertWholeCharacters<C, path>(input + read, inputSize - read, output + written, outputSize - written, state, last);
+    const SpanResult rest = convertWholeCharacters<C, path>(input + read, inputSize - read, output + written,
+                                                            outputSize - written, state, last);
     read += rest.read;
     written += rest.written;
     if (rest.stop == ConversionStop::inputEnd && read < inputSize) {
@@ -371,8 +374,8 @@ ConversionStop convertOverBlocks(ConversionState state) {
     state.byteOrderMarkChecked = true;
     ConversionStop stop = ConversionStop::inputEnd;
     for (;;) {
-        const SpanResult inside = convertWholeCharacters<C, path>(cursor.inputPosition, cursor.bytesLeft,
-                                                                  cursor.outputPosition, cursor.roomLeft - 1, state, false);
+        const SpanResult inside = convertWholeCharacters<C, path>(
+            cursor.inputPosition, cursor.bytesLeft, cursor.outputPosition, cursor.roomLeft - 1, state, false);
         cursor.inputPosition += inside.read;
         cursor.bytesLeft -= static_cast<std::uint32_t>(inside.read);
         cursor.outputPosition += inside.written;
@@ -383,8 +386,10 @@ ConversionStop convertOverBlocks(ConversionState state) {
         }
         CursorAccess access{cursor};
         if (!C::step(access, state)) {
-            if (access.unconvertible) stop = ConversionStop::unconvertible;
-            else if (access.writeFailed) stop = ConversionStop::outputFull;
+            if (access.unconvertible)
+                stop = ConversionStop::unconvertible;
+            else if (access.writeFailed)
+                stop = ConversionStop::outputFull;
             break;
         }
     }

@@ -29,18 +29,12 @@ void expectSameRun(const FileRun& fast, const FileRun& reference);
 // The conversions to and from UTF-8 run with and without /R: replacing, the step converts what
 // the kernel leaves; stopping, the step stops where the kernel stops before it.
 const ConverterPair converterPairs[] = {
-    {"sjisToEuc", sjisToEuc, byStep<SjisToEuc>},
-    {"eucToSjis", eucToSjis, byStep<EucToSjis>},
-    {"sjisToUtf8", sjisToUtf8, byStep<SjisToUtf8>},
-    {"utf8ToSjis", utf8ToSjis, byStep<Utf8ToSjis>},
-    {"eucToUtf8", eucToUtf8, byStep<EucToUtf8>},
-    {"utf8ToEuc", utf8ToEuc, byStep<Utf8ToEuc>},
-    {"jisToUtf8", jisToUtf8, byStep<JisToUtf8>},
-    {"jisToSjis", jisToSjis, byStep<JisToSjis>},
-    {"jisToEuc", jisToEuc, byStep<JisToEuc>},
-    {"jisToJis", jisToJis, byStep<JisToJis>},
-    {"sjisToJis", sjisToJis, byStep<SjisToJis>},
-    {"eucToJis", eucToJis, byStep<EucToJis>},
+    {"sjisToEuc", sjisToEuc, byStep<SjisToEuc>},    {"eucToSjis", eucToSjis, byStep<EucToSjis>},
+    {"sjisToUtf8", sjisToUtf8, byStep<SjisToUtf8>}, {"utf8ToSjis", utf8ToSjis, byStep<Utf8ToSjis>},
+    {"eucToUtf8", eucToUtf8, byStep<EucToUtf8>},    {"utf8ToEuc", utf8ToEuc, byStep<Utf8ToEuc>},
+    {"jisToUtf8", jisToUtf8, byStep<JisToUtf8>},    {"jisToSjis", jisToSjis, byStep<JisToSjis>},
+    {"jisToEuc", jisToEuc, byStep<JisToEuc>},       {"jisToJis", jisToJis, byStep<JisToJis>},
+    {"sjisToJis", sjisToJis, byStep<SjisToJis>},    {"eucToJis", eucToJis, byStep<EucToJis>},
     {"utf8ToJis", utf8ToJis, byStep<Utf8ToJis>},
 };
 
@@ -56,10 +50,14 @@ struct JisForm {
     bool sevenBit;
 };
 const JisForm jisForms[] = {
-    {"/J", escapeWord('$', 'B'), escapeWord('(', 'J'), false},  {"/J /7", escapeWord('$', 'B'), escapeWord('(', 'J'), true},
-    {"/OJ", escapeWord('$', '@'), escapeWord('(', 'J'), false}, {"/OJ /7", escapeWord('$', '@'), escapeWord('(', 'J'), true},
-    {"/BJ", escapeWord('$', 'B'), escapeWord('(', 'B'), false}, {"/BJ /7", escapeWord('$', 'B'), escapeWord('(', 'B'), true},
-    {"/NJ", escapeWord(0, 'K'), escapeWord(0, 'H'), false},     {"/NJ /7", escapeWord(0, 'K'), escapeWord(0, 'H'), true},
+    {"/J", escapeWord('$', 'B'), escapeWord('(', 'J'), false},
+    {"/J /7", escapeWord('$', 'B'), escapeWord('(', 'J'), true},
+    {"/OJ", escapeWord('$', '@'), escapeWord('(', 'J'), false},
+    {"/OJ /7", escapeWord('$', '@'), escapeWord('(', 'J'), true},
+    {"/BJ", escapeWord('$', 'B'), escapeWord('(', 'B'), false},
+    {"/BJ /7", escapeWord('$', 'B'), escapeWord('(', 'B'), true},
+    {"/NJ", escapeWord(0, 'K'), escapeWord(0, 'H'), false},
+    {"/NJ /7", escapeWord(0, 'K'), escapeWord(0, 'H'), true},
 };
 
 void useJisForm(const JisForm& form) {
@@ -188,14 +186,30 @@ Bytes randomMix(std::mt19937& engine, std::size_t size) {
         const unsigned kind = below(8);
         for (unsigned i = 0; i < run; ++i) {
             switch (kind) {
-                case 0: text.push_back(below(10) == 0 ? '\n' : byteIn(0x20, 0x7E)); break;
-                case 1: text.insert(text.end(), {byteIn(0xA1, 0xFE), byteIn(0xA1, 0xFE)}); break;  // EUC pair
-                case 2: text.insert(text.end(), {byteIn(0x81, 0x9F), byteIn(0x40, 0xFC)}); break;  // Shift-JIS
-                case 3: text.insert(text.end(), {byteIn(0xE0, 0xFC), byteIn(0x80, 0xFC)}); break;
-                case 4: text.push_back(byteIn(0xA1, 0xDF)); break;                                   // kana
-                case 5: text.insert(text.end(), {0x8E, byteIn(0xA1, 0xDF)}); break;                  // EUC kana
-                case 6: text.push_back(below(2) ? 0x8F : byteIn(0x80, 0xA0)); break;
-                default: text.push_back(static_cast<std::uint8_t>(engine())); break;
+                case 0:
+                    text.push_back(below(10) == 0 ? '\n' : byteIn(0x20, 0x7E));
+                    break;
+                case 1:
+                    text.insert(text.end(), {byteIn(0xA1, 0xFE), byteIn(0xA1, 0xFE)});
+                    break;  // EUC pair
+                case 2:
+                    text.insert(text.end(), {byteIn(0x81, 0x9F), byteIn(0x40, 0xFC)});
+                    break;  // Shift-JIS
+                case 3:
+                    text.insert(text.end(), {byteIn(0xE0, 0xFC), byteIn(0x80, 0xFC)});
+                    break;
+                case 4:
+                    text.push_back(byteIn(0xA1, 0xDF));
+                    break;  // kana
+                case 5:
+                    text.insert(text.end(), {0x8E, byteIn(0xA1, 0xDF)});
+                    break;  // EUC kana
+                case 6:
+                    text.push_back(below(2) ? 0x8F : byteIn(0x80, 0xA0));
+                    break;
+                default:
+                    text.push_back(static_cast<std::uint8_t>(engine()));
+                    break;
             }
         }
     }
@@ -224,9 +238,10 @@ TEST_F(KernelAgreementTest, RandomMixesInEveryLayout) {
                 }
             }
             resetConversionSettings();
-            for (Bytes mostlyValid : {generator.utf8Holdable(1000 + engine() % (5 * blockSize), TextGenerator::codeForEuc),
-                                      generator.sjisThroughUtf8(1000 + engine() % (5 * blockSize)),
-                                      generator.eucThroughUtf8(1000 + engine() % (5 * blockSize))}) {
+            for (Bytes mostlyValid :
+                 {generator.utf8Holdable(1000 + engine() % (5 * blockSize), TextGenerator::codeForEuc),
+                  generator.sjisThroughUtf8(1000 + engine() % (5 * blockSize)),
+                  generator.eucThroughUtf8(1000 + engine() % (5 * blockSize))}) {
                 for (std::size_t at = engine() % 500; at < mostlyValid.size(); at += 1 + engine() % 900) {
                     mostlyValid[at] = static_cast<std::uint8_t>(engine());
                 }
@@ -261,7 +276,9 @@ Bytes randomJis(std::mt19937& engine, std::size_t size) {
                                     {0x1B, '(', 'H'}, {0x1B, 'K'},      {0x1B, 'H'},      {0x1B, '(', 'I'},
                                     {0x1B, '$', 'A'}, {0x1B, '(', 'Z'}, {0x1B, 'x'},      {0x1B}};
     auto below = [&engine](unsigned bound) { return static_cast<unsigned>(engine() % bound); };
-    auto byteIn = [&below](unsigned low, unsigned high) { return static_cast<std::uint8_t>(low + below(high - low + 1)); };
+    auto byteIn = [&below](unsigned low, unsigned high) {
+        return static_cast<std::uint8_t>(low + below(high - low + 1));
+    };
     Bytes text;
     while (text.size() < size) {
         const unsigned kind = below(10);
@@ -273,15 +290,28 @@ Bytes randomJis(std::mt19937& engine, std::size_t size) {
                 text.insert(text.end(), {byteIn(0x21, 0x7E), byteIn(0x21, 0x7E)});
             }
         } else if (kind < 8) {
-            for (unsigned bytes = 1 + below(30); bytes != 0; --bytes) text.push_back(below(12) == 0 ? '\n' : byteIn(0x20, 0x7E));
+            for (unsigned bytes = 1 + below(30); bytes != 0; --bytes)
+                text.push_back(below(12) == 0 ? '\n' : byteIn(0x20, 0x7E));
         } else {
             switch (below(6)) {
-                case 0: text.push_back(byteIn(0x00, 0x20)); break;
-                case 1: text.push_back(below(2) ? 0x0E : 0x0F); break;
-                case 2: text.push_back(byteIn(0x7F, 0xFF)); break;
-                case 3: text.insert(text.end(), {byteIn(0x21, 0x7E), below(2) ? byteIn(0x00, 0x20) : byteIn(0x7F, 0xFF)}); break;
-                case 4: text.push_back(byteIn(0xA1, 0xDF)); break;
-                default: text.push_back(static_cast<std::uint8_t>(engine())); break;
+                case 0:
+                    text.push_back(byteIn(0x00, 0x20));
+                    break;
+                case 1:
+                    text.push_back(below(2) ? 0x0E : 0x0F);
+                    break;
+                case 2:
+                    text.push_back(byteIn(0x7F, 0xFF));
+                    break;
+                case 3:
+                    text.insert(text.end(), {byteIn(0x21, 0x7E), below(2) ? byteIn(0x00, 0x20) : byteIn(0x7F, 0xFF)});
+                    break;
+                case 4:
+                    text.push_back(byteIn(0xA1, 0xDF));
+                    break;
+                default:
+                    text.push_back(static_cast<std::uint8_t>(engine()));
+                    break;
             }
         }
     }
@@ -332,9 +362,9 @@ TEST_F(KernelAgreementTest, JisLoopsInEveryForm) {
 // Long runs of pairs between short roman runs, with a block end at every position of the last
 // windows of a stretch, in JIS for the readers and in each code for the writers.
 TEST_F(KernelAgreementTest, JisRunsAcrossBlockEnds) {
-    const Bytes kanjiRun = {0x1B, '$', 'B', 0x30, 0x21, 0x24, 0x22, 0x5E, 0x7E, 0x74, 0x26, 0x3B, 0x7A, 0x46, 0x7C,
-                            0x30, 0x21, 0x24, 0x22, 0x5E, 0x7E, 0x74, 0x26, 0x3B, 0x7A, 0x46, 0x7C, 0x21, 0x21,
-                            0x1B, '(', 'B', 'a', ',', '1', '\n'};
+    const Bytes kanjiRun = {0x1B, '$',  'B',  0x30, 0x21, 0x24, 0x22, 0x5E, 0x7E, 0x74, 0x26, 0x3B,
+                            0x7A, 0x46, 0x7C, 0x30, 0x21, 0x24, 0x22, 0x5E, 0x7E, 0x74, 0x26, 0x3B,
+                            0x7A, 0x46, 0x7C, 0x21, 0x21, 0x1B, '(',  'B',  'a',  ',',  '1',  '\n'};
     for (const int blocks : {2, 4}) {
         usePool(blocks);
         for (std::size_t prefix = blockSize - 40; prefix <= blockSize + 1; prefix += 3) {
@@ -364,8 +394,12 @@ TEST(PairKernelTest, KernelsConvertRunsOfPairsInBulk) {
         BytePair (*pairArithmetic)(std::uint8_t, std::uint8_t);
     };
     const Case cases[] = {
-        {{0xB0, 0xA1, 0xA5, 0xF6}, convertEucPairsToSjis, [](std::uint8_t a, std::uint8_t b) { return eucPairToSjis(a, b); }},
-        {{0x88, 0x9F, 0xE0, 0x7E}, convertSjisPairsToEuc, [](std::uint8_t a, std::uint8_t b) { return sjisPairToEuc(a, b); }},
+        {{0xB0, 0xA1, 0xA5, 0xF6},
+         convertEucPairsToSjis,
+         [](std::uint8_t a, std::uint8_t b) { return eucPairToSjis(a, b); }},
+        {{0x88, 0x9F, 0xE0, 0x7E},
+         convertSjisPairsToEuc,
+         [](std::uint8_t a, std::uint8_t b) { return sjisPairToEuc(a, b); }},
     };
     for (const auto& testCase : cases) {
         for (std::size_t offset = 0; offset < 2; ++offset) {  // a stretch starting at an odd lane

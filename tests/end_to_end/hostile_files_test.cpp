@@ -85,7 +85,6 @@ TEST(HostileFiles, DirectorySwappedForALinkDuringTheRunChangesNothing) {
 
 bool straceWorks() { return system("strace -f -o /dev/null true >/dev/null 2>&1") == 0; }
 
-
 // In a directory that others may write, another user renames a file of theirs onto the temporary
 // file's name once it is written (here while its flush is held up): the run must not rename that
 // file over the input, nor call the file converted.

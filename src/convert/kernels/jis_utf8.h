@@ -43,8 +43,8 @@ inline void convertJisCharactersToUtf8(const std::uint8_t*& input, const std::ui
             // As the EUC pair: 0 unless both bytes are 21-7E.
             const unsigned second = in[1];
             if ((byte | second) >= 0x80) break;
-            const std::uint32_t utf8 = eucPairUtf8[eucPairIndex(static_cast<std::uint8_t>(byte),
-                                                                static_cast<std::uint8_t>(second | 0x80))];
+            const std::uint32_t utf8 =
+                eucPairUtf8[eucPairIndex(static_cast<std::uint8_t>(byte), static_cast<std::uint8_t>(second | 0x80))];
             if (utf8 == 0) break;
             fast::store4(out, utf8);
             out += utf8 >> 24;

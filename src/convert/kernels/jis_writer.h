@@ -69,9 +69,9 @@ struct SjisPairsAsJis {
         const __m128i secondOfPair = _mm_srli_epi16(text, 8);
         __m128i first = _mm_and_si128(_mm_add_epi8(text, text), bytes(0x7F));
         first = _mm_sub_epi8(_mm_add_epi8(first, bytes(0x1F)), above(secondOfPair, 0x9E));
-        const __m128i second = _mm_add_epi8(
-            text, _mm_add_epi8(_mm_add_epi8(_mm_cmplt_epi8(text, _mm_setzero_si128()), bytes(-0x1F)),
-                               _mm_and_si128(above(text, 0x9E), bytes(-0x5E))));
+        const __m128i second =
+            _mm_add_epi8(text, _mm_add_epi8(_mm_add_epi8(_mm_cmplt_epi8(text, _mm_setzero_si128()), bytes(-0x1F)),
+                                            _mm_and_si128(above(text, 0x9E), bytes(-0x5E))));
         const __m128i firstLanes = _mm_set1_epi16(0x00FF);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(output),
                          _mm_or_si128(_mm_and_si128(firstLanes, first), _mm_andnot_si128(firstLanes, second)));

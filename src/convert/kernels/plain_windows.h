@@ -22,9 +22,9 @@ inline std::uint32_t nonAsciiBytes(__m128i text) { return static_cast<std::uint3
 
 // The bytes of a window that end a roman JIS run: from 80h, ESC, SO and SI.
 inline std::uint32_t nonRomanBytes(__m128i text) {
-    const __m128i escapeOrShift = _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8(escapeByte)),
-                                               _mm_cmpeq_epi8(_mm_or_si128(text, _mm_set1_epi8(1)),
-                                                              _mm_set1_epi8(shiftIn)));
+    const __m128i escapeOrShift =
+        _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8(escapeByte)),
+                     _mm_cmpeq_epi8(_mm_or_si128(text, _mm_set1_epi8(1)), _mm_set1_epi8(shiftIn)));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(text, escapeOrShift)));
 }
 
@@ -34,7 +34,8 @@ inline std::uint32_t nonRomanBytes(__m128i text) {
 // room for sixteen bytes while end is sixteen bytes away, for eight after that.
 template <bool (*isPlain)(std::uint8_t), std::uint64_t (*flaggedBytesOf)(std::uint64_t)
 #if defined(__SSE2__)
-          , std::uint32_t (*endsRun)(__m128i)
+                                             ,
+          std::uint32_t (*endsRun)(__m128i)
 #endif
           >
 inline void copyPlainWindows(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {

@@ -150,8 +150,8 @@ inline simd::WindowBits eucWindowToSjis(__m128i text, __m128i, __m128i before, s
     const __m128i trailChange = _mm_add_epi8(_mm_and_si128(oddRow, oddRowChange), bytes(-0x02));
 
     // Each lane is the text byte plus the change its place asks for, none outside pairs.
-    const __m128i change = _mm_or_si128(_mm_and_si128(leadLanes, _mm_sub_epi8(lead, text)),
-                                        _mm_and_si128(trailLanes, trailChange));
+    const __m128i change =
+        _mm_or_si128(_mm_and_si128(leadLanes, _mm_sub_epi8(lead, text)), _mm_and_si128(trailLanes, trailChange));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(output), _mm_add_epi8(text, change));
     return {firstBytes, (bitsOf(text) | carry) & ~eucBytes};
 }
@@ -160,7 +160,8 @@ inline simd::WindowBits eucWindowToSjis(__m128i text, __m128i, __m128i before, s
 // itself: a half-width kana byte or 0xFD-0xFF standing alone (0x8E first), or a second byte that
 // cannot follow its lead byte (0x8F first); nor a pair with a lead byte F0-FC, which the table
 // of the step converts.
-inline simd::WindowBits sjisWindowToEuc(__m128i text, __m128i next, __m128i, std::uint32_t carry, std::uint8_t* output) {
+inline simd::WindowBits sjisWindowToEuc(__m128i text, __m128i next, __m128i, std::uint32_t carry,
+                                        std::uint8_t* output) {
     using namespace simd;
     const std::uint32_t leadBytes = bitsOf(inRange(_mm_xor_si128(text, bytes(0x20)), 0xA1, 0x3C));
     const __m128i trailLanes = _mm_andnot_si128(_mm_cmpeq_epi8(text, bytes(0x7F)), inRange(text, 0x40, 0xBD));

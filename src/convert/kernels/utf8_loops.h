@@ -1,7 +1,7 @@
 // What the fast loops between Shift-JIS or EUC and UTF-8 share (kernels/sjis_utf8.h,
 // kernels/euc_utf8.h): they run over a stretch (stretch.h), where no block can change. The
-// character steps remain the definition of the result: a fast loop converts only ASCII and the double-byte characters of the tables, exactly as the step
-// does, and leaves every other character, and the end of the stretch, to the step.
+// character steps remain the definition of the result: a fast loop converts only ASCII and the double-byte characters
+// of the tables, exactly as the step does, and leaves every other character, and the end of the stretch, to the step.
 //
 // They gain over the step by reading the tables that give each character's bytes whole (the
 // UTF-8 of a Shift-JIS pair by its two bytes, of an EUC pair by its pointer; the pair of a
