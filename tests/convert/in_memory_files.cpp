@@ -22,6 +22,9 @@ Record files;
 void resetFiles(Bytes input) {
     files = Record{};
     files.input = std::move(input);
+    // The port's flags of the file start afresh with it, as startFile starts them for a real file.
+    nulByteRead = false;
+    bytesWritten = 0;
 }
 
 void readFirstChunk() {
