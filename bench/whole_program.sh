@@ -1,32 +1,41 @@
 #!/usr/bin/env bash
-# Whole-program benchmark: a file of at least 200 MB of EUC text, made from the mecab-ipadic and
-# SKK dictionaries, and the same text in Shift-JIS, UTF-8 and JIS (made by iconv before any
-# timing). xel converts each pair of codes to standard output, next to iconv converting the same
-# text and plain copies (cat, dd) of the same input, all in one run; then it converts in place.
-# Prints the time of each run, the ratios, whether xel wrote the bytes expected, and xel's peak
-# memory.
-#
-# The mapping is Windows code page 932's, which glibc has as CP932 and EUC-JP-MS. Its
-# ISO-2022-JP reads and writes a few characters by JIS X 0208's own mapping instead (the wave
-# dash U+301C where CP932 has U+FF5E, and so on), so for JIS iconv converts the UTF-8 of that
-# mapping, the same text at the same size, and xel's output is checked against the files that
-# the other codes give.
+# Whole-program benchmark, in one run: every pair of codes (Shift-JIS, EUC and JIS among
+# themselves, and the six with UTF-8) converted by the built xel to standard output and in place,
+# next to iconv (CP932, EUC-JP-MS, ISO-2022-JP), nkf (when installed), uconv (when installed) and
+# cat of the same input, on two texts: the mecab-ipadic and SKK dictionaries repeated to the size
+# asked, and a mostly-ASCII text of the same size (C headers and log lines, a line of the
+# dictionaries in every 25). Then the thread counts 1, 2, 4, 8 and 15, with the peak memory of
+# each. Everything runs on tmpfs (/dev/shm) when there is one.
 #
 #   bench/whole_program.sh [path/to/xel] [size in MB, default 200]
 #
-# Targets: Shift-JIS to UTF-8 and UTF-8 to Shift-JIS at least 5 times as fast as iconv, the other
-# pairs in the same range, and peak memory under 4 MiB. One run each, so the figures move with
-# the load of the machine.
+# RUNS (default 5) is how many runs of xel, cat and cat plus mv give their best time; the peers,
+# five to fifty times slower, run PEER_RUNS times (default 1). THREADS lists the thread counts
+# of the last table. Times are wall-clock seconds; peak is the largest resident set of xel's runs
+# (/usr/bin/time), in KiB.
+#
+# Targets, for every pair on both texts: xel at least 5 times as fast as iconv, or within 1.1
+# times cat where iconv itself takes less than 5 times cat; to standard output at most 1.2 times
+# cat; in place at most 1.3 times cat and mv; peak memory under 4 MiB at one thread and under
+# 8 MiB at the default. The last line says whether every target was met.
+#
+# The mapping is Windows code page 932's (glibc's CP932 and EUC-JP-MS); glibc's ISO-2022-JP maps a
+# few characters by JIS X 0208's own mapping and stops at those of CP932 alone, so iconv runs with
+# -c (dropping what it cannot convert): its times are for the same text, and xel's bytes are
+# checked against the text as made in each code before the clock starts.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 xel="${1:-$here/build/release/xel}"
 megabytes="${2:-200}"
+runs="${RUNS:-5}"
+peerRuns="${PEER_RUNS:-1}"
+threadCounts="${THREADS:-1 2 4 8 15}"
 
 if [ ! -x "$xel" ]; then
     echo "building $xel" >&2
     cmake --preset release -S "$here" >/dev/null
-    cmake --build --preset release -j "$(nproc)" --target xel >/dev/null
+    cmake --build --preset release -j 6 --target xel >/dev/null
 fi
 if [ ! -x /usr/bin/time ] || ! ls /usr/share/mecab/dic/ipadic/*.csv >/dev/null 2>&1 ||
     [ ! -f /usr/share/skk/SKK-JISYO.L ]; then
@@ -38,104 +47,222 @@ if [ ! -x /usr/bin/time ] || ! ls /usr/share/mecab/dic/ipadic/*.csv >/dev/null 2
         exit 1
     fi
 fi
+hasNkf=0
+command -v nkf >/dev/null && hasNkf=1
+hasUconv=0
+command -v uconv >/dev/null && hasUconv=1
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/xel-bench-XXXXXX")"
+base="${TMPDIR:-/tmp}"
+[ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
+work="$(mktemp -d "$base/xel-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-euc="$work/dictionaries.euc"
-: >"$euc"
 target=$((megabytes * 1000 * 1000))
-while [ "$(stat -c %s "$euc")" -lt "$target" ]; do
-    cat /usr/share/mecab/dic/ipadic/*.csv /usr/share/skk/SKK-JISYO.L >>"$euc"
+
+# The texts, in EUC first, then in the other codes by iconv.
+dictionaries="$work/dictionaries"
+: >"$dictionaries.euc"
+while [ "$(stat -c %s "$dictionaries.euc")" -lt "$target" ]; do
+    cat /usr/share/mecab/dic/ipadic/*.csv /usr/share/skk/SKK-JISYO.L >>"$dictionaries.euc"
 done
-sjis="$work/dictionaries.sjis"
-utf8="$work/dictionaries.utf8"
-jis="$work/dictionaries.jis"
-utf8OfJis="$work/dictionaries.jis.utf8"  # the UTF-8 that glibc's ISO-2022-JP reads and writes
-iconv -f EUC-JP -t CP932 "$euc" >"$sjis"
-iconv -f CP932 -t UTF-8 "$sjis" >"$utf8"
-iconv -f EUC-JP -t ISO-2022-JP "$euc" >"$jis"
-iconv -f EUC-JP -t UTF-8 "$euc" >"$utf8OfJis"
-
-# Runs a command once with standard output to the given file; sets seconds and peakKiB.
-measure() {
-    local output="$1"
-    shift
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/peak" "$@" >"$output"
-    end=$(date +%s%N)
-    seconds=$(awk -v n=$((end - start)) 'BEGIN { printf "%.3f", n / 1e9 }')
-    peakKiB=$(tail -n 1 "$work/peak")
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-
-# The plain copies of each input, the floor under any conversion of it. cat may hand the copy to
-# the kernel (copy_file_range); dd moves every byte through memory, as xel and iconv must.
-declare -A catTime ddTime
-for input in "$euc" "$sjis" "$utf8" "$jis"; do
-    cat "$input" >/dev/null  # into the page cache, for every contestant alike
-    measure "$work/copy.out" cat "$input"
-    catTime[$input]=$seconds
-    measure "$work/copy.out" dd if="$input" bs=128K status=none
-    ddTime[$input]=$seconds
+mostlyAscii="$work/mostly-ascii"
+{ find /usr/include -name '*.h' -type f 2>/dev/null | sort | sed -n 1,3000p | xargs cat 2>/dev/null || true; } |
+    LC_ALL=C tr -cd '\11\12\40-\176' >"$work/source.txt"
+LC_ALL=C awk -v target="$target" -v source="$work/source.txt" -v japanese="$dictionaries.euc" '
+    BEGIN {
+        while ((getline line < source) > 0 && sourceLines < 400000) sourceText[sourceLines++] = line
+        while ((getline line < japanese) > 0 && japaneseLines < 100000) japaneseText[japaneseLines++] = line
+        levels[0] = "INFO"; levels[1] = "WARN"; levels[2] = "DEBUG"
+        while (bytes < target) {
+            for (i = 0; i < 24; i++) {
+                n++
+                if (int(n / 300) % 2 == 0) {
+                    line = sourceText[s++ % sourceLines]
+                } else {
+                    line = sprintf("2026-12-26T%02d:%02d:%02d.%03dZ %s [worker-%d] GET /api/v1/items/%d status=%d bytes=%d ms=%d",
+                                   (n / 3600000) % 24, (n / 60000) % 60, (n / 1000) % 60, n % 1000, levels[n % 3],
+                                   n % 16, (n * 7919) % 100000, (n % 50 == 0) ? 404 : 200, (n * 131) % 65536, n % 997)
+                }
+                print line
+                bytes += length(line) + 1
+            }
+            line = japaneseText[j++ % japaneseLines]
+            print line
+            bytes += length(line) + 1
+        }
+    }' >"$mostlyAscii.euc"
+rm -f "$work/source.txt"
+for text in "$dictionaries" "$mostlyAscii"; do
+    iconv -f EUC-JP -t CP932 "$text.euc" >"$text.sjis"
+    iconv -f CP932 -t UTF-8 "$text.sjis" >"$text.utf8"
+    iconv -f EUC-JP -t ISO-2022-JP "$text.euc" >"$text.jis"
 done
-rm -f "$work/copy.out"
 
-printf '%-20s %9s %9s %9s %9s %8s %8s %9s %s\n' pair "xel s" "iconv s" "cat s" "dd s" \
-    iconv/xel xel/dd "peak KiB" "same bytes"
-pairWithTargetFailed=0
-# name, xel's option and input, iconv's from and to codes and input, the file xel's output must
-# equal (- for iconv's output), the ratio target (- for none)
-pair() {
-    local name="$1" option="$2" input="$3" from="$4" to="$5" iconvInput="$6" expected="$7" bar="$8"
-    measure "$work/xel.out" "$xel" "$option" /QQ /O "$input"
-    local xelTime=$seconds xelPeak=$peakKiB
-    measure "$work/iconv.out" iconv -f "$from" -t "$to" "$iconvInput"
-    local iconvTime=$seconds same=yes
-    [ "$expected" != - ] || expected="$work/iconv.out"
-    cmp -s "$work/xel.out" "$expected" || same=NO
-    local speed
-    speed=$(ratio "$iconvTime" "$xelTime")
-    printf '%-20s %9s %9s %9s %9s %8s %8s %9s %s\n' "$name" "$xelTime" "$iconvTime" \
-        "${catTime[$input]}" "${ddTime[$input]}" "$speed" "$(ratio "$xelTime" "${ddTime[$input]}")" \
-        "$xelPeak" "$same"
-    if [ "$bar" != - ] && awk -v s="$speed" -v b="$bar" 'BEGIN { exit !(s < b) }'; then
-        pairWithTargetFailed=1
-    fi
-    [ "$xelPeak" -lt 4096 ] || pairWithTargetFailed=1
-    [ "$same" = yes ] || pairWithTargetFailed=1
-    rm -f "$work/xel.out" "$work/iconv.out"
+# Best of a number of runs of a command, its standard output to a file, its standard error
+# dropped and its exit status ignored (iconv -c ends with 1 where it dropped a character).
+# Sets seconds; with time=1 also peakKiB, the largest peak of the runs.
+seconds=0
+peakKiB=0
+bestOf() {
+    local count="$1" output="$2" timed="$3"
+    shift 3
+    local best="" start end elapsed
+    peakKiB=0
+    for ((run = 0; run < count; run++)); do
+        start=$(date +%s%N)
+        if [ "$timed" = 1 ]; then
+            /usr/bin/time -f %M -o "$work/peak" "$@" >"$output" 2>/dev/null || true
+        else
+            "$@" >"$output" 2>/dev/null || true
+        fi
+        end=$(date +%s%N)
+        elapsed=$((end - start))
+        if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+        if [ "$timed" = 1 ]; then
+            local peak
+            peak=$(tail -n 1 "$work/peak")
+            [ "$peak" -gt "$peakKiB" ] && peakKiB=$peak
+        fi
+    done
+    seconds=$(awk -v n="$best" 'BEGIN { printf "%.3f", n / 1e9 }')
 }
 
-pair "Shift-JIS to UTF-8" /W "$sjis" CP932 UTF-8 "$sjis" - 5
-pair "UTF-8 to Shift-JIS" /S "$utf8" UTF-8 CP932 "$utf8" - 5
-pair "EUC to UTF-8" /W "$euc" EUC-JP-MS UTF-8 "$euc" - -
-pair "UTF-8 to EUC" /E "$utf8" UTF-8 EUC-JP-MS "$utf8" - -
-pair "JIS to UTF-8" /W "$jis" ISO-2022-JP UTF-8 "$jis" "$utf8" -
-pair "UTF-8 to JIS" /BJ "$utf8" UTF-8 ISO-2022-JP "$utf8OfJis" "$jis" -
-pair "EUC to Shift-JIS" /S "$euc" EUC-JP SHIFT_JIS "$euc" - -
-
-# In place: each file is larger than the pool, so it streams through the temporary file, which
-# then replaces it.
-echo
-printf '%-28s %9s %9s %s\n' "in place" "xel s" "peak KiB" "same bytes"
-inPlace() {  # name, xel's option, input, the file the result must equal
-    local name="$1" option="$2" input="$3" expected="$4" same=yes
-    cp "$input" "$work/inplace.txt"
-    measure /dev/null "$xel" "$option" /QQ "$work/inplace.txt"
-    local xelTime=$seconds xelPeak=$peakKiB
-    cmp -s "$expected" "$work/inplace.txt" || same=NO
-    printf '%-28s %9s %9s %s\n' "$name" "$xelTime" "$xelPeak" "$same"
-    [ "$xelPeak" -lt 4096 ] || pairWithTargetFailed=1
-    [ "$same" = yes ] || pairWithTargetFailed=1
-    rm -f "$work/inplace.txt"
+# The same for a rewrite in place: a fresh copy of the input before each run, outside the clock.
+bestInPlace() {
+    local count="$1" input="$2" copy="$3" timed="$4"
+    shift 4
+    local best="" start end elapsed
+    peakKiB=0
+    for ((run = 0; run < count; run++)); do
+        cp "$input" "$copy"
+        start=$(date +%s%N)
+        if [ "$timed" = 1 ]; then
+            /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 || true
+        else
+            "$@" >/dev/null 2>&1 || true
+        fi
+        end=$(date +%s%N)
+        elapsed=$((end - start))
+        if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+        if [ "$timed" = 1 ]; then
+            local peak
+            peak=$(tail -n 1 "$work/peak")
+            [ "$peak" -gt "$peakKiB" ] && peakKiB=$peak
+        fi
+    done
+    seconds=$(awk -v n="$best" 'BEGIN { printf "%.3f", n / 1e9 }')
 }
-inPlace "Shift-JIS to UTF-8" /W "$sjis" "$utf8"
-inPlace "UTF-8 to Shift-JIS" /S "$utf8" "$sjis"
-inPlace "EUC to Shift-JIS" /S "$euc" "$sjis"
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }'; }
+atMost() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+
+catAndMove() { cat "$1" >"$1.new" && mv "$1.new" "$1"; }
+
+xelOption() {  # the output code's option: JIS with ESC $ B and ESC ( B, as iconv writes it
+    case "$1" in sjis) echo /S ;; euc) echo /E ;; jis) echo /BJ ;; utf8) echo /W ;; esac
+}
+iconvCode() { case "$1" in sjis) echo CP932 ;; euc) echo EUC-JP-MS ;; jis) echo ISO-2022-JP ;; utf8) echo UTF-8 ;; esac; }
+nkfInput() { case "$1" in sjis) echo -S ;; euc) echo -E ;; jis) echo -J ;; utf8) echo -W ;; esac; }
+nkfOutput() { case "$1" in sjis) echo -s ;; euc) echo -e ;; jis) echo -j ;; utf8) echo -w ;; esac; }
+uconvCode() { case "$1" in sjis) echo windows-31j ;; euc) echo EUC-JP ;; jis) echo ISO-2022-JP ;; utf8) echo UTF-8 ;; esac; }
+
+pairs="sjis:euc euc:sjis sjis:jis jis:sjis euc:jis jis:euc sjis:utf8 utf8:sjis euc:utf8 utf8:euc jis:utf8 utf8:jis"
+threads=$(getconf _NPROCESSORS_ONLN)
+missed=0
+miss() {
+    missed=1
+    verdicts+=" $1"
+}
+
+echo "xel $("$xel" 2>&1 | head -n 1 | tr -s ' ')"
+echo "$threads CPUs online; $(uname -r); work on $(df -P "$work" | awk 'NR == 2 { print $1 }') ($base)"
+echo "best of $runs runs (xel, cat, cat plus mv), of $peerRuns for iconv, nkf and uconv; seconds"
+
+for text in "$dictionaries" "$mostlyAscii"; do
+    echo
+    echo "== $(basename "$text"): EUC $(stat -c %s "$text.euc"), Shift-JIS $(stat -c %s "$text.sjis"), UTF-8 $(stat -c %s "$text.utf8"), JIS $(stat -c %s "$text.jis") bytes"
+    declare -A catTime=() moveTime=()
+    for code in sjis euc jis utf8; do
+        cat "$text.$code" >/dev/null  # into the page cache, for every contestant alike
+        bestOf "$runs" "$work/copy.out" 0 cat "$text.$code"
+        catTime[$code]=$seconds
+        bestInPlace "$runs" "$text.$code" "$work/copy.txt" 0 catAndMove "$work/copy.txt"
+        moveTime[$code]=$seconds
+    done
+    rm -f "$work/copy.out" "$work/copy.txt"
+    printf '%-12s %7s %7s %6s %7s %7s %7s %7s %8s %7s %6s %7s %7s %6s %s\n' pair xel cat xel/cat iconv \
+        iconv/xel nkf uconv "in place" cat+mv ratio nkf-ow "peak" same verdict
+    for pair in $pairs; do
+        from=${pair%%:*}
+        to=${pair##*:}
+        input="$text.$from"
+        verdicts=""
+        bestOf "$runs" "$work/xel.out" 1 "$xel" "$(xelOption "$to")" /QQ /O "$input"
+        xelTime=$seconds
+        xelPeak=$peakKiB
+        same=yes
+        cmp -s "$work/xel.out" "$text.$to" || same=NO
+        bestOf "$peerRuns" "$work/peer.out" 0 iconv -c -f "$(iconvCode "$from")" -t "$(iconvCode "$to")" "$input"
+        iconvTime=$seconds
+        nkfTime=-
+        nkfInPlace=-
+        if [ "$hasNkf" = 1 ]; then
+            bestOf "$peerRuns" "$work/peer.out" 0 nkf "$(nkfInput "$from")" "$(nkfOutput "$to")" "$input"
+            nkfTime=$seconds
+            bestInPlace "$peerRuns" "$input" "$work/nkf.txt" 0 \
+                nkf "$(nkfInput "$from")" "$(nkfOutput "$to")" --overwrite "$work/nkf.txt"
+            nkfInPlace=$seconds
+            rm -f "$work/nkf.txt"
+        fi
+        uconvTime=-
+        if [ "$hasUconv" = 1 ]; then
+            bestOf "$peerRuns" "$work/peer.out" 0 uconv -c -f "$(uconvCode "$from")" -t "$(uconvCode "$to")" "$input"
+            uconvTime=$seconds
+        fi
+        rm -f "$work/peer.out"
+        bestInPlace "$runs" "$input" "$work/inplace.txt" 1 "$xel" "$(xelOption "$to")" /QQ /O- "$work/inplace.txt"
+        inPlaceTime=$seconds
+        [ "$peakKiB" -gt "$xelPeak" ] && xelPeak=$peakKiB
+        cmp -s "$work/inplace.txt" "$text.$to" || same=NO
+        rm -f "$work/inplace.txt" "$work/xel.out"
+
+        cat=${catTime[$from]}
+        # Against iconv, or against cat where iconv itself is within 5 times cat.
+        if atMost "$iconvTime" "$(awk -v c="$cat" 'BEGIN { print 5 * c }')"; then
+            atMost "$xelTime" "$(awk -v c="$cat" 'BEGIN { print 1.1 * c }')" || miss "cat*1.1"
+        else
+            atMost "$(awk -v x="$xelTime" 'BEGIN { print 5 * x }')" "$iconvTime" || miss "iconv/5"
+        fi
+        atMost "$xelTime" "$(awk -v c="$cat" 'BEGIN { print 1.2 * c }')" || miss "cat*1.2"
+        atMost "$inPlaceTime" "$(awk -v c="${moveTime[$from]}" 'BEGIN { print 1.3 * c }')" || miss "mv*1.3"
+        [ "$xelPeak" -lt 8192 ] || miss "peak"
+        [ "$same" = yes ] || miss "bytes"
+        printf '%-12s %7s %7s %6s %7s %7s %7s %7s %8s %7s %6s %7s %7s %6s %s\n' "$from>$to" "$xelTime" "$cat" \
+            "$(ratio "$xelTime" "$cat")" "$iconvTime" "$(ratio "$iconvTime" "$xelTime")" "$nkfTime" "$uconvTime" \
+            "$inPlaceTime" "${moveTime[$from]}" "$(ratio "$inPlaceTime" "${moveTime[$from]}")" "$nkfInPlace" \
+            "$xelPeak" "$same" "${verdicts:-met}"
+    done
+done
+
+# The thread counts: the dictionaries to standard output.
+echo
+echo "== threads: the dictionaries to standard output (seconds, peak KiB)"
+printf '%-12s' pair
+for count in $threadCounts; do printf ' %13s' "/TH$count"; done
+echo
+for pair in $pairs; do
+    from=${pair%%:*}
+    to=${pair##*:}
+    printf '%-12s' "$from>$to"
+    for count in $threadCounts; do
+        bestOf "$runs" "$work/xel.out" 1 "$xel" "/TH$count" "$(xelOption "$to")" /QQ /O "$dictionaries.$from"
+        printf ' %6s %6s' "$seconds" "$peakKiB"
+        if [ "$count" = 1 ] && [ "$peakKiB" -ge 4096 ]; then missed=1; fi
+    done
+    echo
+done
+rm -f "$work/xel.out"
 
 echo
-echo "inputs: EUC $(stat -c %s "$euc"), Shift-JIS $(stat -c %s "$sjis"), UTF-8 $(stat -c %s "$utf8"), JIS $(stat -c %s "$jis") bytes"
-echo "targets: iconv/xel >= 5 for Shift-JIS to UTF-8 and back, peak memory < 4096 KiB, the bytes expected"
-if [ "$pairWithTargetFailed" = 1 ]; then echo "a target was missed"; else echo "every target met"; fi
+echo "targets: iconv/xel >= 5 (or xel <= 1.1 cat where iconv < 5 cat), xel <= 1.2 cat, in place <= 1.3 (cat + mv),"
+echo "         peak < 4096 KiB at /TH1 and < 8192 KiB at the default, the bytes expected"
+if [ "$missed" = 1 ]; then echo "a target was missed"; else echo "every target met"; fi
