@@ -37,8 +37,8 @@ constexpr CodeName codeNames[] = {
 constexpr std::string_view newlineNames[] = {"none", "CR LF", "LF", "CR"};
 
 void appendEscaped(std::string& line, std::string_view path) {
-    constexpr char hexDigits[] = "0123456789abcdef";
-    auto appendHex = [&line, &hexDigits](unsigned char b) {
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    auto appendHex = [&line](unsigned char b) {
         line += "\\x";
         line += hexDigits[b >> 4];
         line += hexDigits[b & 0x0F];
