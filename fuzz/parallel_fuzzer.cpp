@@ -5,6 +5,7 @@
 //
 // Input: a pair byte, a settings byte, a layout byte, a piece-size byte, then the text, repeated
 // to cross at least two chunks.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -86,10 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (text.size() < wanted) text.insert(text.end(), data + 4, data + size);
     text.resize(wanted);
 
+    // Pieces as small as the input asks, but at most about a thousand of them: each costs a task,
+    // and a JIS piece converts the text before its cut again, which under the sanitizers would
+    // take one input past the fuzzer's time limit. The unit test cuts pieces down to 3 bytes.
+    const std::size_t pieceBytes = std::max<std::size_t>(1u + pieces * 23u, wanted / 1024);
     const Outcome serial = runOnce(text, nulMeansBinary, [] { return dispatchConversion(); });
     const Outcome parallel = runOnce(text, nulMeansBinary, [&] {
         return *convertInParallel(converter, from == codeJis, conversionSettingsOfRun(),
-                                  ParallelSettings{2u + (pieces & 1), 1u + pieces * 23u});
+                                  ParallelSettings{2u + (pieces & 1), pieceBytes});
     });
     FUZZ_CHECK(parallel.output == serial.output, "output differs: %zu against %zu bytes", parallel.output.size(),
                serial.output.size());
