@@ -25,9 +25,10 @@ namespace xel {
 
 namespace {
 
-// More threads than this gain nothing measurable on the files of the benchmark: the output's
-// writes bound the time from here on (bench/README.md).
-constexpr unsigned threadCap = 4;
+// The knee on the benchmark's files: past three converting threads the main thread, which
+// writes every piece in order, bounds the time, and more threads only add waking and waiting
+// (2 to 3 threads fastest, 4 about 10% and 6 about 25% slower; bench/README.md).
+constexpr unsigned threadCap = 3;
 // Units in flight: one read ahead, one converted, one written.
 constexpr std::size_t unitSlots = 3;
 // Where no LF comes within this stretch after the point a cut is sought, any cut the code
