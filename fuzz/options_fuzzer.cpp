@@ -57,8 +57,20 @@ void setJis(Model& m, std::uint8_t inFinal, std::uint8_t inIntermediate, std::ui
     m.jisKanjiOut = escapeWord(outIntermediate, outFinal);
 }
 
+// TH1 to TH64, without a leading zero: the thread count, which the model does not follow further.
+bool isThreadCount(std::string_view name) {
+    if (name.size() < 3 || name.size() > 4 || name.substr(0, 2) != "TH" || name[2] == '0') return false;
+    unsigned count = 0;
+    for (const char digit : name.substr(2)) {
+        if (digit < '0' || digit > '9') return false;
+        count = count * 10 + static_cast<unsigned>(digit - '0');
+    }
+    return count <= 64;
+}
+
 // Applies a name from the option table; false for a name that is not in it.
 bool applyName(Model& m, std::string_view name) {
+    if (isThreadCount(name)) return true;
     static constexpr std::string_view otherNames[] = {"IS", "IE", "IJ", "IW", "IA", "M",  "U",  "MA", "N",
                                                       "L",  "L-", "T",  "T-", "7",  "8",  "P",  "P-", "Z",
                                                       "Z-", "R",  "R-", "D0", "D1", "D2", "D3", "C"};
