@@ -99,15 +99,18 @@ done
 
 # Best of a number of runs of a command, its standard output to a file, its standard error
 # dropped and its exit status ignored (iconv -c ends with 1 where it dropped a character).
-# Sets seconds; with time=1 also peakKiB, the largest peak of the runs.
+# Sets seconds; with timed=1 also peakKiB, the largest peak of the runs. copyFrom and copyTo,
+# when given, make a fresh copy of the input before each run, outside the clock (a rewrite in
+# place).
 seconds=0
 peakKiB=0
-bestOf() {
-    local count="$1" output="$2" timed="$3"
-    shift 3
+timeRuns() {
+    local count="$1" output="$2" timed="$3" copyFrom="$4" copyTo="$5"
+    shift 5
     local best="" start end elapsed
     peakKiB=0
     for ((run = 0; run < count; run++)); do
+        [ -z "$copyFrom" ] || cp "$copyFrom" "$copyTo"
         start=$(date +%s%N)
         if [ "$timed" = 1 ]; then
             /usr/bin/time -f %M -o "$work/peak" "$@" >"$output" 2>/dev/null || true
@@ -126,30 +129,16 @@ bestOf() {
     seconds=$(awk -v n="$best" 'BEGIN { printf "%.3f", n / 1e9 }')
 }
 
-# The same for a rewrite in place: a fresh copy of the input before each run, outside the clock.
-bestInPlace() {
+bestOf() {  # count, output file, timed, command...
+    local count="$1" output="$2" timed="$3"
+    shift 3
+    timeRuns "$count" "$output" "$timed" "" "" "$@"
+}
+
+bestInPlace() {  # count, input, the copy the command rewrites, timed, command...
     local count="$1" input="$2" copy="$3" timed="$4"
     shift 4
-    local best="" start end elapsed
-    peakKiB=0
-    for ((run = 0; run < count; run++)); do
-        cp "$input" "$copy"
-        start=$(date +%s%N)
-        if [ "$timed" = 1 ]; then
-            /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 || true
-        else
-            "$@" >/dev/null 2>&1 || true
-        fi
-        end=$(date +%s%N)
-        elapsed=$((end - start))
-        if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-        if [ "$timed" = 1 ]; then
-            local peak
-            peak=$(tail -n 1 "$work/peak")
-            [ "$peak" -gt "$peakKiB" ] && peakKiB=$peak
-        fi
-    done
-    seconds=$(awk -v n="$best" 'BEGIN { printf "%.3f", n / 1e9 }')
+    timeRuns "$count" /dev/null "$timed" "$input" "$copy" "$@"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }'; }
