@@ -109,8 +109,8 @@ void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std
 
 DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to, Handle file) {
     const int fd = directoryDescriptor(directory);
-    struct stat own {
-    }, atName{};
+    struct stat own {};
+    struct stat atName {};
     if (fstat(file, &own) != 0) return dosErrorFromErrno(errno);
     if (fstatat(fd, from.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(own, atName)) {
         return errorAccessDenied;
@@ -118,16 +118,6 @@ DosError replaceFile(const DirectoryRef& directory, const std::string& from, con
     if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) return dosErrorFromErrno(errno);
     if (fstatat(fd, to.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(own, atName)) {
         return errorAccessDenied;  // swapped between the check and the rename
-    }
-    if (fd == AT_FDCWD) {
-        const int current = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (current < 0) {
-            sync();
-            return noError;
-        }
-        const DosError flushed = flushDirectory(current);
-        close(current);
-        return flushed;
     }
     return flushDirectory(fd);
 }
