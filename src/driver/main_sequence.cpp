@@ -10,6 +10,7 @@
 #include "files/dry_run.h"
 #include "files/expansion.h"
 #include "files/input_output.h"
+#include "files/piped_input.h"
 #include "files/pipeline.h"
 #include "files/stream_mode.h"
 #include "platform/environment.h"
@@ -34,7 +35,9 @@ void runSteps() {
     resolveDisplayMode();
     showHelpOrUsage();
     allocateBlockPool();
-    if (runSettings.inputFromStdin && isDiskFile(standardInput)) {
+    if (runSettings.inputFromStdin && isPipeOrSocket(standardInput)) {
+        convertPipedInput();  // read as it comes, with a disk file's verdict
+    } else if (runSettings.inputFromStdin && isDiskFile(standardInput)) {
         processFile(standardInputEntry);
     } else if (runSettings.inputFromStdin && runSettings.dryRun) {
         reportStandardInputStream();  // nothing is read from a terminal

@@ -80,14 +80,8 @@ Verdict alreadyInCode(std::uint8_t code) {
     }
 }
 
-// Newline conversion is asked for; with /L it applies to every file, otherwise only to a file
-// whose first newline is of another kind than the one asked for.
 std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32_t count) {
-    const std::uint8_t mode = runSettings.newlineMode;
-    if (runSettings.newlineAlways) return mode;
-    if (isBinary || mode == newlineNone) return newlineNone;
-    const int found = detectNewline(firstBlock, count, count == blockSize);
-    return found == newlineNone || found == mode ? newlineNone : mode;
+    return newlineConversionFor(firstBlock, count, count == blockSize);
 }
 
 // A file that cannot be converted whole, that turned out binary in a later chunk, or that changed
@@ -161,6 +155,16 @@ void rereadFirstChunk(std::int64_t fileSize) {
 }
 
 }  // namespace
+
+// Newline conversion is asked for; with /L it applies to every file, otherwise only to a file
+// whose first newline is of another kind than the one asked for.
+std::uint8_t newlineConversionFor(const std::uint8_t* firstBlock, std::uint32_t count, bool continued) {
+    const std::uint8_t mode = runSettings.newlineMode;
+    if (runSettings.newlineAlways) return mode;
+    if (isBinary || mode == newlineNone) return newlineNone;
+    const int found = detectNewline(firstBlock, count, continued);
+    return found == newlineNone || found == mode ? newlineNone : mode;
+}
 
 namespace {
 // The first newline of the current file's first block, as the dry run reports it.

@@ -1,14 +1,13 @@
-// Standard input as a filter. Redirected from a file (or a pipe, which the platform spools to a
-// file) it is one file of known size for the pipeline; from a device it is converted piece by
-// piece as the reads deliver it, each piece on its own.
+// Standard input as a filter. Redirected from a file it is one file of known size for the
+// pipeline (a pipe has its own road, piped_input.cpp); from a device it is converted piece by
+// piece as the reads deliver it, the conversion's state carried from one piece to the next.
 #include "files/stream_mode.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "convert/converters.h"
 #include "convert/cut_characters.h"
-#include "convert/dispatch.h"
+#include "convert/file_port.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf8_text.h"
@@ -16,8 +15,7 @@
 #include "files/block_pool.h"
 #include "files/current_file.h"
 #include "files/input_output.h"
-#include "files/output_writer.h"
-#include "files/pipeline.h"
+#include "files/stream_conversion.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
 #include "report/run_end.h"
@@ -30,24 +28,14 @@ namespace {
 constexpr int fromStart = 0;
 constexpr int fromEnd = 2;
 constexpr std::uint16_t pieceBlock = 1;
-constexpr std::uint16_t outputBlock = 0;
 
-// The conversions to and from UTF-8 read characters whole, and stop at (or replace) one cut by
-// the end of their input: a piece of theirs holds back a character that the next read completes.
-bool carriesCutCharacters() {
-    const std::uint8_t input = runSettings.inputCode;
-    const std::uint8_t output = runSettings.outputCode;
-    const bool known = input == codeSjis || input == codeEuc || input == codeJis || input == codeUtf8;
-    return known && (input == codeUtf8) != (output == codeUtf8);
-}
-
-// The bytes at the end of the piece to hold back for the next one. While the code is not known
-// the piece is copied: a UTF-8 sequence that the UTF-8 test saw cut, and (for UTF-8 output) the
-// start of a sequence that detection waits to see completed, go with the next piece instead, so
-// that they are converted whole once the code is known.
+// The bytes at the end of a piece read before the code is known to hold back for the next one.
+// Such a piece is copied: a UTF-8 sequence that the UTF-8 test saw cut, and (for UTF-8 output)
+// the start of a sequence that detection waits to see completed, go with the next piece instead,
+// so that they are converted whole once the code is known. Once it is, the conversion carries a
+// cut character (or escape sequence, and the JIS shift state) by itself.
 std::uint32_t heldBackLength(const std::uint8_t* piece, std::uint32_t count) {
-    const std::uint8_t input = runSettings.inputCode;
-    if (input != codeUndetermined) return carriesCutCharacters() ? cutCharacterLength(input, piece, count) : 0;
+    if (runSettings.inputCode != codeUndetermined) return 0;
     std::uint32_t held = isUtf8SequenceCut() ? cutCharacterLength(codeUtf8, piece, count) : 0;
     if (runSettings.outputCode == codeUtf8) held = std::max(held, pendingSequenceLength());
     return std::min(held, count);
@@ -58,11 +46,7 @@ std::uint32_t heldBackLength(const std::uint8_t* piece, std::uint32_t count) {
 std::int64_t standardInputSize() {
     std::int64_t size = 0;
     std::int64_t start = 0;
-    // The first move of a piped standard input copies it into a temporary file: a full or
-    // missing temporary directory ends the run with that error ("Disk full.", ...).
-    const DosError firstMove = seekHandle(standardInput, 0, fromEnd, size);
-    if (firstMove == errorInterrupted) checkInterrupt();  // while a pipe was copied: a safe point
-    if (firstMove != noError) failWith(firstMove);
+    if (seekHandle(standardInput, 0, fromEnd, size) != noError) failWith(errorInternal);
     if (seekHandle(standardInput, 0, fromStart, start) != noError) failWith(errorInternal);
     return size;
 }
@@ -84,18 +68,21 @@ void runStreamMode() {
     plan.streaming = true;
     plan.outputIndex = 0;
     plan.fitsInMemory = true;
+    plan.inputIndex = pieceBlock;
+    plan.lastIndex = pieceBlock;
     CodeSearch search;
     currentFile.newlineConversion = settings.newlineMode;
     std::uint8_t* const piece = blockPool.blocks[pieceBlock];
-    std::uint32_t carried = 0;  // a cut character held back from the last piece, at the piece's start
+    std::uint32_t carried = 0;  // bytes held back from the last piece, at the piece's start
     openOutput();
+    StreamConversion conversion;
+    startStreamConversion(conversion, true);
+    std::uint8_t conversionCode = settings.inputCode;  // the code the conversion was started for
+    bool textStarted = false;
 
     for (;;) {
-        plan.inputIndex = pieceBlock;
-        plan.lastIndex = pieceBlock;
-        plan.outputStopped = false;
         isBinary = false;
-        currentFile.crCarry = 0;
+        currentFile.crCarry = 0;  // a CR ending one piece and an LF starting the next stay two newlines
         const std::uint32_t read = readStandardInput(carried);
         const bool inputEnded = read == 0;
         if (inputEnded && carried == 0) break;
@@ -105,26 +92,24 @@ void runStreamMode() {
             // Held-back bytes were looked at with the piece they came in.
             settings.inputCode = searchCode(search, piece + carried, read, SearchRange::endsUnlessCut);
         }
+        if (settings.inputCode != conversionCode) {  // detected in this piece: converted from here on
+            startStreamConversion(conversion, !textStarted);
+            conversionCode = settings.inputCode;
+        }
         const std::uint32_t count = carried + read;
         // At the end of the input a held-back character is converted as the cut one it is.
         const std::uint32_t held = inputEnded ? 0 : heldBackLength(piece, count);
         const std::uint32_t converted = count - held;
         plan.firstBlockSize = static_cast<std::uint16_t>(converted);
-        plan.lastBlockSize = static_cast<std::uint16_t>(converted);
         if (converted != 0) {
-            dispatchConversion();
-            atStartOfText = false;
-            if (plan.outputStopped) break;
-            const std::uint16_t handed =
-                writeBlock(blockPool.blocks[outputBlock], blockSize - plan.outputRoomLeft, false);
-            // What came before the character is written; the run ends there.
-            if (unconvertibleFound) failWith(errorUnconvertible);
-            if (bytesWritten != handed) break;
+            if (!convertPiece(conversion, piece, converted)) return;
+            textStarted = true;
         }
         if (inputEnded) break;
         std::memmove(piece, piece + converted, held);
         carried = held;
     }
+    finishStream(conversion);
 }
 
 }  // namespace xel

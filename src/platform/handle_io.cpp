@@ -1,10 +1,8 @@
 #include "platform/handle_io.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,89 +11,6 @@
 #include "platform/interrupts.h"
 
 namespace xel {
-
-namespace {
-
-// Writes all of length bytes; false with errno set when a write is refused.
-bool writeFully(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// An unnamed temporary file in $TMPDIR (or /tmp): gone from the directory as soon as it exists.
-int createSpoolFile() {
-    const char* directory = std::getenv("TMPDIR");
-    if (directory == nullptr || *directory == '\0') directory = "/tmp";
-#ifdef O_TMPFILE
-    const int fd = open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-#endif
-    std::string name = std::string(directory) + "/xel-spool-XXXXXX";
-    const int named = mkstemp(name.data());
-    if (named < 0) return -1;
-    unlink(name.c_str());
-    fcntl(named, F_SETFD, FD_CLOEXEC);
-    return named;
-}
-
-// Copies the rest of a piped standard input into an unnamed temporary file, which then takes
-// the place of descriptor 0, positioned at the start of the copied data.
-DosError spoolStandardInput() {
-    const int spool = createSpoolFile();
-    if (spool < 0) return isDiskFullErrno(errno) ? errorDiskFull : dosErrorFromErrno(errno);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(standardInput, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            const int failure = errno;
-            if (failure == EINTR) {
-                if (isInterruptPending()) {
-                    close(spool);
-                    return errorInterrupted;
-                }
-                continue;
-            }
-            if (isWouldBlock(failure)) {
-                waitUntilReady(standardInput, POLLIN);
-                continue;
-            }
-            close(spool);
-            return dosErrorFromErrno(failure);
-        }
-        if (!writeFully(spool, buffer, static_cast<std::size_t>(got))) {
-            const int failure = errno;
-            close(spool);
-            return isDiskFullErrno(failure) ? errorDiskFull : dosErrorFromErrno(failure);
-        }
-    }
-    if (lseek(spool, 0, SEEK_SET) < 0 || dup2(spool, standardInput) < 0) {
-        const int failure = errno;
-        close(spool);
-        return dosErrorFromErrno(failure);
-    }
-    close(spool);
-    return noError;
-}
-
-bool isPipeOrSocket(int fd) {
-    struct stat status {};
-    return fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
-}
-
-}  // namespace
 
 DosError readHandle(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& transferred) {
     transferred = 0;
@@ -150,10 +65,6 @@ DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std
 }
 
 DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64_t& position) {
-    if (handle == standardInput && isPipeOrSocket(standardInput)) {
-        const DosError spooled = spoolStandardInput();
-        if (spooled != noError) return spooled;
-    }
     const int whence = method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END;
     const off_t reached = lseek(handle, static_cast<off_t>(distance), whence);
     if (reached < 0) return dosErrorFromErrno(errno);

@@ -16,9 +16,7 @@ DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std
                      bool& readerGone);
 
 // Moves the file position: method 0 from the start, 1 from the current position, 2 from the end.
-// The first time this is asked of handle 0 while it is a pipe or socket, the rest of standard
-// input is copied into an unnamed temporary file that serves handle 0 from then on; an interrupt
-// while it is read ends the copy with errorInterrupted.
+// A pipe or socket has no position: the move fails.
 DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64_t& position);
 // Cuts the file at its current position (DOS: a write of 0 bytes).
 DosError truncateAtPosition(Handle handle);

@@ -44,4 +44,9 @@ std::uint16_t deviceInformation(Handle handle) {
     return information;
 }
 
+bool isPipeOrSocket(Handle handle) {
+    struct stat status {};
+    return fstat(handle, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
 }  // namespace xel

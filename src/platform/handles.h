@@ -25,5 +25,8 @@ bool wasMissingAtStart(Handle handle);
 // pipes, FIFOs and sockets are files. A handle that XEL opened by name is a file only when it
 // is a regular file: FIFOs, sockets and devices opened by name report bit 7.
 std::uint16_t deviceInformation(Handle handle);
+// A pipe, FIFO or socket: a file to the probes above, but one that is read as it comes, has no
+// size and cannot be read twice.
+bool isPipeOrSocket(Handle handle);
 
 }  // namespace xel

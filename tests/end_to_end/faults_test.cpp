@@ -107,12 +107,12 @@ TEST(DiskFull, StandardOutputOnAFullDiskInFilterMode) {
     EXPECT_TRUE(run.files["a.txt"] == original);
 }
 
-TEST(DiskFull, PipedInputSpooledOntoAFullTemporaryDirectory) {
+TEST(DiskFull, PipedInputNeedsNoRoomInTheTemporaryDirectory) {
     const std::string original = sjisLines(100000);
     DiskRun run = runOnSmallDisk({{"a.txt", original}}, 256, true, "cat a.txt | TMPDIR=. \"$PROGRAM\" /E > /dev/null");
     SKIP_WITHOUT_SMALL_DISK(run);
-    EXPECT_EQ(run.exitCode, 101);
-    EXPECT_EQ(run.console, "Error: Disk full.\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.console, "");
 }
 
 TEST(Faults, DirectoryThatMayNotBeWritten) {

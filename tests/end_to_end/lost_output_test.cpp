@@ -91,7 +91,7 @@ TEST(LostOutput, ClosedOutputWithNothingToWriteIsNoFailure) {
     EXPECT_EQ(outcome.console, runStart + "   Skipped: empty.txt     File is empty.\n");
 }
 
-TEST(LostOutput, PipedInputWithoutATemporaryDirectoryEndsWithTheReason) {
+TEST(LostOutput, PipedInputNeedsNoTemporaryDirectory) {
     Invocation how;
     how.arguments = {"/E"};
     how.input = Input::pipe;
@@ -99,9 +99,9 @@ TEST(LostOutput, PipedInputWithoutATemporaryDirectoryEndsWithTheReason) {
     how.output = Output::file;
     how.environment = {"TMPDIR=/nonexistent/xel-spool"};
     const Outcome outcome = runXel(how);
-    EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_EQ(outcome.console, "Error: File not found.\n");
-    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.console, "");
+    EXPECT_EQ(outcome.output, "\xb0\xa1 piped\n");
 }
 
 TEST(Interrupts, FileFinishedBeforeTheInterruptIsActedOnIsReportedConverted) {

@@ -1,7 +1,7 @@
 // The file services on a scratch directory: error codes, the temporary file (always new, of a
 // name of its own, private until it takes the input's owner, group, permissions and attributes),
 // the input's lock, the in-place rewrite (the file read, unchanged, its reservation), link
-// resolution, short writes, interrupted reads and the spooling of a piped standard input.
+// resolution, short writes, interrupted reads and a piped standard input.
 #include "platform/file_services.h"
 
 #include <fcntl.h>
@@ -654,39 +654,23 @@ int withPipedStandardInput(const std::string& text, Body body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
 }
 
-TEST_F(FileServicesTest, PipedStandardInputIsSpooledOnItsFirstSeek) {
+TEST_F(FileServicesTest, PipedStandardInputHasNoPositionAndIsNeverCopied) {
     const std::string tmp = directory.string();
     const int status = withPipedStandardInput("abcdefgh", [&] {
         setenv("TMPDIR", tmp.c_str(), 1);
         char buffer[16];
         std::uint32_t got = 0;
-        if (readHandle(standardInput, buffer, 2, got) != noError || got != 2) return 1;
+        if (!isPipeOrSocket(standardInput)) return 1;
+        if (readHandle(standardInput, buffer, 2, got) != noError || got != 2) return 2;
         std::int64_t position = -1;
-        // The rest of the input, from where the pipe was, is what is served from now on.
-        if (seekHandle(standardInput, 0, 2, position) != noError || position != 6) return 2;
-        if (seekHandle(standardInput, 0, 0, position) != noError || position != 0) return 3;
+        if (seekHandle(standardInput, 0, 2, position) == noError) return 3;
+        // The pipe goes on where it was.
         if (readHandle(standardInput, buffer, sizeof buffer, got) != noError) return 4;
         if (std::string(buffer, got) != "cdefgh") return 5;
-        struct stat spool {};
-        fstat(standardInput, &spool);
-        if (!S_ISREG(spool.st_mode) || spool.st_nlink != 0) return 6;  // unnamed
         return 0;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(fs::is_empty(directory)) << "the spool file must leave no name behind";
-}
-
-TEST_F(FileServicesTest, SpoolOnAFullDiskIsDiskFull) {
-    const std::string tmp = directory.string();
-    const int status = withPipedStandardInput(std::string(100000, 'x'), [&] {
-        setenv("TMPDIR", tmp.c_str(), 1);
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::int64_t position = -1;
-        return seekHandle(standardInput, 0, 2, position) == errorDiskFull ? 0 : 1;
-    });
-    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::is_empty(directory));
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+// A pipe is read as it comes and may never end (`yes`, `tail -f`), yet it gets what a disk file
+// holding the same bytes gets: the binary test and the newline test on its first block, and
+// detection block by block over the same 32768-byte blocks, reading on while the code is
+// undecided. Only what a decision still needs is held back: the first 256 bytes for the binary
+// test, the first block up to its first newline for the newline test, and, while the code is
+// undecided, the text from the first byte that may take part in the decision or be converted
+// (a byte with the high bit, ESC, SO or SI) to the end of the block that decides. Plain 7-bit text
+// before it is written as it comes, as every conversion writes it so. Once the code is known,
+// every read is converted and written at once, the conversion's state carried across reads.
+//
+// The bytes read lie over the pool as a file's blocks would: block k of the input in pool block
+// 1 + k % (blocks - 1), block 0 taking the output. When the bytes held back fill the pool before
+// the code is decided, the decision is made on what was read: the held text is converted in the
+// code found so far, or written as it is when none was found, and detection goes on.
+#include "files/piped_input.h"
+
+#include <algorithm>
+
+#include "convert/file_port.h"
+#include "detect/byte_classes.h"
+#include "detect/code_decision.h"
+#include "detect/quick_tests.h"
+#include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/current_file.h"
+#include "files/dry_run.h"
+#include "files/input_output.h"
+#include "files/pipeline.h"
+#include "files/stream_conversion.h"
+#include "platform/error_codes.h"
+#include "platform/file_services.h"
+#include "report/messages.h"
+#include "report/run_end.h"
+#include "report/safe_points.h"
+
+namespace xel {
+
+namespace {
+
+constexpr std::uint32_t binarySampleSize = 256;  // what detectBinary looks at
+
+// The input read so far, by offsets from its start.
+struct PipedText {
+    std::int64_t received = 0;  // bytes read
+    std::int64_t passed = 0;    // bytes handed on: written as they are, or converted
+    std::int64_t searched = 0;  // bytes detection has looked at: whole blocks, but at the end
+    bool ended = false;
+    bool decided = false;  // the conversion is fixed: everything read is converted at once
+    std::uint16_t slots = 0;
+};
+
+std::uint8_t* blockAt(const PipedText& text, std::int64_t offset) {
+    return blockPool.blocks[1 + (offset / blockSize) % text.slots] + offset % blockSize;
+}
+
+std::uint8_t byteAt(const PipedText& text, std::int64_t offset) { return *blockAt(text, offset); }
+
+// The first block's bytes read so far.
+std::uint32_t firstBlockCount(const PipedText& text) {
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(text.received, blockSize));
+}
+
+// Whether the pool block the next read goes into still holds bytes that are needed: not yet
+// handed on, or (while the code is undecided) not yet looked at by detection.
+bool isPoolFull(const PipedText& text) {
+    if (text.received % blockSize != 0) return false;
+    const std::int64_t oldest = text.decided ? text.passed : std::min(text.passed, text.searched);
+    return text.received / blockSize - oldest / blockSize >= text.slots;
+}
+
+// One read into the block the next byte falls in; a read that returns nothing is the end.
+void readMore(PipedText& text) {
+    const auto within = static_cast<std::uint32_t>(text.received % blockSize);
+    checkInterrupt();
+    std::uint32_t count = 0;
+    const DosError error = readHandle(standardInput, blockAt(text, text.received), blockSize - within, count);
+    checkInterrupt();
+    if (error != noError) failWith(error);
+    if (count == 0) text.ended = true;
+    text.received += count;
+}
+
+// The binary test wants the first 256 bytes (fewer only in a shorter input), the newline test
+// the first newline of the first block, with the byte after a CR.
+bool firstBlockTestsCanRun(const PipedText& text) {
+    if (text.ended) return true;
+    const std::uint32_t count = firstBlockCount(text);
+    if (count == 0) return false;  // not even known to be empty
+    const std::uint8_t* const firstBlock = blockAt(text, 0);
+    if (!runSettings.inputCodeForced && count < binarySampleSize) return false;
+    if (count == blockSize || runSettings.newlineAlways || runSettings.newlineMode == newlineNone) return true;
+    // Binary input is not looked at for newlines.
+    if (!runSettings.inputCodeForced && detectBinary(firstBlock, count) != 0) return true;
+    return detectNewline(firstBlock, count, true) != newlineNone;
+}
+
+// Hands on the bytes from passed up to end, each block's part as one piece.
+bool handOn(PipedText& text, StreamConversion& conversion, std::int64_t end, bool convert) {
+    while (text.passed < end) {
+        const std::int64_t blockEnd = (text.passed / blockSize + 1) * blockSize;
+        const auto count = static_cast<std::uint32_t>(std::min(end, blockEnd) - text.passed);
+        const std::uint8_t* piece = blockAt(text, text.passed);
+        text.passed += count;
+        if (!(convert ? convertPiece(conversion, piece, count) : copyPiece(conversion, piece, count))) return false;
+    }
+    return true;
+}
+
+// Whether the byte decides no code and every conversion writes it as it is: ASCII but ESC, SO
+// and SI. (An ESC that starts no sequence of JIS is still one that JIS into UTF-8 stops at.)
+bool isNeutral(std::uint8_t byte) { return byte < 0x80 && byte != escapeByte && byte != shiftOut && byte != shiftIn; }
+
+bool passNeutralText(PipedText& text, StreamConversion& conversion) {
+    std::int64_t end = text.passed;
+    while (end < text.received && isNeutral(byteAt(text, end))) ++end;
+    return handOn(text, conversion, end, false);
+}
+
+// The code is known (or, at the end, known to stay undetermined): what was held back is
+// converted from the start of the text, and all that follows as it comes.
+bool decide(PipedText& text, StreamConversion& conversion, KanjiCode code) {
+    runSettings.inputCode = code;
+    text.decided = true;
+    startStreamConversion(conversion, text.passed == 0);
+    return handOn(text, conversion, text.received, true);
+}
+
+// Detection over the blocks that arrived whole, and over the last one at the end, with the
+// ranges a disk file's analysis gives them: its first chunk ends with the block that reaches the
+// pool's capacity, and the file with its last block.
+KanjiCode searchWhatArrived(PipedText& text, CodeSearch& search) {
+    while (text.searched + blockSize <= text.received) {
+        const std::int64_t end = text.searched + blockSize;
+        const SearchRange range = end == blockPool.capacity ? SearchRange::endsHere : SearchRange::goesOn;
+        const KanjiCode code = searchCode(search, blockAt(text, text.searched), blockSize, range);
+        text.searched = end;
+        if (code != codeUndetermined) return code;
+    }
+    if (!text.ended) return codeUndetermined;
+    // The last block; after a last block that was whole, the end of the range alone.
+    const auto count = static_cast<std::uint32_t>(text.received - text.searched);
+    const std::uint8_t* last = count == 0 ? nullptr : blockAt(text, text.searched);
+    text.searched = text.received;
+    return searchCode(search, last, count, SearchRange::endsHere);
+}
+
+// While the code is undecided: detection looks at what arrived; plain text is written.
+bool lookAtWhatArrived(PipedText& text, StreamConversion& conversion, CodeSearch& search) {
+    const KanjiCode code = searchWhatArrived(text, search);
+    if (code != codeUndetermined || text.ended) return decide(text, conversion, code);
+    if (!passNeutralText(text, conversion)) return false;
+    if (!isPoolFull(text)) return true;
+    // The held text fills the pool: decided on what was read.
+    const KanjiCode found = searchCode(search, nullptr, 0, SearchRange::endsHere);
+    if (found != codeUndetermined) return decide(text, conversion, found);
+    return handOn(text, conversion, text.received, false);
+}
+
+}  // namespace
+
+void convertPipedInput() {
+    startFile();
+    FilePlan& plan = filePlan;
+    plan.streaming = true;
+    plan.fitsInMemory = false;
+    plan.outputIndex = 0;
+    PipedText text;
+    text.slots = static_cast<std::uint16_t>(blockPool.blockCount - 1);
+
+    while (!firstBlockTestsCanRun(text)) readMore(text);
+    if (text.received == 0) {  // an empty input, as an empty file
+        if (runSettings.dryRun) reportUnreadFile(standardInputEntry, messageEmpty);
+        return;
+    }
+    const std::uint8_t* const firstBlock = blockAt(text, 0);
+    const std::uint32_t firstCount = firstBlockCount(text);
+    const bool firstBlockWhole = firstCount == blockSize || text.ended;
+    if (!runSettings.inputCodeForced) isBinary = detectBinary(firstBlock, firstCount) != 0;
+    // A CR that ends the first block decides nothing unless the input ends there.
+    const bool continued = text.ended ? firstCount == blockSize : true;
+    currentFile.newlineConversion = newlineConversionFor(firstBlock, firstCount, continued);
+    plan.firstBlockSize = static_cast<std::uint16_t>(firstCount);
+    // The dry run's newline field: the first newline of the whole first block.
+    int firstNewline = firstBlockWhole ? firstNewlineOf(firstBlock, firstCount) : -1;
+
+    openOutput();
+    StreamConversion conversion;
+    conversion.dropsCtrlZ = runSettings.removeCtrlZ != 0;
+    CodeSearch search;
+    bool going = true;
+    if (isBinary || runSettings.inputCode != codeUndetermined) going = decide(text, conversion, runSettings.inputCode);
+    while (going) {
+        if (text.decided) {
+            going = handOn(text, conversion, text.received, true);
+        } else {
+            going = lookAtWhatArrived(text, conversion, search);
+        }
+        if (firstNewline < 0 && (text.received >= blockSize || text.ended)) {
+            firstNewline = firstNewlineOf(firstBlock, firstBlockCount(text));
+        }
+        if (!going || text.ended) break;
+        readMore(text);
+    }
+    if (going) finishStream(conversion);
+    if (runSettings.dryRun) reportAnalysedFile(standardInputEntry, dryRunConverts, firstNewline);
+}
+
+}  // namespace xel
