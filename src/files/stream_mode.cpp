@@ -30,14 +30,14 @@ constexpr int fromEnd = 2;
 constexpr std::uint16_t pieceBlock = 1;
 
 // The bytes at the end of a piece read before the code is known to hold back for the next one.
-// Such a piece is copied: a UTF-8 sequence that the UTF-8 test saw cut, and (for UTF-8 output)
-// the start of a sequence that detection waits to see completed, go with the next piece instead,
+// Such a piece is copied: a UTF-8 sequence that the UTF-8 test saw cut, and the start of a
+// sequence that detection waits to see completed (a lead byte, ESC, ESC $), go with the next piece instead,
 // so that they are converted whole once the code is known. Once it is, the conversion carries a
 // cut character (or escape sequence, and the JIS shift state) by itself.
 std::uint32_t heldBackLength(const std::uint8_t* piece, std::uint32_t count) {
     if (runSettings.inputCode != codeUndetermined) return 0;
     std::uint32_t held = isUtf8SequenceCut() ? cutCharacterLength(codeUtf8, piece, count) : 0;
-    if (runSettings.outputCode == codeUtf8) held = std::max(held, pendingSequenceLength());
+    held = std::max(held, pendingSequenceLength());
     return std::min(held, count);
 }
 

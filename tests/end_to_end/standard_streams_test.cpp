@@ -177,9 +177,9 @@ std::pair<std::string, int> typeOnRawTerminal(std::vector<std::string> options,
     return {readBytes(outputPath), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// A raw terminal returns whatever has arrived: a character split between two reads is carried
-// into the next piece and converted whole, for the conversions to and from UTF-8, and a byte
-// order mark is left out only at the start of the input.
+// A raw terminal returns whatever has arrived: a character or an escape sequence split between
+// two reads is carried into the next piece and converted whole, the JIS shift state goes on
+// from piece to piece, and a byte order mark is left out only at the start of the input.
 TEST(StreamMode, CharacterSplitBetweenReadsOfARawTerminal) {
     const std::string nichiUtf8 = "\xe6\x97\xa5";  // 日
     const std::string nichiSjis = "\x93\xfa";
@@ -215,6 +215,16 @@ TEST(StreamMode, CharacterSplitBetweenReadsOfARawTerminal) {
          {"x" + nichiSjis.substr(0, 1), nichiSjis.substr(1) + "\n"},
          "x" + nichiUtf8 + "\n"},
         {"EUC to UTF-8", {"/W", "/IE"}, {aEuc.substr(0, 1), aEuc.substr(1) + "\n"}, aUtf8 + "\n"},
+        // A JIS character, an escape sequence and the kanji run itself go on into the next read.
+        {"JIS character cut between reads", {"/IJ", "/W"}, {"\x1b$B0", "!\x1b(B\n"}, "\xe4\xba\x9c\n"},
+        {"JIS character cut, with /R", {"/IJ", "/W", "/R"}, {"\x1b$B0", "!\x1b(B\n"}, "\xe4\xba\x9c\n"},
+        {"JIS escape cut between reads", {"/IJ", "/W"}, {"\x1b$", "B0!\x1b(B\n"}, "\xe4\xba\x9c\n"},
+        {"JIS escape cut after ESC, into Shift-JIS", {"/S"}, {"\x1b", "$B0!", "0!\x1b", "(B\n"}, "\x88\x9f\x88\x9f\n"},
+        {"a kanji run open across reads, JIS written again",
+         {"/IJ", "/J"},
+         {"\x1b$B0!", "0!\x1b(J\n"},
+         "\x1b$B0!0!\x1b(J\n"},
+        {"SO kana across reads", {"/IJ", "/W", "/7"}, {"\x0e", "1\x0f\n"}, "\xef\xbd\xb1\n"},
         {"a byte order mark cut at the start is left out",
          {"/S"},
          {bom.substr(0, 2), bom.substr(2) + aUtf8 + "\n"},

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -69,8 +70,9 @@ struct Invocation {
     std::vector<std::string> environment;    // NAME=value entries set besides the inherited ones
     fs::path directory = fs::current_path();
     Input input = Input::devNull;
-    std::string inputData;  // sent through the pipe or typed at the terminal
-    fs::path inputFile;     // for Input::file
+    std::string inputData;                                 // sent through the pipe or typed at the terminal
+    std::size_t pipePiece = static_cast<std::size_t>(-1);  // the most sent through the pipe at a time
+    fs::path inputFile;                                    // for Input::file
     Output output = Output::devNull;
     std::size_t readerKeeps = static_cast<std::size_t>(-1);  // a pipe's reader leaves after this
     Console console = Console::file;
@@ -326,7 +328,8 @@ inline Outcome runXel(const Invocation& how) {
         for (const pollfd& entry : watched) {
             if (entry.revents == 0) continue;
             if (entry.fd == inputEnd && (entry.revents & (POLLOUT | POLLERR | POLLHUP))) {
-                const ssize_t sent = write(inputEnd, how.inputData.data() + pipeSent, how.inputData.size() - pipeSent);
+                const std::size_t piece = std::min(how.pipePiece, how.inputData.size() - pipeSent);
+                const ssize_t sent = write(inputEnd, how.inputData.data() + pipeSent, piece);
                 if (sent > 0) pipeSent += static_cast<std::size_t>(sent);
                 if (sent < 0 && errno != EAGAIN) pipeSent = how.inputData.size();
                 if (pipeSent == how.inputData.size()) {
