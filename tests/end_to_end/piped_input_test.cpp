@@ -74,7 +74,7 @@ TEST(PipedInput, GetsTheVerdictAndTheBytesOfAFile) {
             how.input = Input::pipe;
             how.inputData = text.bytes;
             for (const std::size_t piece : {static_cast<std::size_t>(-1), std::size_t{1000}}) {
-                SCOPED_TRACE(::testing::Message() << "piped " << piece << " bytes at a time");
+                SCOPED_TRACE(piece == std::size_t{1000} ? "piped 1000 bytes at a time" : "piped whole");
                 how.pipePiece = piece;
                 const Outcome fromPipe = runXel(how);
                 EXPECT_EQ(fromPipe.exitCode, fromFile.exitCode);
