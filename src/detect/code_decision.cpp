@@ -13,4 +13,15 @@ KanjiCode searchCode(CodeSearch& search, const std::uint8_t* buffer, std::uint32
     return codeUndetermined;
 }
 
+KanjiCode settledCode(const CodeSearch& search, const std::uint8_t* buffer, std::uint32_t count) {
+    Utf8Finding utf8 = search.utf8;
+    if (utf8 == utf8Undecided) {
+        const DetectionCarry saved = detectionCarry;
+        utf8 = testUtf8Text(buffer, count);
+        detectionCarry = saved;
+    }
+    if (utf8 != notUtf8) return codeUndetermined;
+    return search.kanjiCode != codeUndetermined ? search.kanjiCode : settledKanjiCode(buffer, count);
+}
+
 }  // namespace xel

@@ -25,4 +25,10 @@ enum class SearchRange : std::uint8_t { goesOn, endsHere, endsUnlessCut };
 // or codeUndetermined while nothing is decided.
 KanjiCode searchCode(CodeSearch& search, const std::uint8_t* buffer, std::uint32_t count, SearchRange range);
 
+// The code searchCode gives for the buffer that begins with these count bytes, whatever follows
+// them in it and whatever its range: the UTF-8 test has given up on UTF-8 (a byte that cannot
+// stand in UTF-8 stays so) and Kanji detection has settled (settledKanjiCode). codeUndetermined
+// while the rest of the buffer may still change it. Changes nothing.
+KanjiCode settledCode(const CodeSearch& search, const std::uint8_t* buffer, std::uint32_t count);
+
 }  // namespace xel

@@ -165,4 +165,26 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
     return codeUndetermined;
 }
 
+// A decision inside the buffer returns without touching the carry; one at its end, by the flags,
+// stores them (they are 0 before the call while nothing is decided: flags left at the end of a
+// buffer decide there). A decision inside the buffer is made at the same byte in a longer one.
+// Shift-JIS and JIS are decided by a sign that more bytes cannot undo; EUC may also be the answer
+// of two kana-range bytes whose look-ahead (at most 256 bytes) found no sign, so it stands only
+// when it is made within the first count - 257 bytes, its look-ahead then all within count.
+KanjiCode settledKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
+    const DetectionCarry saved = detectionCarry;
+    if (saved.ambiguityFlags != 0) return codeUndetermined;
+    const auto decideInside = [&](std::uint32_t length) {
+        const KanjiCode code = detectKanjiCode(buffer, length);
+        const bool inside = detectionCarry.ambiguityFlags == 0;
+        detectionCarry = saved;
+        return inside ? code : codeUndetermined;
+    };
+    const KanjiCode code = decideInside(count);
+    if (code == codeSjis || code == codeJis) return code;
+    constexpr std::uint32_t reach = kanaLookAheadLimit + 1;
+    if (code != codeEuc || count <= reach) return codeUndetermined;
+    return decideInside(count - reach) != codeUndetermined ? code : codeUndetermined;
+}
+
 }  // namespace xel

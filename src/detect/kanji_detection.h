@@ -27,5 +27,10 @@ void clearDetectionCarry();
 std::uint32_t pendingSequenceLength();
 // 0 undetermined, 1 Shift-JIS, 2 EUC, 3 JIS, 6 cannot identify.
 KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
+// The code detectKanjiCode gives for a buffer that begins with these count bytes, whatever
+// follows them in it: a sequence that only one code produces, found with all the bytes its
+// look-ahead reads. codeUndetermined while what follows may still change the answer (the flags
+// of ambiguous pairs decide only at the buffer's end). The carry is left as it was.
+KanjiCode settledKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
 
 }  // namespace xel

@@ -4,7 +4,9 @@
 // undecided. Only what a decision still needs is held back: the first 256 bytes for the binary
 // test, the first block up to its first newline for the newline test, and, while the code is
 // undecided, the text from the first byte that may take part in the decision or be converted
-// (a byte with the high bit, ESC, SO or SI) to the end of the block that decides. Plain 7-bit text
+// (a byte with the high bit, ESC, SO or SI) until what has arrived settles what detection of its
+// whole block decides: at once for a sequence only one code produces (once the UTF-8 test has
+// given up), at the block's end for UTF-8 and for the flags of ambiguous pairs. Plain 7-bit text
 // before it is written as it comes, as every conversion writes it so. Once the code is known,
 // every read is converted and written at once, the conversion's state carried across reads.
 //
@@ -127,7 +129,8 @@ bool decide(PipedText& text, StreamConversion& conversion, KanjiCode code) {
 
 // Detection over the blocks that arrived whole, and over the last one at the end, with the
 // ranges a disk file's analysis gives them: its first chunk ends with the block that reaches the
-// pool's capacity, and the file with its last block.
+// pool's capacity, and the file with its last block. A block still arriving decides as soon as
+// what has come of it settles what the whole block will decide.
 KanjiCode searchWhatArrived(PipedText& text, CodeSearch& search) {
     while (text.searched + blockSize <= text.received) {
         const std::int64_t end = text.searched + blockSize;
@@ -136,7 +139,11 @@ KanjiCode searchWhatArrived(PipedText& text, CodeSearch& search) {
         text.searched = end;
         if (code != codeUndetermined) return code;
     }
-    if (!text.ended) return codeUndetermined;
+    if (!text.ended) {
+        // The block still arriving, when what has come of it settles the code already.
+        const auto count = static_cast<std::uint32_t>(text.received - text.searched);
+        return count == 0 ? codeUndetermined : settledCode(search, blockAt(text, text.searched), count);
+    }
     // The last block; after a last block that was whole, the end of the range alone.
     const auto count = static_cast<std::uint32_t>(text.received - text.searched);
     const std::uint8_t* last = count == 0 ? nullptr : blockAt(text, text.searched);

@@ -120,6 +120,13 @@ TEST(PipedInput, EachLineIsWrittenAsItArrives) {
         {"a forced code", {"/IS", "/W"}, kanji, "x\n", "\xe6\xbc\xa2\xe5\xad\x97\n", "x\n"},
         // 7-bit text that decides nothing goes out before the code is known.
         {"ASCII before the code is known", {"/W"}, lines, kanji, lines, "\xe6\xbc\xa2\xe5\xad\x97\n"},
+        // A Shift-JIS kanji is a sign no other code gives: the rest of its block is not waited for.
+        {"Shift-JIS detected by its first kanji",
+         {"/W"},
+         lines + kanji,
+         "x\n",
+         lines + "\xe6\xbc\xa2\xe5\xad\x97\n",
+         "x\n"},
         {"newlines converted, once the first is seen", {"/IS", "/E", "/M"}, "one\n", "two\n", "one\r\n", "two\r\n"},
     };
     for (const Case& c : cases) {
