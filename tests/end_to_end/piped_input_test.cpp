@@ -55,10 +55,14 @@ TEST(PipedInput, GetsTheVerdictAndTheBytesOfAFile) {
         {"UTF-8 with a character Shift-JIS has not", repeated(japanese, 2000) + "\xf0\x9f\x98\x80\n" + japanese},
         {"empty", ""},
     };
+    // The dry run's line too, and the parallel road of a large file against the pipe's one thread.
     const std::vector<std::vector<std::string>> optionSets = {
-        {"/S"},       {"/E"},       {"/J"},  {"/W"},       {"/E", "/M"},  {"/S", "/U"},  {"/W", "/L", "/M"},
-        {"/E", "/Z"}, {"/J", "/7"}, {"/BJ"}, {"/S", "/R"}, {"/IS", "/E"}, {"/IE", "/W"}, {"/IJ", "/S"},
-        {"/IW", "/S"}};
+        {"/S"},        {"/E"},        {"/J"},         {"/W"},
+        {"/E", "/M"},  {"/S", "/U"},  {"/E", "/MA"},  {"/W", "/L", "/M"},
+        {"/E", "/Z"},  {"/J", "/7"},  {"/NJ"},        {"/OJ", "/7"},
+        {"/BJ"},       {"/S", "/R"},  {"/IS", "/E"},  {"/IE", "/W"},
+        {"/IJ", "/S"}, {"/IW", "/S"}, {"/E", "/TH4"}, {"/W", "/TH1"},
+        {"/G", "/E"}};
     for (const Text& text : texts) {
         ScratchDirectory directory;
         writeBytes(directory / "input", text.bytes);
