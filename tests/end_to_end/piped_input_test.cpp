@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "end_to_end/xel_process.h"
 
@@ -178,6 +178,16 @@ TEST(PipedInput, EachLineIsWrittenAsItArrives) {
     }
 }
 
+// The peak resident set of a process since its program started, in KiB; -1 when the host does
+// not say. (A child's rusage also counts the test process it was forked from.)
+long peakResidentKib(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
 // The pool and the program, whatever the length of the pipe: under 8 MiB at the default threads.
 TEST(PipedInput, PeakMemoryIsBoundedWhateverTheLength) {
     if (builtWithSanitizer) GTEST_SKIP() << "a sanitizer's shadow memory is not the program's";
@@ -193,20 +203,21 @@ TEST(PipedInput, PeakMemoryIsBoundedWhateverTheLength) {
         _exit(127);
     }
     close(input[0]);
-    for (int round = 0; round < 64; ++round) {  // 64 MiB
+    for (int round = 0; round < 64; ++round) {  // 64 MiB, all but what the pipe holds read by now
         for (std::size_t sent = 0; sent < text.size();) {
             const ssize_t wrote = write(input[1], text.data() + sent, text.size() - sent);
             ASSERT_GT(wrote, 0);
             sent += static_cast<std::size_t>(wrote);
         }
     }
+    const long peak = peakResidentKib(child);  // xel waits for more input
     close(input[1]);
     int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(usage.ru_maxrss, 8 * 1024) << "peak resident set in KiB";
-    RecordProperty("peak_kib", static_cast<int>(usage.ru_maxrss));
+    if (peak < 0) GTEST_SKIP() << "no /proc/<pid>/status to read the peak from";
+    EXPECT_LT(peak, 8 * 1024) << "peak resident set in KiB";
+    RecordProperty("peak_kib", static_cast<int>(peak));
 }
 
 }  // namespace
