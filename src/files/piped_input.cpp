@@ -3,12 +3,13 @@
 // detection block by block over the same 32768-byte blocks, reading on while the code is
 // undecided. Only what a decision still needs is held back: the first 256 bytes for the binary
 // test, the first block up to its first newline for the newline test, and, while the code is
-// undecided, the text from the first byte that may take part in the decision or be converted
-// (a byte with the high bit, ESC, SO or SI) until what has arrived settles what detection of its
-// whole block decides: at once for a sequence only one code produces (once the UTF-8 test has
-// given up), at the block's end for UTF-8 and for the flags of ambiguous pairs. Plain 7-bit text
-// before it is written as it comes, as every conversion writes it so. Once the code is known,
-// every read is converted and written at once, the conversion's state carried across reads.
+// undecided, the text from the first byte that may take part in the decision or be converted (a
+// byte with the high bit, SO, SI, an ESC but that of a coloured log) until what has arrived
+// settles what detection of its whole block decides: at once for a sequence only one code
+// produces (once the UTF-8 test has given up), at the block's end for UTF-8 and for the flags of
+// ambiguous pairs. Plain 7-bit text before it is written as it comes, as every conversion writes
+// it so. Once the code is known, every read is converted and written at once, the conversion's
+// state carried across reads.
 //
 // The bytes read lie over the pool as a file's blocks would: block k of the input in pool block
 // 1 + k % (blocks - 1), block 0 taking the output. When the bytes held back fill the pool before
@@ -108,13 +109,26 @@ bool handOn(PipedText& text, StreamConversion& conversion, std::int64_t end, boo
     return true;
 }
 
-// Whether the byte decides no code and every conversion writes it as it is: ASCII but ESC, SO
-// and SI. (An ESC that starts no sequence of JIS is still one that JIS into UTF-8 stops at.)
-bool isNeutral(std::uint8_t byte) { return byte < 0x80 && byte != escapeByte && byte != shiftOut && byte != shiftIn; }
+// The length of the text at offset that decides no code and that every conversion writes as it
+// is: an ASCII byte but ESC, SO and SI; and, unless the output is UTF-8, an ESC with an ASCII byte
+// that starts no sequence of JIS (the CSI of a coloured log), which the JIS readers pass on
+// (JIS into UTF-8 stops at it). 0 where the byte may take part in a decision or be converted, or
+// the byte after an ESC has not come yet.
+int neutralLength(const PipedText& text, std::int64_t offset) {
+    const auto plain = [](std::uint8_t byte) {
+        return byte < 0x80 && byte != escapeByte && byte != shiftOut && byte != shiftIn;
+    };
+    const std::uint8_t byte = byteAt(text, offset);
+    if (plain(byte)) return 1;
+    if (byte != escapeByte || runSettings.outputCode == codeUtf8 || offset + 1 >= text.received) return 0;
+    const std::uint8_t next = byteAt(text, offset + 1);
+    const bool startsSequence = next == '$' || next == '(' || next == 'K' || next == 'H';
+    return plain(next) && !startsSequence ? 2 : 0;
+}
 
 bool passNeutralText(PipedText& text, StreamConversion& conversion) {
     std::int64_t end = text.passed;
-    while (end < text.received && isNeutral(byteAt(text, end))) ++end;
+    for (int length = 0; end < text.received && (length = neutralLength(text, end)) != 0;) end += length;
     return handOn(text, conversion, end, false);
 }
 

@@ -120,10 +120,13 @@ TEST(PipedInput, EachLineIsWrittenAsItArrives) {
     };
     const std::string kanji = iconvOf("\xe6\xbc\xa2\xe5\xad\x97\n", "UTF-8", "SHIFT_JIS");  // 漢字
     const std::string lines = repeated("plain line\n", 300);  // past the binary test's 256 bytes
+    const std::string colours = repeated("\x1b[31mred\x1b[0m line\n", 300);
     const Case cases[] = {
         {"a forced code", {"/IS", "/W"}, kanji, "x\n", "\xe6\xbc\xa2\xe5\xad\x97\n", "x\n"},
         // 7-bit text that decides nothing goes out before the code is known.
         {"ASCII before the code is known", {"/W"}, lines, kanji, lines, "\xe6\xbc\xa2\xe5\xad\x97\n"},
+        // The colours of a log are no JIS escapes: but into UTF-8, where JIS would stop at them.
+        {"a coloured log", {"/S"}, colours, kanji, colours, kanji},
         // A Shift-JIS kanji is a sign no other code gives: the rest of its block is not waited for.
         {"Shift-JIS detected by its first kanji",
          {"/W"},
