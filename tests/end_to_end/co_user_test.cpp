@@ -116,8 +116,8 @@ TEST(CoUser, WriterThatSetsTheTimeBackIsSeenByTheChangeTime) {
         writeBytes(directory / "b.txt", text.sjis);
         const struct stat before = statusOf(directory / "a.txt");
         const std::string saved = (elsewhere / "times").string();
-        const std::string writer = "touch -r a.txt '" + saved + "' && " + writerChangesFirstCharacter +
-                                   " && touch -r '" + saved + "' a.txt";
+        const std::string writer =
+            "touch -r a.txt '" + saved + "' && " + writerChangesFirstCharacter + " && touch -r '" + saved + "' a.txt";
         expectLeftAsTheWriterMadeIt(route, coUser("write", writer), directory, text);
         const struct stat after = statusOf(directory / "a.txt");
         EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);

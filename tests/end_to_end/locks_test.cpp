@@ -112,7 +112,9 @@ TEST(Locks, ReadersOfOneFileStartedTogetherAllGiveTheirWholeOutput) {
         std::vector<Outcome> outcomes(readers);
         std::vector<std::thread> threads;
         for (std::size_t i = 0; i < readers; ++i) {
-            threads.emplace_back([&, i] { outcomes[i] = runIn(directory, {"/IS", "/E", "/O", "a.txt"}, Output::file); });
+            threads.emplace_back([&, i] {
+                outcomes[i] = runIn(directory, {"/IS", "/E", "/O", "a.txt"}, Output::file);
+            });
         }
         for (std::thread& thread : threads) thread.join();
         for (const Outcome& outcome : outcomes) {
@@ -163,10 +165,10 @@ TEST(Locks, DryRunAsksForNoLock) {
         how.directory = directory.path();
         how.output = Output::pipe;
         const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-        how.environment = {"LD_PRELOAD=" XEL_REFUSING_FILE_SYSTEM, "XEL_LOCKS_REFUSED=" + std::to_string(ENOLCK),
-                           "XEL_LOCKS_REFUSED_LOG=" + log.string(),
-                           std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
-                               ":verify_asan_link_order=0"};
+        how.environment = {
+            "LD_PRELOAD=" XEL_REFUSING_FILE_SYSTEM, "XEL_LOCKS_REFUSED=" + std::to_string(ENOLCK),
+            "XEL_LOCKS_REFUSED_LOG=" + log.string(),
+            std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0"};
         const Outcome outcome = runXel(how);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
         EXPECT_EQ(outcome.output, "a.txt\tShift-JIS\tLF\tconvert\n");
@@ -187,9 +189,12 @@ TEST(Locks, DryRunPredictsInUseFromTheLocksOthersHold) {
         const std::string& expected;
     };
     const Case cases[] = {
-        {"rewrite, no lock", 0, "/O-", converts},          {"reader, no lock", 0, "/O", converts},
-        {"rewrite, shared lock", LOCK_SH, "/O-", refused}, {"reader, shared lock", LOCK_SH, "/O", converts},
-        {"rewrite, exclusive lock", LOCK_EX, "/O-", refused}, {"reader, exclusive lock", LOCK_EX, "/O", refused},
+        {"rewrite, no lock", 0, "/O-", converts},
+        {"reader, no lock", 0, "/O", converts},
+        {"rewrite, shared lock", LOCK_SH, "/O-", refused},
+        {"reader, shared lock", LOCK_SH, "/O", converts},
+        {"rewrite, exclusive lock", LOCK_EX, "/O-", refused},
+        {"reader, exclusive lock", LOCK_EX, "/O", refused},
     };
     const Text text = textOfSize(3000);
     for (const Case& c : cases) {

@@ -353,8 +353,8 @@ TEST_F(FileServicesTest, InputLocksShareReadersAndNeverWait) {
     writeFile("a.txt", "text");
     ASSERT_EQ(link(path("a.txt").c_str(), path("b.txt").c_str()), 0);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "held " << static_cast<int>(c.held) << ", asked "
-                                          << static_cast<int>(c.asked));
+        SCOPED_TRACE(::testing::Message()
+                     << "held " << static_cast<int>(c.held) << ", asked " << static_cast<int>(c.asked));
         const int first = held("a.txt");
         bool inUse = true;
         ASSERT_EQ(lockForConversion(first, c.held, inUse), noError);
