@@ -53,6 +53,14 @@ std::string_view nextField(std::string_view& line) {
     return field;
 }
 
+// The next part of text up to the separator, which is passed over.
+std::string_view nextPart(std::string_view& text, char separator) {
+    const std::size_t end = text.find(separator);
+    const std::string_view part = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return part;
+}
+
 bool readNumber(std::string_view text, int base, unsigned long long& number) {
     if (text.empty()) return false;
     const std::string digits(text);
@@ -62,30 +70,70 @@ bool readNumber(std::string_view text, int base, unsigned long long& number) {
     return errno == 0 && end == digits.c_str() + digits.size();
 }
 
-// Whether "major:minor:inode" (major and minor in hexadecimal, as the kernel lists them) names
-// the file.
-bool namesFile(std::string_view text, const struct stat& file) {
-    const std::size_t first = text.find(':');
-    const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
-    if (second == std::string_view::npos) return false;
-    unsigned long long major = 0, minor = 0, inode = 0;
-    return readNumber(text.substr(0, first), 16, major) &&
-           readNumber(text.substr(first + 1, second - first - 1), 16, minor) &&
-           readNumber(text.substr(second + 1), 10, inode) && major == ::major(file.st_dev) &&
-           minor == ::minor(file.st_dev) && inode == static_cast<unsigned long long>(file.st_ino);
+struct Device {
+    unsigned long long major = 0;
+    unsigned long long minor = 0;
+    bool operator==(const Device&) const = default;
+};
+
+// "major:minor", in decimal.
+bool readDevice(std::string_view text, Device& device) {
+    return readNumber(nextPart(text, ':'), 10, device.major) && readNumber(text, 10, device.minor);
 }
 
-// One line of /proc/locks, "1: FLOCK  ADVISORY  WRITE 4242 fe:00:1234 0 EOF": whether it is a
-// flock held on the file that refuses a lock of kind. A waiter's line ("1: -> FLOCK ...") holds
-// nothing; record locks (POSIX, OFDLCK) and leases never refuse a flock.
-bool refuses(std::string_view line, const struct stat& file, LockKind kind) {
+// The whole of a file of /proc, or nothing where it cannot be read.
+std::string readWhole(const char* path) {
+    std::string text;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
+}
+
+// The device of the file system that holds the file, which /proc/locks names: on btrfs it is not
+// the device stat gives (each subvolume has one of its own), so it is read from the line of the
+// file's mount in /proc/self/mountinfo ("51 30 0:44 / /mnt rw ...", the device in decimal).
+bool fileSystemDevice(int fd, Device& device) {
+    struct statx mount {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &mount) != 0 || (mount.stx_mask & STATX_MNT_ID) == 0) return false;
+    const std::string mounts = readWhole("/proc/self/mountinfo");
+    std::string_view rest = mounts;
+    while (!rest.empty()) {
+        std::string_view line = nextPart(rest, '\n');
+        unsigned long long id = 0;
+        if (!readNumber(nextField(line), 10, id) || id != mount.stx_mnt_id) continue;
+        nextField(line);  // the parent's mount
+        return readDevice(nextField(line), device);
+    }
+    return false;
+}
+
+// A flock that /proc/locks lists: "1: FLOCK  ADVISORY  WRITE 4242 fe:00:1234 0 EOF", the device
+// in hexadecimal. A waiter's line ("1: -> FLOCK ...") holds nothing; record locks (POSIX,
+// OFDLCK) and leases never refuse a flock.
+struct ListedLock {
+    bool exclusive = false;
+    Device device;
+    unsigned long long inode = 0;
+};
+
+bool readFlock(std::string_view line, ListedLock& lock) {
     nextField(line);  // the number
     if (nextField(line) != "FLOCK") return false;
     nextField(line);  // ADVISORY
     const std::string_view type = nextField(line);
-    nextField(line);  // the holder's process
-    if (!namesFile(nextField(line), file)) return false;
-    return type == "WRITE" || (type == "READ" && kind == LockKind::exclusive);
+    nextField(line);                           // the holder's process
+    std::string_view where = nextField(line);  // major:minor:inode
+    lock.exclusive = type == "WRITE";
+    return (lock.exclusive || type == "READ") && readNumber(nextPart(where, ':'), 16, lock.device.major) &&
+           readNumber(nextPart(where, ':'), 16, lock.device.minor) && readNumber(where, 10, lock.inode);
 }
 
 }  // namespace
@@ -93,23 +141,23 @@ bool refuses(std::string_view line, const struct stat& file, LockKind kind) {
 bool wouldBeRefused(Handle handle, LockKind kind) {
     struct stat file {};
     if (fstat(handle, &file) != 0) return false;
-    const int list = open("/proc/locks", O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (list < 0) return false;
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = read(list, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(list);
-    std::string_view rest = text;
+    const Device statDevice{::major(file.st_dev), ::minor(file.st_dev)};
+    Device ownDevice;
+    bool ownDeviceRead = false, ownDeviceKnown = false;
+    const std::string locks = readWhole("/proc/locks");
+    std::string_view rest = locks;
     while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (refuses(line, file, kind)) return true;
+        ListedLock lock;
+        if (!readFlock(nextPart(rest, '\n'), lock) || lock.inode != static_cast<unsigned long long>(file.st_ino)) {
+            continue;
+        }
+        if (!lock.exclusive && kind == LockKind::shared) continue;  // readers share
+        if (lock.device == statDevice) return true;
+        if (!ownDeviceRead) {  // asked only of a lock on an inode of the same number
+            ownDeviceKnown = fileSystemDevice(handle, ownDevice);
+            ownDeviceRead = true;
+        }
+        if (ownDeviceKnown && lock.device == ownDevice) return true;
     }
     return false;
 }

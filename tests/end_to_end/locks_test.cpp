@@ -10,10 +10,12 @@
 #include <optional>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "end_to_end/disk_stage.h"
 #include "end_to_end/xel_process.h"
 
 namespace xel::e2e {
@@ -216,6 +218,47 @@ TEST(Locks, DryRunPredictsInUseFromTheLocksOthersHold) {
         EXPECT_EQ(real.exitCode, 0) << real.console;
         EXPECT_EQ(real.console.find(inUse) != std::string::npos, &c.expected == &refused) << real.console;
     }
+}
+
+// On btrfs, stat gives each subvolume a device of its own while the list of locks names the
+// file system's: the prediction still finds the lock, in the top subvolume and in another.
+TEST(Locks, DryRunPredictsInUseOnBtrfs) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a loop device";
+    if (std::system("command -v mkfs.btrfs > /dev/null 2>&1 && command -v btrfs > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the btrfs tools are not installed";
+    }
+    const DiskStage stage(std::map<std::string, std::string>{{"a.txt", "\x88\x9f\n"}});
+    // flock holds a shared lock on each file while xel runs beside it.
+    const std::string script =
+        "set -e\n"
+        "unset XEL\n"
+        "truncate -s 200M \"$STAGE/image\"\n"
+        "mkfs.btrfs -q \"$STAGE/image\" > /dev/null 2>&1\n"
+        "mount -o loop \"$STAGE/image\" \"$STAGE/disk\" 2> /dev/null || { touch \"$STAGE/refused\"; exit 0; }\n"
+        "cd \"$STAGE/disk\"\n"
+        "btrfs subvolume create sub > /dev/null\n"
+        "cp \"$STAGE/in/a.txt\" a.txt\n"
+        "cp \"$STAGE/in/a.txt\" sub/a.txt\n"
+        "for file in a.txt sub/a.txt; do\n"
+        "  rm -f \"$STAGE/holder\"\n"
+        "  flock -s -o $file sh -c 'echo $$ > \"$STAGE/holder.new\"; mv \"$STAGE/holder.new\" "
+        "\"$STAGE/holder\"; exec sleep 30' &\n"
+        "  while [ ! -e \"$STAGE/holder\" ]; do sleep 0.05; done\n"
+        "  \"$PROGRAM\" /G /QQ /E $file >> \"$STAGE/notes\" || true\n"
+        "  \"$PROGRAM\" /G /QQ /O /E $file >> \"$STAGE/notes\" || true\n"
+        "  kill \"$(cat \"$STAGE/holder\")\"\n"
+        "  wait\n"
+        "done\n"
+        "echo 0 > \"$STAGE/exit\"\n"
+        "cd /\n"
+        "umount \"$STAGE/disk\"\n";
+    if (!stage.run(script, "-m", " > /dev/null 2>&1")) GTEST_SKIP() << "cannot run in a private mount namespace";
+    if (stage.holds("refused")) GTEST_SKIP() << "the kernel refused to mount a loop btrfs image";
+    EXPECT_EQ(stage.results().notes,
+              "a.txt\t-\t-\tFile is in use.\n"
+              "a.txt\tShift-JIS\tLF\tconvert\n"
+              "sub/a.txt\t-\t-\tFile is in use.\n"
+              "sub/a.txt\tShift-JIS\tLF\tconvert\n");
 }
 
 }  // namespace
