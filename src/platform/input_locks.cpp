@@ -3,10 +3,11 @@
 #include "platform/input_locks.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,13 +62,11 @@ std::string_view nextPart(std::string_view& text, char separator) {
     return part;
 }
 
+// A whole field as a number in the base.
 bool readNumber(std::string_view text, int base, unsigned long long& number) {
-    if (text.empty()) return false;
-    const std::string digits(text);
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtoull(digits.c_str(), &end, base);
-    return errno == 0 && end == digits.c_str() + digits.size();
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number, base);
+    return !text.empty() && error == std::errc() && stop == end;
 }
 
 struct Device {
