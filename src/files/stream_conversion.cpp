@@ -69,10 +69,20 @@ bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::
     }
 }
 
+// What dispatchConversion copies too: binary input, a code not known, a legacy code or UTF-8 into
+// itself.
+bool isCopied(std::uint8_t input, std::uint8_t output) {
+    return isBinary || input == codeUndetermined || input == codeUnidentified || (input == output && input != codeJis);
+}
+
 }  // namespace
 
 void startStreamConversion(StreamConversion& conversion, bool atTextStart) {
-    conversion.converter = isBinary ? nullptr : spanConverterFor(runSettings.inputCode, runSettings.outputCode);
+    const std::uint8_t input = runSettings.inputCode;
+    const std::uint8_t output = runSettings.outputCode;
+    conversion.converter = isCopied(input, output) ? nullptr : spanConverterFor(input, output);
+    // A pair the blocks convert must never go out copied for want of its span form.
+    if (conversion.converter == nullptr && !isCopied(input, output)) failWith(errorInternal);
     conversion.state = startConversion(conversionSettingsOfRun());
     // Only UTF-8 input looks for a byte order mark, and only at the start of the text.
     conversion.state.byteOrderMarkChecked = !(atTextStart && runSettings.inputCode == codeUtf8);
