@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,6 +78,9 @@ struct Invocation {
     std::optional<uid_t> user;            // run as this user (and group of the same number)
     std::vector<gid_t> groups;            // the user's supplementary groups
     std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as ulimit -f sets it
+    // RLIMIT_AS in bytes, as ulimit -v sets it; the address space is then laid out without
+    // randomness (setarch -R), so that a run at one limit does the same every time.
+    std::optional<rlim_t> addressSpaceLimit;
     // Called whenever text arrives on the console pipe or the terminal, with the text so far.
     std::function<void(pid_t, const std::string&)> watchConsole;
     std::chrono::seconds timeout{120};
@@ -259,6 +263,11 @@ inline Outcome runXel(const Invocation& how) {
         if (how.fileSizeLimit) {
             const rlimit limit{*how.fileSizeLimit, *how.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (how.addressSpaceLimit) {
+            personality(ADDR_NO_RANDOMIZE);
+            const rlimit limit{*how.addressSpaceLimit, *how.addressSpaceLimit};
+            setrlimit(RLIMIT_AS, &limit);
         }
         if (how.user) {
             setgroups(how.groups.size(), how.groups.data());
