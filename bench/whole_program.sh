@@ -13,7 +13,8 @@
 # /dev/shm, a tmpfs; add a directory on a disk, say PLACES="/dev/shm $HOME"). RUNS (default 5) is
 # how many runs of xel and of the floor give their best time; the peers, five to fifty times
 # slower, run PEER_RUNS times (default 1). THREADS lists the thread counts of the last table
-# (empty: no table). Times are wall-clock seconds; peak is the largest resident set of xel's runs
+# (empty: no table); PAIRS, the pairs to run (default all twelve, as "sjis:euc jis:utf8").
+# Times are wall-clock seconds; peak is the largest resident set of xel's runs
 # (/usr/bin/time), in KiB.
 #
 # The floor of a pair is the slower of `cat` of its input to a new file and `cat` of a file as
@@ -159,7 +160,7 @@ nkfInput() { case "$1" in sjis) echo -S ;; euc) echo -E ;; jis) echo -J ;; utf8)
 nkfOutput() { case "$1" in sjis) echo -s ;; euc) echo -e ;; jis) echo -j ;; utf8) echo -w ;; esac; }
 uconvCode() { case "$1" in sjis) echo windows-31j ;; euc) echo EUC-JP ;; jis) echo ISO-2022-JP ;; utf8) echo UTF-8 ;; esac; }
 
-pairs="sjis:euc euc:sjis sjis:jis jis:sjis euc:jis jis:euc sjis:utf8 utf8:sjis euc:utf8 utf8:euc jis:utf8 utf8:jis"
+pairs="${PAIRS:-sjis:euc euc:sjis sjis:jis jis:sjis euc:jis jis:euc sjis:utf8 utf8:sjis euc:utf8 utf8:euc jis:utf8 utf8:jis}"
 threads=$(getconf _NPROCESSORS_ONLN)
 missed=0
 miss() {
