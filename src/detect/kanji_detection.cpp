@@ -46,7 +46,15 @@ constexpr std::uint8_t sjisBroken = 0x01;
 constexpr std::uint8_t eucBroken = 0x02;
 constexpr std::uint8_t highByteRead = 0x04;
 constexpr std::uint8_t eucKanaRead = 0x08;  // an EUC pair of row 1, 4 or 5: punctuation, kana
-constexpr std::uint8_t sjisUserDefined = 0x10;  // a Shift-JIS pair F040-F9FC
+constexpr std::uint8_t sjisNoCharacter = 0x10;  // a pair of a row without characters
+constexpr std::uint8_t eucNoCharacter = 0x20;
+constexpr std::uint8_t inSjisKanaRun = 0x40;  // the last byte read as a Shift-JIS half-width katakana
+// A run of Shift-JIS half-width katakana that starts as no word does: with a sound mark (ｰ ﾞ ﾟ),
+// a small kana (ｧ-ｯ), or punctuation other than an opening bracket (｡ ｣ ､ ･).
+constexpr std::uint8_t sjisKanaOdd = 0x80;
+constexpr bool startsNoKanaWord(std::uint8_t b) {
+    return b == 0xA1 || (b >= 0xA3 && b <= 0xA5) || (b >= 0xA7 && b <= 0xB0) || b == 0xDE || b == 0xDF;
+}
 
 // shiftRun
 constexpr std::uint8_t outsideShift = 0;
@@ -114,25 +122,32 @@ void readBothWays(DetectionCarry& carry, const std::uint8_t* buffer, std::uint32
         bool secondByte = false;
         if (sjisLead != 0) {
             secondByte = isSjisTrail(b);
-            if (!secondByte || isEmptySjisPair(sjisLead, b)) broken |= sjisBroken;
-            if (secondByte && sjisLead >= 0xF0 && sjisLead <= 0xF9) broken |= sjisUserDefined;
+            if (!secondByte) broken |= sjisBroken;
+            if (secondByte && isEmptySjisPair(sjisLead, b)) broken |= sjisLead == 0xFC ? sjisBroken : sjisNoCharacter;
             sjisLead = 0;
         }
-        if (secondByte) {
-            // taken by the pair
+        const bool singleKana = !secondByte && isKanaByte(b);
+        if (singleKana && (broken & inSjisKanaRun) == 0 && startsNoKanaWord(b)) broken |= sjisKanaOdd;
+        broken = singleKana ? static_cast<std::uint8_t>(broken | inSjisKanaRun)
+                            : static_cast<std::uint8_t>(broken & ~inSjisKanaRun);
+        if (secondByte || singleKana) {
+            // taken by the pair, or a character of its own
         } else if (isSjisLead(b)) {
             sjisLead = b;
         } else if (b == 0xA0 || b >= 0xFD) {
             broken |= sjisBroken;
         }
         if (eucNeeded != 0) {
-            // 1: the second byte of a pair; 2: the kana after 8E; 3: the first of two after 8F.
-            const bool fits = eucNeeded == 2 ? isKanaByte(b) : isEucByte(b);
+            // 1: the second byte of a pair; 2: the kana after 8E; 3: the first of two after 8F;
+            // 4: the second, also a Shift-JIS trail after F0-FC (the pair that XEL's EUC keeps
+            // after 8F when EUC has no code for it).
+            const bool escapedPair = eucNeeded == 4 && eucLead >= 0xF0 && eucLead <= 0xFC && isSjisTrail(b);
+            const bool fits = eucNeeded == 2 ? isKanaByte(b) : isEucByte(b) || escapedPair;
             if (fits) {
-                if (eucNeeded == 1 && isEmptyEucRow(eucLead)) broken |= eucBroken;
+                if (eucNeeded == 1 && isEmptyEucRow(eucLead)) broken |= eucNoCharacter;
                 if (eucNeeded == 1 && (eucLead == 0xA1 || eucLead == 0xA4 || eucLead == 0xA5)) broken |= eucKanaRead;
-                eucNeeded = eucNeeded == 3 ? 1 : 0;
-                eucLead = 0;
+                eucNeeded = eucNeeded == 3 ? 4 : 0;
+                eucLead = b;
                 continue;
             }
             broken |= eucBroken;
@@ -184,16 +199,18 @@ void findShiftedKana(DetectionCarry& carry, std::uint8_t& flags, const std::uint
 // Where the pairs that both codes produce decide, at the end of a buffer: a reading that broke
 // is not the text's code. Where both read whole, two kana-range bytes are EUC when the EUC
 // reading holds kana or punctuation (half-width katakana hold no such pair, EUC text nearly
-// always does); EUC half-width katakana are EUC from the second on (one Shift-JIS kanji with
+// always does), or the Shift-JIS reading has katakana that start as no word does; EUC
+// half-width katakana are EUC from the second on (one Shift-JIS kanji with
 // lead 8E is as likely as one half-width katakana). What stays open cannot be identified, or
 // takes the guess that standard output takes.
 KanjiCode resolvePairs(std::uint8_t flags, std::uint8_t readings) {
-    const bool sjisWhole = (readings & sjisBroken) == 0;
-    const bool eucWhole = (readings & eucBroken) == 0;
+    const bool sjisWhole = (readings & (sjisBroken | sjisNoCharacter)) == 0;
+    const bool eucWhole = (readings & (eucBroken | eucNoCharacter)) == 0;
     if (sjisWhole != eucWhole) return sjisWhole ? codeSjis : codeEuc;
     const bool toStdout = runSettings.outputToStdout != 0;
     if (flags & kanaRangePair) {
-        if (eucWhole && ((readings & eucKanaRead) != 0 || (flags & kanaShiftPairs) != 0)) return codeEuc;
+        const bool eucSign = (readings & (eucKanaRead | sjisKanaOdd)) != 0 || (flags & kanaShiftPairs) != 0;
+        if (eucWhole && eucSign) return codeEuc;
         return toStdout || !eucWhole ? codeEuc : codeUnidentified;
     }
     if (flags & kanaShiftPair) {
@@ -227,7 +244,7 @@ WholeReadings readWhole(const std::uint8_t* buffer, std::uint32_t count) {
     DetectionCarry reading;
     readBothWays(reading, buffer, count);
     const std::uint8_t readings = readingsAtTheEnd(reading);
-    return {(readings & (sjisBroken | sjisUserDefined)) == 0, (readings & eucBroken) == 0};
+    return {(readings & sjisBroken) == 0, (readings & eucBroken) == 0};
 }
 
 KanjiCode endKanjiDetection(bool textEnds) {

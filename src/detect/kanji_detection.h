@@ -44,9 +44,9 @@ KanjiCode endKanjiDetection(bool textEnds);
 // and SI as it does under /7, or the kana would come out as ASCII.
 bool isJisBy7BitKana();
 
-// Whether Shift-JIS and EUC each read a whole short file as text: without a byte or a pair that
-// their code does not hold (a lead as the last byte is a lone lead), and in Shift-JIS without a
-// user-defined character, which text hardly holds.
+// Whether Shift-JIS and EUC each read a whole short file as text: without a lone lead (also as
+// the last byte) or a byte that their code does not hold, nor a Shift-JIS pair beyond FC4B. A
+// pair of an empty row is text with a character that cannot be converted.
 struct WholeReadings {
     bool sjis;
     bool euc;

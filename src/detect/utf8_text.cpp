@@ -22,21 +22,21 @@ constexpr std::uint8_t lowestEucByte = 0xA1;
 
 constexpr bool isAsciiLetter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
-// The alphabets whose words are runs of two-byte characters, by lead byte: Greek, Cyrillic,
-// Armenian, Hebrew, Arabic. 0 for the rest (Latin letters, symbols, marks).
+// The alphabets whose words are runs of two-byte characters and whose EUC reading is of JIS
+// level 2 kanji, by lead byte: Cyrillic, Armenian, Hebrew, Arabic. 0 for the rest: Latin
+// letters, symbols, marks, and Greek (EUC CE and CF are common kanji: 留凌 is UTF-8 αο).
 constexpr int alphabetOf(std::uint8_t lead) {
-    if (lead == 0xCE || lead == 0xCF) return 1;
-    if (lead >= 0xD0 && lead <= 0xD3) return 2;
-    if (lead >= 0xD4 && lead <= 0xD6) return 3;
-    if (lead == 0xD7) return 4;
-    if (lead >= 0xD8 && lead <= 0xDB) return 5;
+    if (lead >= 0xD0 && lead <= 0xD3) return 1;
+    if (lead >= 0xD4 && lead <= 0xD6) return 2;
+    if (lead == 0xD7) return 3;
+    if (lead >= 0xD8 && lead <= 0xDB) return 4;
     return 0;
 }
 
 // Valid UTF-8 of two-byte characters that EUC reads as kanji of rows 34-63 alone, with no kana
 // and no punctuation. Real Japanese text of that kind (the SKK and mecab dictionaries) holds a
 // kanji between two ASCII letters nowhere, a kanji of row 35 after an ASCII letter nowhere, nor
-// two kanji in a row that UTF-8 reads as letters of one alphabet; accented words, and Greek or
+// two level 2 kanji in a row that UTF-8 reads as letters of one alphabet; accented words, and Greek or
 // Cyrillic ones, are made of exactly that.
 bool readsAsUtf8Words(const std::uint8_t* buffer, std::uint32_t count) {
     for (std::uint32_t i = 1; i + 1 < count; ++i) {
