@@ -365,7 +365,9 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
     findShiftedKana(carry, flags, buffer, count);
     carry.ambiguityFlags = flags;
     carry.pendingState = state;
-    if (state != freshByte || (flags & pairFlags) == 0) return codeUndetermined;  // cut, or nothing to decide
+    // Cut, or nothing to decide. Two kana-range bytes that the look-ahead left open decide at the
+    // end of the buffer that held the look-ahead, cut or not, as the look-ahead itself ends there.
+    if ((flags & kanaRangePair) == 0 && (state != freshByte || (flags & pairFlags) == 0)) return codeUndetermined;
     return resolvePairs(flags, carry.readings);
 }
 

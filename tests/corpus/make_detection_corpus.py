@@ -7,8 +7,9 @@ pages (accented letters, symbols, Cyrillic) and slices of binary files.
     make_detection_corpus.py DIRECTORY [--seed N] [--scale N]
 
 writes the files into DIRECTORY and their labels into DIRECTORY/labels.tsv, one line a file:
-name, code (sjis, euc, jis, utf8, binary), length class, layout, source. The same seed on the
-same machine writes the same files. Exits with 77 and the reason on standard error when the
+name, code (sjis, euc, jis, utf8, binary), length class, layout, source. A binary slice that
+reads whole as text in one of the codes is drawn again: it is a text. The same seed on the same
+machine (the same packages installed) writes the same files. Exits with 77 and the reason on standard error when the
 Japanese text it needs is not installed (the mecab-ipadic and skkdic packages).
 """
 import argparse
@@ -301,6 +302,20 @@ def binary_sources():
     return [("elf", elf), ("png", png), ("gzip", gz)]
 
 
+def reads_as_text(data):
+    """Printable ASCII, or whole Shift-JIS, EUC or UTF-8 text without a binary control (a ^Z
+    may end it)."""
+    if any(b < 0x20 and b not in (9, 10, 13) or b == 0x7F for b in data.rstrip(b"\x1a")):
+        return False
+    for codec in ("ascii", "shift_jis", "cp932", "euc_jp", "utf-8"):
+        try:
+            data.decode(codec)
+            return True
+        except UnicodeDecodeError:
+            pass
+    return False
+
+
 def binary_files(rng, count):
     sources = [(kind, paths) for kind, paths in binary_sources() if paths]
     for name, low, high in LENGTHS:
@@ -321,8 +336,8 @@ def binary_files(rng, count):
                     whole = f.read()
                 start = 0 if rng.random() < 0.5 else rng.randrange(len(whole) - length + 1)
                 data = whole[start:start + length]
-            if all(0x20 <= b < 0x7F or b in (9, 10, 13) for b in data):
-                continue  # a slice of printable ASCII is text
+            if reads_as_text(data):
+                continue  # a slice that reads whole as text in some code is text, not a binary sample
             made += 1
             yield "binary", name, "slice", kind, data
 

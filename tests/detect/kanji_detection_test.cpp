@@ -8,6 +8,7 @@
 
 #include "detect/test_bytes.h"
 #include "driver/run_settings.h"
+#include "properties/reference_detection.h"
 
 namespace {
 
@@ -50,10 +51,26 @@ struct DetectionCase {
     std::vector<int> results;
 };
 
+// The result the rules as they landed gave by a decisive sequence, 0 when they gave none.
+int landedDecisiveResult(const std::vector<Bytes>& buffers) {
+    reference::landed::Carry carry;
+    for (const Bytes& buffer : buffers) {
+        bool decisive = false;
+        const int result =
+            reference::landed::detect(carry, buffer.data(), buffer.size(), runSettings.outputToStdout != 0, decisive);
+        if (result != 0) return decisive ? result : 0;
+    }
+    return 0;
+}
+
 void expectResults(const std::vector<DetectionCase>& cases) {
     for (const DetectionCase& c : cases) {
         clearDetectionCarry();
         EXPECT_EQ(detectInOrder(c.buffers), c.results) << c.name;
+        // A decisive sequence keeps the verdict it had.
+        if (const int landed = landedDecisiveResult(c.buffers); landed != 0) {
+            EXPECT_EQ(c.results.back(), landed) << c.name;
+        }
     }
 }
 
@@ -165,7 +182,7 @@ TEST_F(KanjiDetection, KanaPairLookAhead) {
         {"Shift-JIS pair follows", {join({pair, sjisPair})}, {1}},
         {"lead with a 41 trail", {join({pair, {0x88, 0x41}})}, {1}},
         {"lead without a trail", {join({pair, {0x88, 0x0A}})}, {2}},
-        {"lead at the end of the buffer", {join({pair, {0x88}})}, {0}},
+        {"lead at the end of the buffer", {join({pair, {0x88}})}, {2}},
         {"ESC $ B", {join({pair, {ESC, '$', 'B'}})}, {3}},
         {"ESC $ @", {join({pair, {ESC, '$', '@'}})}, {3}},
         {"ESC K", {join({pair, {ESC, 'K'}})}, {3}},
@@ -173,8 +190,8 @@ TEST_F(KanjiDetection, KanaPairLookAhead) {
         {"byte after ESC examined", {join({pair, {ESC}, sjisPair})}, {1}},
         {"byte after ESC $ examined", {join({pair, {ESC, '$'}, sjisPair})}, {1}},
         {"ESC ESC $ B", {join({pair, {ESC, ESC, '$', 'B'}})}, {3}},
-        {"ESC at the end", {join({pair, {ESC}})}, {0}},
-        {"ESC $ at the end", {join({pair, {ESC, '$'}})}, {0}},
+        {"ESC at the end", {join({pair, {ESC}})}, {2}},
+        {"ESC $ at the end", {join({pair, {ESC, '$'}})}, {2}},
         {"8E takes the byte after it; the scan goes on", {join({pair, {0x8E, 0x88, 0x41}})}, {1}},
         {"8E then a Shift-JIS pair", {join({pair, {0x8E, 0x41}, sjisPair})}, {1}},
         {"kana run then E0", {join({pair, repeat({0xA1}, 20), {0xE0}})}, {2}},
@@ -227,7 +244,7 @@ TEST_F(KanjiDetection, SequencesCutByTheEndOfABuffer) {
         {"A4 | A2, look-ahead in the next buffer", {{0xA4}, {0xA2, 0x88, 0x9F}}, {0, 1}},
         {"A4 | E0", {{0xA4}, {0xE0}}, {0, 2}},
         {"A4 | 41", {{0xA4}, {0x41}}, {0, 0}},
-        {"look-ahead ends with the buffer, the scan goes on", {{0xA4, 0xA2, 0x88}, {0x9F}}, {0, 1}},
+        {"look-ahead ends with the buffer, which decides", {{0xA4, 0xA2, 0x88}, {0x9F}}, {2}},
         {"E0 | A1", {{0xE0}, {0xA1}}, {0, 6}},
         {"E0 | 40", {{0xE0}, {0x40}}, {0, 1}},
         {"E0 | FD", {{0xE0}, {0xFD}}, {0, 2}},

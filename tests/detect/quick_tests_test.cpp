@@ -76,9 +76,11 @@ TEST(DetectBinary, OneInSixteenOfTheFirst256Bytes) {
         {"DEL and high bytes never count",
          endingWith(300, Bytes{0x7F, 0x80, 0x88, 0x9F, 0xA0, 0xA4, 0xA2, 0xE0, 0xFD, 0xFE, 0xFF, 0x7F}), 0},
         // A whole short file: what no text shows.
-        {"short text controls but BEL", Bytes{0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1A, 0x1B}, 0},
+        {"short text controls but BEL", Bytes{0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1B, 0x1A}, 0},
         {"short, BEL", text("ring\a\n"), 1},
         {"short, DEL", text("\x7f" "ELF"), 1},
+        {"short, a byte after ^Z", text("memo\x1a\n"), 1},
+        {"short, ^Z at the end", text("memo\n\x1a\x1a"), 0},
         {"short, PNG signature", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A}, 1},
         {"short, no code reads it", Bytes{0xCB, 0x4A, 0x94, 0x58, 0x36, 0x9E}, 1},
         {"short Shift-JIS ending in a cut pair", Bytes{'a', 0x88, 0x9F, 0x88}, 1},

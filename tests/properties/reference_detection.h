@@ -354,7 +354,7 @@ inline std::uint8_t detect(Carry& carry, const std::uint8_t* buffer, std::size_t
     if (high || carry.sjisLead != 0 || carry.eucBytesNeeded != 0) read(carry, buffer, count);
     findShifts(carry, buffer, count);
     carry.pendingState = static_cast<std::uint8_t>(state);
-    if (state != 0 || (carry.ambiguityFlags & 7) == 0) return 0;
+    if (!(carry.ambiguityFlags & 4) && (state != 0 || (carry.ambiguityFlags & 7) == 0)) return 0;
     return resolvePairs(carry.ambiguityFlags, carry.readings, outputToStdout);
 }
 
