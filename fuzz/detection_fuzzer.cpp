@@ -154,7 +154,11 @@ bool readsAsEucToo(const Bytes& text, std::size_t end) {
 
 bool isLetter(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 int alphabet(std::uint8_t lead) {
-    return lead >= 0xD0 && lead <= 0xD3 ? 1 : lead >= 0xD4 && lead <= 0xD6 ? 2 : lead == 0xD7 ? 3 : lead >= 0xD8 && lead <= 0xDB ? 4 : 0;
+    return lead >= 0xD0 && lead <= 0xD3   ? 1
+           : lead >= 0xD4 && lead <= 0xD6 ? 2
+           : lead == 0xD7                 ? 3
+           : lead >= 0xD8 && lead <= 0xDB ? 4
+                                          : 0;
 }
 
 // UTF-8 words in text[start, end), the piece that decides.

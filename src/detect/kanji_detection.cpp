@@ -33,11 +33,11 @@ enum ScanState : std::uint8_t {
 };
 
 // ambiguityFlags
-constexpr std::uint8_t sjisOrEucPair = 0x01;  // 0xE0-0xFC then 0xA1-0xFC
-constexpr std::uint8_t kanaShiftPair = 0x02;  // 0x8E then 0xA1-0xDF
-constexpr std::uint8_t kanaRangePair = 0x04;  // two kana-range bytes the look-ahead left open
-constexpr std::uint8_t kanaEscape = 0x08;     // ESC ( I: JIS X 0201 katakana follow
-constexpr std::uint8_t shiftedKana = 0x10;    // SO, bytes 21h-5Fh, SI
+constexpr std::uint8_t sjisOrEucPair = 0x01;   // 0xE0-0xFC then 0xA1-0xFC
+constexpr std::uint8_t kanaShiftPair = 0x02;   // 0x8E then 0xA1-0xDF
+constexpr std::uint8_t kanaRangePair = 0x04;   // two kana-range bytes the look-ahead left open
+constexpr std::uint8_t kanaEscape = 0x08;      // ESC ( I: JIS X 0201 katakana follow
+constexpr std::uint8_t shiftedKana = 0x10;     // SO, bytes 21h-5Fh, SI
 constexpr std::uint8_t kanaShiftPairs = 0x20;  // a second 0x8E then 0xA1-0xDF
 constexpr std::uint8_t pairFlags = sjisOrEucPair | kanaShiftPair | kanaRangePair;
 
@@ -45,7 +45,7 @@ constexpr std::uint8_t pairFlags = sjisOrEucPair | kanaShiftPair | kanaRangePair
 constexpr std::uint8_t sjisBroken = 0x01;
 constexpr std::uint8_t eucBroken = 0x02;
 constexpr std::uint8_t highByteRead = 0x04;
-constexpr std::uint8_t eucKanaRead = 0x08;  // an EUC pair of row 1, 4 or 5: punctuation, kana
+constexpr std::uint8_t eucKanaRead = 0x08;      // an EUC pair of row 1, 4 or 5: punctuation, kana
 constexpr std::uint8_t sjisNoCharacter = 0x10;  // a pair of a row without characters
 constexpr std::uint8_t eucNoCharacter = 0x20;
 constexpr std::uint8_t inSjisKanaRun = 0x40;  // the last byte read as a Shift-JIS half-width katakana

@@ -68,11 +68,23 @@ TEST(Utf8Text, TwoByteTextThatAlsoReadsAsEuc) {
         {"EUC 留凌 and 属 on two lines", {0xCE, 0xB1, 0xCE, 0xBF, 0x0A, 0xC2, 0xB0, 0x0A}, utf8OrEuc},
         {"UTF-8 ©", text("(\xC2\xA9 2024)"), utf8OrEuc},
         {"UTF-8 café: an accented letter after a letter", text("caf\xC3\xA9"), utf8Text},
-        {"UTF-8 naïve: a letter between letters", text("na\xC3\xAF" "ve"), utf8Text},
-        {"a Latin letter between letters", text("Je\xC5\xBC" "eli"), utf8Text},
+        {"UTF-8 naïve: a letter between letters",
+         text("na\xC3\xAF"
+              "ve"),
+         utf8Text},
+        {"a Latin letter between letters",
+         text("Je\xC5\xBC"
+              "eli"),
+         utf8Text},
         {"a Cyrillic word", Bytes{0xD0, 0xB2, 0xD0, 0xB8, 0xD0, 0xBF}, utf8Text},
-        {"EUC kanji after a letter, not of row 35", text("CD\xC5\xB9" "/"), utf8OrEuc},
-        {"UTF-8 25°C", text("25\xC2\xB0" "C"), utf8OrEuc},
+        {"EUC kanji after a letter, not of row 35",
+         text("CD\xC5\xB9"
+              "/"),
+         utf8OrEuc},
+        {"UTF-8 25°C",
+         text("25\xC2\xB0"
+              "C"),
+         utf8OrEuc},
         {"UTF-8 Greek", {0xCE, 0xB1, 0xCE, 0xB2, 0xCE, 0xB3}, utf8OrEuc},
         {"highest two-byte pair", {0xDF, 0xBF}, utf8OrEuc},
         {"a second byte below A1", {0xCE, 0xB1, 0xC3, 0x84}, utf8Text},

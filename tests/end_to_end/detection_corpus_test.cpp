@@ -51,9 +51,11 @@ std::string landedDecisiveCode(const std::string& bytes) {
     bool multiByte = false;
     while (valid && i < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                                                                 : 0;
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
         if (length == 0 || i + length > bytes.size()) {
             valid = false;
             break;
@@ -99,7 +101,8 @@ TEST(DetectionCorpus, NoWrongCodeAndDecisiveVerdictsKept) {
         how.directory = directory.path();
         how.output = Output::file;
         how.arguments = {"/G", "/QQ", "/W"};
-        for (std::size_t k = first; k < std::min(labels.size(), first + 300); ++k) how.arguments.push_back(labels[k].name);
+        for (std::size_t k = first; k < std::min(labels.size(), first + 300); ++k)
+            how.arguments.push_back(labels[k].name);
         const Outcome outcome = runXel(how);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
         std::istringstream lines(outcome.output);

@@ -190,8 +190,7 @@ inline void read(Carry& carry, const std::uint8_t* buffer, std::size_t count) {
         }
         const bool kana = !second && isKana(b);
         if (kana && !(carry.readings & 64)) {
-            if (b == 0xA1 || b == 0xA3 || b == 0xA4 || b == 0xA5 || (b >= 0xA7 && b <= 0xB0) || b == 0xDE ||
-                b == 0xDF)
+            if (b == 0xA1 || b == 0xA3 || b == 0xA4 || b == 0xA5 || (b >= 0xA7 && b <= 0xB0) || b == 0xDE || b == 0xDF)
                 carry.readings |= 128;
         }
         if (kana)
