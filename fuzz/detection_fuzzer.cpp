@@ -13,7 +13,7 @@
 // The UTF-8 test is fed the same pieces and held to a plain model: it decides at the first piece
 // that completes a multi-byte character or holds a byte that cannot be UTF-8, and finds text
 // only when that piece holds no such byte; two-byte text that reads as EUC too is text when that
-// piece shows UTF-8 words (a letter between ASCII letters, an accented lowercase letter after
+// piece shows UTF-8 words (a letter between ASCII letters or a letter and a digit, an accented lowercase letter after
 // one, two letters of one non-Latin alphabet in a row).
 //
 // Input: a settings byte (bit 0: output to standard output), two seed bytes for the cuts, text.
@@ -153,6 +153,7 @@ bool readsAsEucToo(const Bytes& text, std::size_t end) {
 }
 
 bool isLetter(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+bool isAlphanumeric(std::uint8_t b) { return isLetter(b) || (b >= '0' && b <= '9'); }
 int alphabet(std::uint8_t lead) {
     return lead >= 0xD0 && lead <= 0xD3   ? 1
            : lead >= 0xD4 && lead <= 0xD6 ? 2
@@ -166,7 +167,9 @@ bool showsUtf8Words(const Bytes& text, std::size_t start, std::size_t end) {
     for (std::size_t j = start + 1; j + 1 < end; ++j) {
         const std::uint8_t lead = text[j];
         if (lead < 0xC2 || lead > 0xDF) continue;
-        if (isLetter(text[j - 1]) && j + 2 < end && isLetter(text[j + 2])) return true;
+        if (j + 2 < end && isAlphanumeric(text[j - 1]) && isAlphanumeric(text[j + 2]) &&
+            (isLetter(text[j - 1]) || isLetter(text[j + 2])))
+            return true;
         if (lead == 0xC3 && text[j + 1] != 0xB7 && isLetter(text[j - 1])) return true;
         if (j >= start + 2 && alphabet(lead) != 0 && alphabet(text[j - 2]) == alphabet(lead)) return true;
         ++j;
