@@ -133,5 +133,49 @@ TEST(DetectionCorpus, NoWrongCodeAndDecisiveVerdictsKept) {
     for (const auto& [length, count] : unidentified) std::printf("unidentified at %s: %d\n", length.c_str(), count);
 }
 
+// Texts that only one code can mean, which the rules as they landed named wrong or left open,
+// and what /G names them now; with the converted text where the code's reading matters.
+TEST(DetectionCorpus, TextsThatOnlyOneCodeCanMean) {
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"EUC half-width katakana", "\x8e\xbb\x8e\xaf\x8e\xc1\x8e\xac\x8e\xb0 \x8e\xba\n", "EUC"},
+        {"Shift-JIS katakana, a lone byte for EUC", "/\xc4\xd7\xaf\xbc\xad/\n", "Shift-JIS"},
+        {"Shift-JIS katakana ending the file", "\xb4\xd7\xb0", "Shift-JIS"},
+        {"an accented word", "caf\xc3\xa9\n", "UTF-8"},
+        {"a temperature",
+         "25\xc2\xb0"
+         "C\n",
+         "UTF-8"},
+        {"a Cyrillic word", "\xd0\xbf\xd1\x80\xd0\xb8\n", "UTF-8"},
+        {"7-bit JIS katakana between SO and SI", "\x0e\x31\x32\x33\x0f\n", "JIS"},
+        {"JIS katakana after ESC ( I", "\x1b(I\x31\x32\x1b(B\n", "JIS"},
+        {"a short slice of compressed data", "\xcb\x4a\x94\x58\x36\x9e", "Binary"},
+        {"one EUC kanji or two Shift-JIS katakana", "\xbe\xdd\n", "Unknown"},
+        {"a copyright sign alone", "\xc2\xa9 2024\n", "Unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        writeBytes(directory / "t.txt", c.content);
+        Invocation how;
+        how.directory = directory.path();
+        how.output = Output::file;
+        how.arguments = {"/G", "/QQ", "/W", "t.txt"};
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.output.substr(0, outcome.output.find('\t', 6)), std::string("t.txt\t") + c.code);
+    }
+    // The kana between SO and SI come out as katakana, as under /7.
+    ScratchDirectory directory;
+    writeBytes(directory / "k.txt", "\x0e\x31\x32\x33\x0f\n");
+    EXPECT_EQ(convertFiles(directory, {"/O-", "/S", "k.txt"}).exitCode, 0);
+    EXPECT_EQ(readBytes(directory / "k.txt"), "\xb1\xb2\xb3\n");
+    EXPECT_EQ(convertFiles(directory, {"/O-", "/W", "k.txt"}).exitCode, 0);
+    EXPECT_EQ(readBytes(directory / "k.txt"), "\xef\xbd\xb1\xef\xbd\xb2\xef\xbd\xb3\n");
+}
+
 }  // namespace
 }  // namespace xel::e2e
