@@ -50,9 +50,10 @@ constexpr std::uint8_t deleteByte = 0x7F;
 constexpr std::uint8_t bell = 0x07;
 
 // What a whole file of at most 256 bytes shows and no text does: DEL, which no code holds; BEL;
-// bytes after a ^Z; the PNG signature; or bytes from 80h that no code reads: not 7-bit JIS, and a lone lead or a
-// byte that Shift-JIS, EUC and UTF-8 each do not hold. Text in any of them reads whole; slices
-// of compressed data, images and machine code seldom do.
+// bytes after a ^Z; the PNG signature; bytes from 80h beside SO or SI; or bytes from 80h that no
+// code reads: not 7-bit JIS, and a lone lead or a byte that Shift-JIS, EUC and UTF-8 each do not
+// hold. Text in any of them reads whole; slices of compressed data, images and machine code
+// seldom do.
 bool isShortUnreadable(const std::uint8_t* buffer, std::uint32_t count) {
     if (count > binarySampleSize) return false;
     if (std::memchr(buffer, deleteByte, count) != nullptr || std::memchr(buffer, bell, count) != nullptr) return true;
@@ -63,6 +64,8 @@ bool isShortUnreadable(const std::uint8_t* buffer, std::uint32_t count) {
     }
     if (count >= 4 && std::memcmp(buffer, "\x89PNG", 4) == 0) return true;
     if (std::none_of(buffer, buffer + count, [](std::uint8_t b) { return b >= 0x80; })) return false;
+    // SO and SI shift 7-bit JIS; beside bytes from 80h they shift nothing.
+    if (std::memchr(buffer, shiftOut, count) != nullptr || std::memchr(buffer, shiftIn, count) != nullptr) return true;
     const WholeReadings readings = readWhole(buffer, count);
     return !readings.sjis && !readings.euc && !isValidUtf8(buffer, count);
 }

@@ -83,6 +83,8 @@ TEST(DetectBinary, OneInSixteenOfTheFirst256Bytes) {
               "ELF"),
          1},
         {"short, a byte after ^Z", text("memo\x1a\n"), 1},
+        {"short, SO beside a Shift-JIS pair", Bytes{0x88, 0x9F, 0x0E, '5'}, 1},
+        {"short, SO and SI in 7-bit text", Bytes{'a', 0x0E, '1', 0x0F}, 0},
         {"short, ^Z at the end", text("memo\n\x1a\x1a"), 0},
         {"short, PNG signature", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A}, 1},
         {"short, no code reads it", Bytes{0xCB, 0x4A, 0x94, 0x58, 0x36, 0x9E}, 1},
