@@ -108,34 +108,35 @@ constexpr bool isEmptySjisPair(std::uint8_t lead, std::uint8_t trail) {
     return false;
 }
 
-// Reads the bytes as Shift-JIS and as EUC at once, continuing from the carry; notes in
-// brokenReadings each reading that meets a lone lead, a byte its code does not hold or a pair
-// in a row without characters. Bytes below 80h read alike in both.
+// Reads the bytes as Shift-JIS and as EUC at once, continuing from the carry; notes in the
+// carry's readings each reading that meets a lone lead, a byte its code does not hold or a pair
+// in a row without characters, and the kana that tell the two apart. Bytes below 80h read alike
+// in both.
 void readBothWays(DetectionCarry& carry, const std::uint8_t* buffer, std::uint32_t count) {
     std::uint8_t sjisLead = carry.sjisLead;
     std::uint8_t eucNeeded = carry.eucBytesNeeded;
     std::uint8_t eucLead = carry.eucLead;
-    std::uint8_t broken = carry.readings;
+    std::uint8_t readings = carry.readings;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t b = buffer[i];
-        if (b >= 0x80) broken |= highByteRead;
+        if (b >= 0x80) readings |= highByteRead;
         bool secondByte = false;
         if (sjisLead != 0) {
             secondByte = isSjisTrail(b);
-            if (!secondByte) broken |= sjisBroken;
-            if (secondByte && isEmptySjisPair(sjisLead, b)) broken |= sjisLead == 0xFC ? sjisBroken : sjisNoCharacter;
+            if (!secondByte) readings |= sjisBroken;
+            if (secondByte && isEmptySjisPair(sjisLead, b)) readings |= sjisLead == 0xFC ? sjisBroken : sjisNoCharacter;
             sjisLead = 0;
         }
         const bool singleKana = !secondByte && isKanaByte(b);
-        if (singleKana && (broken & inSjisKanaRun) == 0 && startsNoKanaWord(b)) broken |= sjisKanaOdd;
-        broken = singleKana ? static_cast<std::uint8_t>(broken | inSjisKanaRun)
-                            : static_cast<std::uint8_t>(broken & ~inSjisKanaRun);
+        if (singleKana && (readings & inSjisKanaRun) == 0 && startsNoKanaWord(b)) readings |= sjisKanaOdd;
+        readings = singleKana ? static_cast<std::uint8_t>(readings | inSjisKanaRun)
+                              : static_cast<std::uint8_t>(readings & ~inSjisKanaRun);
         if (secondByte || singleKana) {
             // taken by the pair, or a character of its own
         } else if (isSjisLead(b)) {
             sjisLead = b;
         } else if (b == 0xA0 || b >= 0xFD) {
-            broken |= sjisBroken;
+            readings |= sjisBroken;
         }
         if (eucNeeded != 0) {
             // 1: the second byte of a pair; 2: the kana after 8E; 3: the first of two after 8F;
@@ -144,13 +145,13 @@ void readBothWays(DetectionCarry& carry, const std::uint8_t* buffer, std::uint32
             const bool escapedPair = eucNeeded == 4 && eucLead >= 0xF0 && eucLead <= 0xFC && isSjisTrail(b);
             const bool fits = eucNeeded == 2 ? isKanaByte(b) : isEucByte(b) || escapedPair;
             if (fits) {
-                if (eucNeeded == 1 && isEmptyEucRow(eucLead)) broken |= eucNoCharacter;
-                if (eucNeeded == 1 && (eucLead == 0xA1 || eucLead == 0xA4 || eucLead == 0xA5)) broken |= eucKanaRead;
+                if (eucNeeded == 1 && isEmptyEucRow(eucLead)) readings |= eucNoCharacter;
+                if (eucNeeded == 1 && (eucLead == 0xA1 || eucLead == 0xA4 || eucLead == 0xA5)) readings |= eucKanaRead;
                 eucNeeded = eucNeeded == 3 ? 4 : 0;
                 eucLead = b;
                 continue;
             }
-            broken |= eucBroken;
+            readings |= eucBroken;
             eucNeeded = 0;
         }
         if (isEucByte(b)) {
@@ -161,13 +162,13 @@ void readBothWays(DetectionCarry& carry, const std::uint8_t* buffer, std::uint32
         } else if (b == singleShift3) {
             eucNeeded = 3;
         } else if (b >= 0x80) {
-            broken |= eucBroken;
+            readings |= eucBroken;
         }
     }
     carry.sjisLead = sjisLead;
     carry.eucBytesNeeded = eucNeeded;
     carry.eucLead = eucLead;
-    carry.readings = broken;
+    carry.readings = readings;
 }
 
 // SO, then bytes 21h-5Fh only, then SI: half-width katakana as 7-bit JIS writes them. Notes
@@ -200,9 +201,9 @@ void findShiftedKana(DetectionCarry& carry, std::uint8_t& flags, const std::uint
 // is not the text's code. Where both read whole, two kana-range bytes are EUC when the EUC
 // reading holds kana or punctuation (half-width katakana hold no such pair, EUC text nearly
 // always does), or the Shift-JIS reading has katakana that start as no word does; EUC
-// half-width katakana are EUC from the second on (one Shift-JIS kanji with
-// lead 8E is as likely as one half-width katakana). What stays open cannot be identified, or
-// takes the guess that standard output takes.
+// half-width katakana are EUC from the second on (one Shift-JIS kanji with lead 8E is as likely
+// as one half-width katakana). What stays open cannot be identified, or takes the guess that
+// standard output takes.
 KanjiCode resolvePairs(std::uint8_t flags, std::uint8_t readings) {
     const bool sjisWhole = (readings & (sjisBroken | sjisNoCharacter)) == 0;
     const bool eucWhole = (readings & (eucBroken | eucNoCharacter)) == 0;
