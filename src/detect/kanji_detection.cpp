@@ -222,6 +222,13 @@ KanjiCode resolvePairs(std::uint8_t flags, std::uint8_t readings) {
     return toStdout ? codeSjis : codeUnidentified;
 }
 
+// A kanji-in escape decides JIS on its own: the file's SO and SI are then read as the options say
+// (as bytes, unless /7), whatever runs of shifted kana came before it.
+KanjiCode jisByEscape(DetectionCarry& carry) {
+    carry.ambiguityFlags = static_cast<std::uint8_t>(carry.ambiguityFlags & ~shiftedKana);
+    return codeJis;
+}
+
 // The text ends here: a lead still waiting for its second byte is a lone lead.
 std::uint8_t readingsAtTheEnd(const DetectionCarry& carry) {
     std::uint8_t readings = carry.readings;
@@ -301,7 +308,7 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
                 // 0x80, 0xA0 and 0xFF belong to nothing and pass.
                 break;
             case afterEscape:
-                if (b == 'K') return codeJis;
+                if (b == 'K') return jisByEscape(carry);
                 if (b == '$' || b == '(') {
                     ++i;
                     state = b == '$' ? afterEscapeDollar : afterEscapeParen;
@@ -310,7 +317,7 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
                 }
                 break;
             case afterEscapeDollar:
-                if (b == 'B' || b == '@') return codeJis;
+                if (b == 'B' || b == '@') return jisByEscape(carry);
                 state = freshByte;
                 break;
             case afterEscapeParen:
@@ -340,7 +347,7 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
                     // Once a look-ahead has found nothing, later pairs are left to the scan.
                     if ((flags & kanaRangePair) == 0) {
                         const KanjiCode sign = resolveKanaPair(buffer + i, count - i);
-                        if (sign != codeUndetermined) return sign;
+                        if (sign != codeUndetermined) return sign == codeJis ? jisByEscape(carry) : sign;
                         flags |= kanaRangePair;
                     }
                 }

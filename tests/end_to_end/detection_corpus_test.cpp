@@ -175,6 +175,12 @@ TEST(DetectionCorpus, TextsThatOnlyOneCodeCanMean) {
     EXPECT_EQ(readBytes(directory / "k.txt"), "\xb1\xb2\xb3\n");
     EXPECT_EQ(convertFiles(directory, {"/O-", "/W", "k.txt"}).exitCode, 0);
     EXPECT_EQ(readBytes(directory / "k.txt"), "\xef\xbd\xb1\xef\xbd\xb2\xef\xbd\xb3\n");
+    // A kanji-in escape decides by itself, also after shifted kana in an earlier block: SO and SI
+    // are then bytes as in any JIS file read without /7.
+    const std::string plainRun(32768, 'a');
+    writeBytes(directory / "e.txt", "\x0e\x31\x0f\n" + plainRun + "\x1b$B0!\x1b(B\n");
+    EXPECT_EQ(convertFiles(directory, {"/O-", "/S", "e.txt"}).exitCode, 0);
+    EXPECT_EQ(readBytes(directory / "e.txt"), "\x0e\x31\x0f\n" + plainRun + "\x88\x9f\n");
 }
 
 }  // namespace
