@@ -20,10 +20,11 @@ bool sameCarry(const DetectionCarry& a, const DetectionCarry& b) { return std::m
 // Random text of the pieces detection tells apart: ASCII, Shift-JIS and EUC pairs and kana, pairs
 // both codes produce, JIS escapes, UTF-8 and bytes that belong to nothing.
 Bytes randomText(std::mt19937& random, std::size_t pieces) {
-    static const Bytes kinds[] = {text("plain text "), {'\n'},       {0x88, 0x9F},     {0x82, 0xA0}, {0xB1},
-                                  {0xB1, 0xB2},        {0xB0, 0xA1}, {0x8E, 0xB1},     {0xE0, 0xA1}, {0xFD},
-                                  {0x1B, '$', 'B'},    {0x1B, 'K'},  {0x1B, '(', 'B'}, {0x1B},       {0xE4, 0xBA, 0x9C},
-                                  {0xC2, 0xA9},        {0x80},       {0xFF},           {0x81},       {0xE0}};
+    static const Bytes kinds[] = {
+        text("plain text "), {'\n'},       {0x88, 0x9F}, {0x82, 0xA0},     {0xB1},      {0xB1, 0xB2},     {0xB0, 0xA1},
+        {0x8E, 0xB1},        {0xE0, 0xA1}, {0xFD},       {0x1B, '$', 'B'}, {0x1B, 'K'}, {0x1B, '(', 'B'}, {0x1B},
+        {0xE4, 0xBA, 0x9C},  {0xC2, 0xA9}, {0x80},       {0xFF},           {0x81},      {0xE0},           {0x8E, 0x40},
+        {0xE0, 0x40},        {0xFE}};
     Bytes result;
     for (std::size_t i = 0; i < pieces; ++i) {
         const Bytes& kind = kinds[random() % std::size(kinds)];
@@ -39,7 +40,7 @@ TEST(SettledCode, IsWhatTheWholeBufferDecidesOrNothing) {
     int settledEarly = 0;
     for (const std::uint8_t toStdout : {std::uint8_t{1}, std::uint8_t{0}}) {
         runSettings.outputToStdout = toStdout;
-        for (int trial = 0; trial < 400; ++trial) {
+        for (int trial = 0; trial < 1500; ++trial) {
             clearDetectionCarry();
             CodeSearch search;
             // Sometimes a buffer before, which leaves a sequence cut or a code found.
@@ -89,7 +90,10 @@ TEST(SettledCode, SignsSettleAtOnceAndAmbiguityWaits) {
         {"UTF-8, which the rest of the buffer may undo", {0xE4, 0xBA, 0x9C}, codeUndetermined},
         {"a pair both codes produce", {0xE0, 0xA1, ' '}, codeUndetermined},
         {"EUC kana whose look-ahead has not all come", {0xB1, 0xB2, ' '}, codeUndetermined},
-        {"EUC kana with its look-ahead", join({{0xB1, 0xB2}, Bytes(300, ' ')}), codeEuc},
+        // Without a sign in their look-ahead, two kana-range bytes are left to the buffer's end.
+        {"kana-range bytes with no sign after them", join({{0xB1, 0xB2}, Bytes(300, ' ')}), codeUndetermined},
+        {"EUC kana with a sign in their look-ahead", join({{0xB1, 0xB2, ' ', 0xE0, 0xA1}, Bytes(300, ' ')}), codeEuc},
+        {"a sign after kana-range bytes whose look-ahead is cut", {0xB1, 0xB2, ' ', 0x8E, 0x40}, codeUndetermined},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
