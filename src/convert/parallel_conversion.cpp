@@ -96,17 +96,23 @@ Converted convertInto(SpanConverter converter, const std::uint8_t* input, std::s
 // Where a new piece may start, at or after from: after an LF; where none comes soon, after a
 // byte below 40h in Shift-JIS, below 80h in EUC, before a byte that continues no character in
 // UTF-8. JIS is cut after an LF only. end when there is no such place.
+unsigned unitAt(bool little, const std::uint8_t* bytes) {
+    const unsigned first = bytes[0];
+    const unsigned second = bytes[1];
+    return little ? first | (second << 8) : (first << 8) | second;
+}
+
 // UTF-16 is cut between units (at even places: a unit begins at an even offset of the file and
 // of every unit of the run): after an LF unit, else before a unit that is no low surrogate.
 std::size_t findUtf16Cut(bool little, const std::uint8_t* text, std::size_t from, std::size_t end) {
     from += from & 1;
     const std::size_t searched = std::min(end, from + lineSearch);
     for (std::size_t at = from; at + 1 < searched; at += 2) {
-        const unsigned unit = little ? text[at] | (text[at + 1] << 8) : (text[at] << 8) | text[at + 1];
+        const unsigned unit = unitAt(little, text + at);
         if (unit == '\n') return at + 2;
     }
     for (std::size_t at = from + 2; at + 1 < end; at += 2) {
-        const unsigned unit = little ? text[at] | (text[at + 1] << 8) : (text[at] << 8) | text[at + 1];
+        const unsigned unit = unitAt(little, text + at);
         if (unit < 0xDC00 || unit >= 0xE000) return at;
     }
     return end;
