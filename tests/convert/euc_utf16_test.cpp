@@ -10,16 +10,14 @@ namespace {
 using Utf16LegacyTest = ConverterTest;
 
 TEST_F(Utf16LegacyTest, EucIntoUtf16AndBack) {
-    expectUtf8Conversions(eucToUtf16le,
-                          {
-                              {"41 B0 A1 8E B1 8F B0 A1 8F F0 40", "FF FE 41 00 9C 4E 71 FF 02 4E 00 E0"},
-                              {"B0 41", "FF FE", "FF FE FD FF 41 00"},
-                          });
-    expectUtf8Conversions(utf16beToEuc,
-                          {
-                              {"FE FF 00 41 4E 9C FF 71 4E 02 E0 00", "41 B0 A1 8E B1 8F B0 A1 8F F0 40"},
-                              {"00 E9 0E 01 D8 3D", "8F AB B1", "8F AB B1 A2 AE A2 AE"},
-                          });
+    expectUtf8Conversions(eucToUtf16le, {
+                                            {"41 B0 A1 8E B1 8F B0 A1 8F F0 40", "FF FE 41 00 9C 4E 71 FF 02 4E 00 E0"},
+                                            {"B0 41", "FF FE", "FF FE FD FF 41 00"},
+                                        });
+    expectUtf8Conversions(utf16beToEuc, {
+                                            {"FE FF 00 41 4E 9C FF 71 4E 02 E0 00", "41 B0 A1 8E B1 8F B0 A1 8F F0 40"},
+                                            {"00 E9 0E 01 D8 3D", "8F AB B1", "8F AB B1 A2 AE A2 AE"},
+                                        });
 }
 
 TEST_F(Utf16LegacyTest, JisIntoUtf16AndBack) {
@@ -28,11 +26,10 @@ TEST_F(Utf16LegacyTest, JisIntoUtf16AndBack) {
                               {"41 1B 24 42 30 21 1B 28 49 31 1B 28 42 0A", "FE FF 00 41 4E 9C FF 71 00 0A"},
                               {"1B 24 42 30", "FE FF", "FE FF FF FD"},
                           });
-    expectUtf8Conversions(utf16leToJis,
-                          {
-                              {"FF FE 41 00 9C 4E 42 30 0A 00", "41 1B 24 42 30 21 24 22 1B 28 4A 0A"},
-                              {"9C 4E 02 4E", "1B 24 42 30 21 1B 28 4A", "1B 24 42 30 21 22 2E 1B 28 4A"},
-                          });
+    expectUtf8Conversions(utf16leToJis, {
+                                            {"FF FE 41 00 9C 4E 42 30 0A 00", "41 1B 24 42 30 21 24 22 1B 28 4A 0A"},
+                                            {"9C 4E 02 4E", "1B 24 42 30 21 1B 28 4A", "1B 24 42 30 21 22 2E 1B 28 4A"},
+                                        });
     runSettings.sevenBit = 1;
     expectUtf8Conversions(utf16leToJis, {{"71 FF 41 00", "0E 31 0F 41"}});
 }

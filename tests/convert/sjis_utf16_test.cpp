@@ -11,14 +11,13 @@ namespace {
 using Utf16ConvertersTest = ConverterTest;
 
 TEST_F(Utf16ConvertersTest, SjisToUtf16) {
-    expectUtf8Conversions(sjisToUtf16le,
-                          {
-                              {"41 0D 0A", "FF FE 41 00 0D 00 0A 00"},
-                              {"88 9F 82 A0 B1", "FF FE 9C 4E 42 30 71 FF"},
-                              {"81 60 F0 40 80", "FF FE 5E FF 00 E0 80 00"},
-                              {"41 81 0A", "FF FE 41 00", "FF FE 41 00 FD FF 0A 00"},
-                              {"88", "FF FE", "FF FE FD FF"},
-                          });
+    expectUtf8Conversions(sjisToUtf16le, {
+                                             {"41 0D 0A", "FF FE 41 00 0D 00 0A 00"},
+                                             {"88 9F 82 A0 B1", "FF FE 9C 4E 42 30 71 FF"},
+                                             {"81 60 F0 40 80", "FF FE 5E FF 00 E0 80 00"},
+                                             {"41 81 0A", "FF FE 41 00", "FF FE 41 00 FD FF 0A 00"},
+                                             {"88", "FF FE", "FF FE FD FF"},
+                                         });
     expectUtf8Conversions(sjisToUtf16be, {
                                              {"41 88 9F", "FE FF 00 41 4E 9C"},
                                              {"A0", "FE FF", "FE FF FF FD"},
@@ -26,20 +25,19 @@ TEST_F(Utf16ConvertersTest, SjisToUtf16) {
 }
 
 TEST_F(Utf16ConvertersTest, Utf16ToSjis) {
-    expectUtf8Conversions(utf16leToSjis,
-                          {
-                              // The mark at the start is no character; one later is.
-                              {"FF FE 41 00 9C 4E 42 30", "41 88 9F 82 A0"},
-                              {"9C 4E FF FE", "88 9F", "88 9F 81 AC"},
-                              {"1C 30 5E FF 71 FF A5 00 3E 20", "81 60 81 60 B1 5C 7E"},
-                              {"00 E0 57 E7", "F0 40 F9 FC"},
-                              // A pair Shift-JIS lacks, an unpaired surrogate either way, an odd byte.
-                              {"41 00 3D D8 00 DE 42 00", "41", "41 81 AC 42"},
-                              {"3D D8 41 00", "", "81 AC 41"},
-                              {"00 DE 3D D8", "", "81 AC 81 AC"},
-                              {"41 00 42", "41", "41 81 AC"},
-                              {"E9 00", "", "81 AC"},
-                          });
+    expectUtf8Conversions(utf16leToSjis, {
+                                             // The mark at the start is no character; one later is.
+                                             {"FF FE 41 00 9C 4E 42 30", "41 88 9F 82 A0"},
+                                             {"9C 4E FF FE", "88 9F", "88 9F 81 AC"},
+                                             {"1C 30 5E FF 71 FF A5 00 3E 20", "81 60 81 60 B1 5C 7E"},
+                                             {"00 E0 57 E7", "F0 40 F9 FC"},
+                                             // A pair Shift-JIS lacks, an unpaired surrogate either way, an odd byte.
+                                             {"41 00 3D D8 00 DE 42 00", "41", "41 81 AC 42"},
+                                             {"3D D8 41 00", "", "81 AC 41"},
+                                             {"00 DE 3D D8", "", "81 AC 81 AC"},
+                                             {"41 00 42", "41", "41 81 AC"},
+                                             {"E9 00", "", "81 AC"},
+                                         });
     expectUtf8Conversions(utf16beToSjis, {
                                              {"FE FF 00 41 4E 9C", "41 88 9F"},
                                              {"FF FE 00 41", "", "81 AC 41"},
@@ -79,7 +77,8 @@ TEST_F(Utf16ConvertersTest, JisFormsOfTheSixCharacters) {
         }
     }
     // Both forms of each go to the same code.
-    EXPECT_EQ(toHex(runFile(hex(jisForms16), utf16leToSjis).output), toHex(runFile(hex(microsoftForms16), utf16leToSjis).output));
+    EXPECT_EQ(toHex(runFile(hex(jisForms16), utf16leToSjis).output),
+              toHex(runFile(hex(microsoftForms16), utf16leToSjis).output));
 }
 
 }  // namespace

@@ -239,30 +239,30 @@ TEST_F(SpanConvertersTest, WorstCaseInputFitsTheBound) {
         bool reachesBound;  // every unit writes growth bytes for each byte it reads
     };
     const WorstCase cases[] = {
-        {"sjisToEuc", "B1", false, true},           // a kana byte gains 8E
-        {"eucToSjis", "41", false, true},           // nothing grows
-        {"sjisToJis", "88 9F B1", true, false},     // a kana byte after a run: ESC ( J, SO, the byte
-        {"eucToJis", "B0 A1 80", true, false},      // a byte from 80h after a run, as above
-        {"jisToSjis", "1B 7A", false, false},       // an escape passed on
-        {"jisToEuc", "B1", false, true},            // an 8-bit roman byte gains 8E
-        {"jisToJis", "B1 41", true, true},          // SO and the byte, SI and the byte
-        {"sjisToUtf8", "B1", false, true},          // a kana byte as three bytes
-        {"eucToUtf8", "80", false, true},           // replaced by U+FFFD
-        {"jisToUtf8", "B1", false, true},           // an 8-bit kana byte as three bytes
-        {"utf8ToSjis", "80", false, true},          // replaced by the geta mark
-        {"utf8ToEuc", "80", false, true},           // replaced by the geta mark
-        {"utf8ToJis", "EF BD B1 80", true, false},  // after a shifted kana: SI, kanji-in, geta mark
-        {"sjisToUtf16le", "41", false, true},       // a byte as a unit
-        {"eucToUtf16be", "80", false, true},        // replaced by U+FFFD
-        {"jisToUtf16le", "B1", false, true},        // an 8-bit kana byte as a unit
-        {"utf8ToUtf16le", "80", false, true},       // replaced by U+FFFD
-        {"utf8ToUtf16be", "41", false, true},       // a byte as a unit
-        {"utf16leToSjis", "41 00", false, false},   // a unit as a byte
-        {"utf16beToEuc", "FF 61", false, false},    // a half-width kana as 8E and the byte
-        {"utf16leToEuc", "00 E0", false, false},    // the user-defined area as 8F and two bytes
-        {"utf16leToJis", "61 FF 41 00", true, false},  // SO, the kana, SI and the byte
-        {"utf16beToUtf8", "30 42", false, false},   // a unit as three bytes
-        {"utf16leToUtf8", "00 DC", false, false},   // an unpaired surrogate as U+FFFD
+        {"sjisToEuc", "B1", false, true},                   // a kana byte gains 8E
+        {"eucToSjis", "41", false, true},                   // nothing grows
+        {"sjisToJis", "88 9F B1", true, false},             // a kana byte after a run: ESC ( J, SO, the byte
+        {"eucToJis", "B0 A1 80", true, false},              // a byte from 80h after a run, as above
+        {"jisToSjis", "1B 7A", false, false},               // an escape passed on
+        {"jisToEuc", "B1", false, true},                    // an 8-bit roman byte gains 8E
+        {"jisToJis", "B1 41", true, true},                  // SO and the byte, SI and the byte
+        {"sjisToUtf8", "B1", false, true},                  // a kana byte as three bytes
+        {"eucToUtf8", "80", false, true},                   // replaced by U+FFFD
+        {"jisToUtf8", "B1", false, true},                   // an 8-bit kana byte as three bytes
+        {"utf8ToSjis", "80", false, true},                  // replaced by the geta mark
+        {"utf8ToEuc", "80", false, true},                   // replaced by the geta mark
+        {"utf8ToJis", "EF BD B1 80", true, false},          // after a shifted kana: SI, kanji-in, geta mark
+        {"sjisToUtf16le", "41", false, true},               // a byte as a unit
+        {"eucToUtf16be", "80", false, true},                // replaced by U+FFFD
+        {"jisToUtf16le", "B1", false, true},                // an 8-bit kana byte as a unit
+        {"utf8ToUtf16le", "80", false, true},               // replaced by U+FFFD
+        {"utf8ToUtf16be", "41", false, true},               // a byte as a unit
+        {"utf16leToSjis", "41 00", false, false},           // a unit as a byte
+        {"utf16beToEuc", "FF 61", false, false},            // a half-width kana as 8E and the byte
+        {"utf16leToEuc", "00 E0", false, false},            // the user-defined area as 8F and two bytes
+        {"utf16leToJis", "61 FF 41 00", true, false},       // SO, the kana, SI and the byte
+        {"utf16beToUtf8", "30 42", false, false},           // a unit as three bytes
+        {"utf16leToUtf8", "00 DC", false, false},           // an unpaired surrogate as U+FFFD
         {"utf16leToUtf16be", "3D D8 00 DE", false, false},  // a pair as a pair
         {"utf8ToMarkedUtf8", "E3 81 82", false, true},      // every byte as it is
     };
