@@ -153,7 +153,7 @@ struct EucToUnicode {
                        const ConversionState& state) {
         if (state.jisForms) return;
         if constexpr (Form::isUtf16) {
-            convertPairCharactersToUtf16<eucPairUtf8, eucPairIndex, Form::order>(input, end, output);
+            convertPairCharactersToUtf16<eucParts, Form::order>(input, end, output);
         } else {
             convertEucCharactersToUtf8(input, end, output);
         }

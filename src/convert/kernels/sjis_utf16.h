@@ -10,7 +10,7 @@ namespace xel {
 
 template <ByteOrder order>
 inline void convertSjisCharactersToUtf16(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
-    convertPairCharactersToUtf16<sjisPairUtf8, sjisPairIndex, order>(input, end, output);
+    convertPairCharactersToUtf16<sjisParts, order>(input, end, output);
 }
 
 template <ByteOrder order>

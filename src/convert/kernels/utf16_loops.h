@@ -4,10 +4,13 @@
 // Plane outside the surrogates) and leaves every other character, and the end of the stretch, to
 // the step. ASCII goes sixteen bytes at a time, widened to units or narrowed from them.
 #pragma once
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "convert/jis_tables.h"
+#include "convert/sjis_byte_tests.h"
 #include "convert/unicode_forms.h"
 
 #if defined(__SSE2__)
@@ -18,18 +21,22 @@ namespace xel {
 
 namespace fast16 {
 
+// A unit as one 16-bit move, its bytes swapped where the order is not the host's.
 template <ByteOrder order>
 inline std::uint32_t loadUnit(const std::uint8_t* input) {
-    return order == ByteOrder::little ? std::uint32_t{input[0]} | (std::uint32_t{input[1]} << 8)
-                                      : (std::uint32_t{input[0]} << 8) | std::uint32_t{input[1]};
+    std::uint16_t unit;
+    std::memcpy(&unit, input, 2);
+    if ((order == ByteOrder::little) != (std::endian::native == std::endian::little))
+        unit = static_cast<std::uint16_t>((unit << 8) | (unit >> 8));
+    return unit;
 }
 
 template <ByteOrder order>
-inline void storeUnit(std::uint8_t* output, std::uint32_t unit) {
-    const auto low = static_cast<std::uint8_t>(unit);
-    const auto high = static_cast<std::uint8_t>(unit >> 8);
-    output[order == ByteOrder::little ? 0 : 1] = low;
-    output[order == ByteOrder::little ? 1 : 0] = high;
+inline void storeUnit(std::uint8_t* output, std::uint32_t value) {
+    auto unit = static_cast<std::uint16_t>(value);
+    if ((order == ByteOrder::little) != (std::endian::native == std::endian::little))
+        unit = static_cast<std::uint16_t>((unit << 8) | (unit >> 8));
+    std::memcpy(output, &unit, 2);
 }
 
 // Sixteen ASCII bytes at in as sixteen units at out; false (nothing done) unless all sixteen
@@ -88,20 +95,44 @@ inline bool narrowAscii(const std::uint8_t*& in, std::uint8_t*& out) {
     return true;
 }
 
-// The code point of an entry of the pair tables (its UTF-8, two or three bytes little-endian,
-// the count in the top byte).
-inline std::uint32_t codePointOfEntry(std::uint32_t utf8) {
-    if ((utf8 >> 24) == 3) return ((utf8 & 0x0F) << 12) | ((utf8 >> 2) & 0x0FC0) | ((utf8 >> 16) & 0x3F);
-    return ((utf8 & 0x1F) << 6) | ((utf8 >> 8) & 0x3F);
-}
-
 inline std::uint16_t sjisPairBytesOf(std::uint16_t pointer) { return sjisPairBytes[pointer]; }
 inline std::uint16_t eucPairBytesOf(std::uint16_t pointer) { return eucPairBytes[pointer]; }
 
 }  // namespace fast16
 
-// A two-byte code to UTF-16: ASCII, and the pairs whose entry in the code's table is not 0.
-template <const std::uint32_t* pairUtf8, unsigned (*pairIndex)(std::uint8_t, std::uint8_t), ByteOrder order>
+// The pointer of a pair of the two-byte codes in two small tables of its bytes, so that the
+// code point comes from index jis0208 (22 KiB) by one addition: the part of the first byte, or
+// noPointer where it starts no pair, and the part of the second, or 0xFF where it ends none.
+struct PointerParts {
+    std::array<std::uint16_t, 256> first{};
+    std::array<std::uint8_t, 256> second{};
+};
+
+constexpr PointerParts sjisPointerParts() {
+    PointerParts parts;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<std::uint8_t>(byte);
+        parts.first[byte] = isLeadByte(b) ? sjisPointer(b, 0x40) : noPointer;
+        parts.second[byte] = isTrailByte(b) ? static_cast<std::uint8_t>(sjisPointer(0x81, b)) : 0xFF;
+    }
+    return parts;
+}
+
+constexpr PointerParts eucPointerParts() {
+    PointerParts parts;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const bool inRange = byte >= 0xA1 && byte <= 0xFE;
+        parts.first[byte] = inRange ? static_cast<std::uint16_t>((byte - 0xA1) * 94) : noPointer;
+        parts.second[byte] = inRange ? static_cast<std::uint8_t>(byte - 0xA1) : 0xFF;
+    }
+    return parts;
+}
+
+inline constexpr PointerParts sjisParts = sjisPointerParts();
+inline constexpr PointerParts eucParts = eucPointerParts();
+
+// A two-byte code to UTF-16: ASCII, and the pairs that have a code point in index jis0208.
+template <const PointerParts& parts, ByteOrder order>
 inline void convertPairCharactersToUtf16(const std::uint8_t*& input, const std::uint8_t* end, std::uint8_t*& output) {
     const std::uint8_t* in = input;
     std::uint8_t* out = output;
@@ -114,9 +145,12 @@ inline void convertPairCharactersToUtf16(const std::uint8_t*& input, const std::
             ++in;
             continue;
         }
-        const std::uint32_t utf8 = pairUtf8[pairIndex(in[0], in[1])];
-        if (utf8 == 0) break;
-        fast16::storeUnit<order>(out, fast16::codePointOfEntry(utf8));
+        const std::uint16_t lead = parts.first[first];
+        const std::uint8_t trail = parts.second[in[1]];
+        if (lead == noPointer || trail == 0xFF) break;
+        const std::uint16_t codePoint = jis0208CodePoints[lead + trail];
+        if (codePoint == 0) break;
+        fast16::storeUnit<order>(out, codePoint);
         out += 2;
         in += 2;
     }

@@ -2,7 +2,9 @@
 // stretch: ASCII sixteen bytes at a time, the characters of the Basic Multilingual Plane one at
 // a time; a surrogate pair, a four-byte sequence and anything invalid are left to the step.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "convert/kernels/utf16_loops.h"
 
@@ -65,9 +67,17 @@ inline void convertUtf16CharactersToUtf8(const std::uint8_t*& input, const std::
             continue;
         }
         if (unit >= highSurrogateFirst && unit < surrogateEnd) break;
-        out[0] = static_cast<std::uint8_t>(0xE0 | (unit >> 12));
-        out[1] = static_cast<std::uint8_t>(0x80 | ((unit >> 6) & 0x3F));
-        out[2] = static_cast<std::uint8_t>(0x80 | (unit & 0x3F));
+        // The three bytes in one four-byte move (the output has room for four bytes a unit);
+        // the fourth is overwritten next.
+        const std::uint32_t sequence =
+            (0xE0 | (unit >> 12)) | ((0x80 | ((unit >> 6) & 0x3F)) << 8) | ((0x80 | (unit & 0x3F)) << 16);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, &sequence, 4);
+        } else {
+            out[0] = static_cast<std::uint8_t>(sequence);
+            out[1] = static_cast<std::uint8_t>(sequence >> 8);
+            out[2] = static_cast<std::uint8_t>(sequence >> 16);
+        }
         out += 3;
         in += 2;
     }
