@@ -262,10 +262,6 @@ inline bool passByteOrderMark(const std::uint8_t*& input, const std::uint8_t* en
 }
 
 template <class C>
-constexpr bool readsUnicode = requires {
-    typename C::InputForm;
-};
-template <class C>
 constexpr bool writesUnicode = requires {
     typename C::OutputForm;
 };
