@@ -67,7 +67,9 @@ template <bool crLf, bool little>
 std::uint32_t convertUnitNewlines(const std::uint8_t* source, std::uint32_t length, std::uint8_t newline) {
     if (length == 0) return 0;
     const auto unitAt = [source](std::uint32_t at) -> std::uint32_t {
-        return little ? source[at] | (source[at + 1] << 8) : (source[at] << 8) | source[at + 1];
+        const std::uint32_t first = source[at];
+        const std::uint32_t second = source[at + 1];
+        return little ? first | (second << 8) : (first << 8) | second;
     };
     std::uint8_t* out = blockPool.newlineBuffer;
     const auto put = [&out](std::uint8_t unit) {
