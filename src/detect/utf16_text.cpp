@@ -13,14 +13,26 @@ std::uint32_t unitAt(bool little, const std::uint8_t* bytes) {
                   : (std::uint32_t{bytes[0]} << 8) | std::uint32_t{bytes[1]};
 }
 
-bool isUtf16Text(bool little, const std::uint8_t* buffer, std::uint32_t count) {
+// pairOpen: the buffer before ended with a high surrogate, whose low one must come first; on
+// return, whether this one does.
+bool isUtf16Text(bool little, const std::uint8_t* buffer, std::uint32_t count, bool& pairOpen) {
     const std::uint32_t units = count / 2;
-    for (std::uint32_t i = 0; i < units; ++i) {
+    std::uint32_t i = 0;
+    if (pairOpen && units != 0) {
+        const std::uint32_t first = unitAt(little, buffer);
+        if (first < 0xDC00 || first >= 0xE000) return false;
+        pairOpen = false;
+        i = 1;
+    }
+    for (; i < units; ++i) {
         const std::uint32_t unit = unitAt(little, buffer + 2 * i);
         if (unit < 0x20) {
             if (isBinaryControl(static_cast<std::uint8_t>(unit))) return false;
         } else if (unit >= 0xD800 && unit < 0xDC00) {
-            if (i + 1 == units) return true;  // cut by the end of the buffer
+            if (i + 1 == units) {
+                pairOpen = true;  // cut by the end of the buffer
+                return true;
+            }
             const std::uint32_t next = unitAt(little, buffer + 2 * (i + 1));
             if (next < 0xDC00 || next >= 0xE000) return false;
             ++i;
@@ -33,13 +45,23 @@ bool isUtf16Text(bool little, const std::uint8_t* buffer, std::uint32_t count) {
 
 }  // namespace
 
-KanjiCode detectUtf16Text(const std::uint8_t* buffer, std::uint32_t count) {
+KanjiCode detectUtf16Text(const std::uint8_t* buffer, std::uint32_t count, bool& pairOpen) {
+    pairOpen = false;
     if (count < 2) return codeUndetermined;
     const bool little = buffer[0] == 0xFF && buffer[1] == 0xFE;
     const bool big = buffer[0] == 0xFE && buffer[1] == 0xFF;
     if (!little && !big) return codeUndetermined;
-    if (!isUtf16Text(little, buffer + 2, count - 2)) return codeUndetermined;
+    if (!isUtf16Text(little, buffer + 2, count - 2, pairOpen)) return codeUndetermined;
     return little ? codeUtf16Little : codeUtf16Big;
+}
+
+KanjiCode detectUtf16Text(const std::uint8_t* buffer, std::uint32_t count) {
+    bool pairOpen = false;
+    return detectUtf16Text(buffer, count, pairOpen);
+}
+
+bool continuesUtf16Text(std::uint8_t code, const std::uint8_t* buffer, std::uint32_t count, bool& pairOpen) {
+    return isUtf16Text(code == codeUtf16Little, buffer, count, pairOpen);
 }
 
 KanjiCode forcedUtf16Order(const std::uint8_t* buffer, std::uint32_t count) {

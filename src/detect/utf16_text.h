@@ -17,6 +17,11 @@ namespace xel {
 // codeUndetermined: UTF-32, whose little-endian mark FF FE 00 00 begins as UTF-16's does, and a
 // binary file that happens to begin FF FE, stay for the other tests.
 KanjiCode detectUtf16Text(const std::uint8_t* buffer, std::uint32_t count);
+// The same for the first block of a file, pairOpen set where the block ends inside a pair; and
+// the test of each later block of the first chunk (its units start on the block), which must go
+// on as UTF-16 text in code for the file to be UTF-16.
+KanjiCode detectUtf16Text(const std::uint8_t* buffer, std::uint32_t count, bool& pairOpen);
+bool continuesUtf16Text(std::uint8_t code, const std::uint8_t* buffer, std::uint32_t count, bool& pairOpen);
 
 // The byte order of text read as UTF-16 under /IW16: from its byte order mark, little-endian
 // where it has none.

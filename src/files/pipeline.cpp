@@ -186,10 +186,19 @@ Verdict analyseFile() {
     bool suffixShown = false;
     Verdict verdict = convert;
 
+    bool utf16ByMark = false;  // and a surrogate pair open at the end of the block before
+    bool utf16PairOpen = false;
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
         const bool firstBlock = i == plan.inputIndex;
         const std::uint32_t count = readFirstChunkBlock(i);
         const std::uint8_t* block = blockPool.blocks[i];
+        // UTF-16 by its mark only where the whole first chunk is UTF-16 text: a file that
+        // stops being so is binary, as the binary test would have called it.
+        if (!firstBlock && utf16ByMark && !continuesUtf16Text(settings.inputCode, block, count, utf16PairOpen)) {
+            utf16ByMark = false;
+            isBinary = true;
+            if (!settings.outputToStdout) return binaryByNul();
+        }
 
         if (firstBlock) {
             // UTF-16 by its byte order mark, before the binary test that its zero bytes would
@@ -197,9 +206,9 @@ Verdict analyseFile() {
             if (settings.inputCodeForced && isUtf16Code(settings.inputCode)) {
                 settings.inputCode = forcedUtf16Order(block, count);
             } else if (!settings.inputCodeForced) {
-                settings.inputCode = detectUtf16Text(block, count);
-                if (isUtf16Code(settings.inputCode))
-                    nulByteRead = nulMeansBinary() && holdsNul(settings.inputCode, block, count);
+                settings.inputCode = detectUtf16Text(block, count, utf16PairOpen);
+                utf16ByMark = isUtf16Code(settings.inputCode);
+                if (utf16ByMark) nulByteRead = nulMeansBinary() && holdsNul(settings.inputCode, block, count);
             }
             if (!settings.inputCodeForced && !isUtf16Code(settings.inputCode)) {
                 isBinary = detectBinary(block, count) != 0;

@@ -53,6 +53,24 @@ TEST(Utf16Text, RecognisedByItsMarkAndText) {
     }
 }
 
+// A later block of the first chunk goes on from where the block before ended: a pair open there
+// closes with the block's first unit.
+TEST(Utf16Text, LaterBlocksContinueTheText) {
+    bool pairOpen = false;
+    const Bytes first = {0xFF, 0xFE, 0x41, 0x00, 0x3D, 0xD8};
+    EXPECT_EQ(detectUtf16Text(first.data(), 6, pairOpen), codeUtf16Little);
+    EXPECT_TRUE(pairOpen);
+    const Bytes low = {0x00, 0xDE, 0x0A, 0x00};
+    EXPECT_TRUE(continuesUtf16Text(codeUtf16Little, low.data(), 4, pairOpen));
+    EXPECT_FALSE(pairOpen);
+    pairOpen = true;
+    const Bytes letter = {0x41, 0x00};
+    EXPECT_FALSE(continuesUtf16Text(codeUtf16Little, letter.data(), 2, pairOpen));
+    pairOpen = false;
+    const Bytes control = {0x00, 0x41, 0x00, 0x02};
+    EXPECT_FALSE(continuesUtf16Text(codeUtf16Big, control.data(), 4, pairOpen));
+}
+
 TEST(Utf16Text, ForcedOrderMarksAndNuls) {
     const Bytes big = {0xFE, 0xFF, 0x00, 0x41};
     const Bytes little = {0xFF, 0xFE, 0x41, 0x00};

@@ -167,6 +167,10 @@ TEST(Utf16Files, WhatEachFileGets) {
         "B\x00\x00\x00",
         12);
     const std::string noMark = iconvOf(sentence, "UTF-8", "UTF-16LE");
+    // Text for its first block, then a unit that no text holds; and a pair across the end of the
+    // first block (the mark and 16382 units before it).
+    const std::string laterBinary = le(std::string(40000, 'a')) + std::string("\x01\x00", 2) + le("a").substr(2);
+    const std::string pairAcross = le(std::string(16382, 'a') + emoji + "b\n");
     const Case cases[] = {
         {"to Shift-JIS", le(sentence), {"/S"}, "(UTF-16LE to Shift-JIS)", iconvOf(sentence, "UTF-8", "CP932")},
         {"big-endian to UTF-8", be(sentence), {"/W"}, "(UTF-16BE to UTF-8)", sentence},
@@ -191,6 +195,12 @@ TEST(Utf16Files, WhatEachFileGets) {
          iconvOf(sentence, "UTF-8", "CP932") + "\x81\xac"},
         {"an unpaired surrogate", le(sentence) + "\x3d\xd8", {"/W"}, "Cannot convert every character.", ""},
         {"a binary file that begins FF FE", binary, {"/W"}, "May be binary file.", ""},
+        {"binary after the first block", laterBinary, {"/W"}, "May be binary file.", ""},
+        {"a pair across the first block's end",
+         pairAcross,
+         {"/W"},
+         "(UTF-16LE to UTF-8)",
+         std::string(16382, 'a') + emoji + "b\n"},
         {"UTF-32", utf32, {"/W"}, "May be binary file.", ""},
         {"no mark", noMark, {"/W"}, "May be binary file.", ""},
         {"no mark under /IW16", noMark, {"/IW16", "/W"}, "(UTF-16LE to UTF-8)", sentence},
