@@ -22,7 +22,6 @@ inline constexpr std::uint32_t surrogateEnd = 0xE000;
 
 struct Utf8Form {
     static constexpr bool isUtf16 = false;
-    static constexpr ByteOrder order = ByteOrder::little;  // (bytes have none)
     static constexpr std::uint32_t markLength = 3;
     static constexpr std::uint8_t mark[3] = {0xEF, 0xBB, 0xBF};
 
