@@ -22,6 +22,9 @@ inline constexpr std::uint8_t dryRunConverts = 0;  // the reason of a file that 
 // The first newline of a file's first block (0 none, 1 CR LF, 2 LF, 3 CR), for its line; taken
 // when the block is read, before a detection that reads on or a conversion reuses it.
 int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count);
+// The same of the first count bytes of a first block; continued: more of the block may follow, so
+// a CR at their end decides nothing (a pipe's first block as it arrives).
+int firstNewlineIn(const std::uint8_t* firstBlock, std::uint32_t count, bool continued);
 // The line of the current file (entry as for processFile), once its end is known: reason is the
 // message of its skip reason, or dryRunConverts; newline as firstNewlineOf gave it.
 void reportAnalysedFile(int entry, std::uint8_t reason, int newline);

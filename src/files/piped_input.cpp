@@ -23,6 +23,7 @@
 #include "detect/byte_classes.h"
 #include "detect/code_decision.h"
 #include "detect/quick_tests.h"
+#include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
@@ -83,17 +84,24 @@ void readMore(PipedText& text) {
     text.received += count;
 }
 
-// The binary test wants the first 256 bytes (fewer only in a shorter input), the newline test
-// the first newline of the first block, with the byte after a CR.
+// What the tests of the first block want: its first three bytes for a byte order mark, the whole
+// block after a mark of UTF-16 (the UTF-16 test reads all of it), the first 256 bytes for the
+// binary test (fewer only in a shorter input), and for the newline test the first newline of the
+// block, with the byte after a CR (in UTF-16 units, the whole block).
 bool firstBlockTestsCanRun(const PipedText& text) {
     if (text.ended) return true;
     const std::uint32_t count = firstBlockCount(text);
-    if (count == 0) return false;  // not even known to be empty
+    if (count < 3) return false;
     const std::uint8_t* const firstBlock = blockAt(text, 0);
-    if (!runSettings.inputCodeForced && count < binarySampleSize) return false;
+    const bool forced = runSettings.inputCodeForced != 0;
+    const bool utf16Mark =
+        (firstBlock[0] == 0xFF && firstBlock[1] == 0xFE) || (firstBlock[0] == 0xFE && firstBlock[1] == 0xFF);
+    if (!forced && utf16Mark) return count == blockSize;
+    if (!forced && count < binarySampleSize) return false;
     if (count == blockSize || runSettings.newlineAlways || runSettings.newlineMode == newlineNone) return true;
     // Binary input is not looked at for newlines.
-    if (!runSettings.inputCodeForced && detectBinary(firstBlock, count) != 0) return true;
+    if (!forced && detectBinary(firstBlock, count) != 0) return true;
+    if (forced && isUtf16Code(runSettings.inputCode)) return false;
     return detectNewline(firstBlock, count, true) != newlineNone;
 }
 
@@ -127,6 +135,8 @@ int neutralLength(const PipedText& text, std::int64_t offset) {
 }
 
 bool passNeutralText(PipedText& text, StreamConversion& conversion) {
+    // UTF-16 writes ASCII in units, and a byte order mark comes before the text.
+    if (isUtf16Code(runSettings.outputCode) || runSettings.utf8ByteOrderMark != 0) return true;
     std::int64_t end = text.passed;
     for (int length = 0; end < text.received && (length = neutralLength(text, end)) != 0;) end += length;
     return handOn(text, conversion, end, false);
@@ -165,6 +175,24 @@ KanjiCode searchWhatArrived(PipedText& text, CodeSearch& search) {
     return searchCode(search, last, count, SearchRange::endsHere);
 }
 
+// UTF-16 by its mark: the file is UTF-16 where all of its first chunk goes on as UTF-16 text,
+// and binary (copied) where a block of it does not. Nothing is written until that is known.
+bool confirmUtf16(PipedText& text, StreamConversion& conversion, bool& pairOpen) {
+    const KanjiCode code = runSettings.inputCode;
+    while (text.searched < text.received && text.searched < blockPool.capacity) {
+        const std::int64_t end = std::min(text.searched + blockSize, text.received);
+        if (end - text.searched < blockSize && !text.ended) break;
+        const auto count = static_cast<std::uint32_t>(end - text.searched);
+        if (!continuesUtf16Text(code, blockAt(text, text.searched), count, pairOpen)) {
+            isBinary = true;
+            return decide(text, conversion, code);
+        }
+        text.searched = end;
+    }
+    if (text.ended || text.searched >= blockPool.capacity) return decide(text, conversion, code);
+    return true;
+}
+
 // While the code is undecided: detection looks at what arrived; plain text is written.
 bool lookAtWhatArrived(PipedText& text, StreamConversion& conversion, CodeSearch& search) {
     const KanjiCode code = searchWhatArrived(text, search);
@@ -196,10 +224,22 @@ void convertPipedInput() {
     const std::uint8_t* const firstBlock = blockAt(text, 0);
     const std::uint32_t firstCount = firstBlockCount(text);
     const bool firstBlockWhole = firstCount == blockSize || text.ended;
-    if (!runSettings.inputCodeForced) isBinary = detectBinary(firstBlock, firstCount) != 0;
+    RunSettings& settings = runSettings;
+    // UTF-16 by its byte order mark, before the binary test that its zero bytes would fail.
+    bool utf16ByMark = false;
+    bool utf16PairOpen = false;
+    if (settings.inputCodeForced && isUtf16Code(settings.inputCode)) {
+        settings.inputCode = forcedUtf16Order(firstBlock, firstCount);
+    } else if (!settings.inputCodeForced) {
+        settings.inputCode = detectUtf16Text(firstBlock, firstCount, utf16PairOpen);
+        utf16ByMark = isUtf16Code(settings.inputCode);
+    }
+    if (!settings.inputCodeForced && !utf16ByMark) isBinary = detectBinary(firstBlock, firstCount) != 0;
     // A CR that ends the first block decides nothing unless the input ends there.
     const bool continued = text.ended ? firstCount == blockSize : true;
     currentFile.newlineConversion = newlineConversionFor(firstBlock, firstCount, continued);
+    // Where the conversion looks for the input's byte order mark.
+    plan.inputIndex = 1;
     plan.firstBlockSize = static_cast<std::uint16_t>(firstCount);
     // The dry run's newline field: the first newline of the whole first block.
     int firstNewline = firstBlockWhole ? firstNewlineOf(firstBlock, firstCount) : -1;
@@ -209,10 +249,16 @@ void convertPipedInput() {
     conversion.dropsCtrlZ = runSettings.removeCtrlZ != 0;
     CodeSearch search;
     bool going = true;
-    if (isBinary || runSettings.inputCode != codeUndetermined) going = decide(text, conversion, runSettings.inputCode);
+    if (utf16ByMark) {
+        text.searched = firstCount;  // the UTF-16 test has read the first block
+    } else if (isBinary || settings.inputCode != codeUndetermined) {
+        going = decide(text, conversion, settings.inputCode);
+    }
     while (going) {
         if (text.decided) {
             going = handOn(text, conversion, text.received, true);
+        } else if (utf16ByMark) {
+            going = confirmUtf16(text, conversion, utf16PairOpen);
         } else {
             going = lookAtWhatArrived(text, conversion, search);
         }

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "convert/converters.h"
+#include "convert/dispatch.h"
 #include "convert/file_port.h"
 #include "detect/byte_classes.h"
+#include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/output_writer.h"
 #include "platform/error_codes.h"
 #include "report/run_end.h"
 
@@ -16,26 +19,43 @@ namespace {
 
 constexpr std::uint16_t outputBlock = 0;
 
+bool writeNow(StreamConversion& conversion, const std::uint8_t* bytes, std::uint32_t count) {
+    const std::uint16_t handed = writeBlock(bytes, count, false);
+    if (bytesWritten != handed) conversion.outputStopped = true;
+    return !conversion.outputStopped;
+}
+
+// Whether the count bytes at end - count are the output's ^Z: a byte, or a unit of UTF-16.
+bool isCtrlZ(const std::uint8_t* at, std::uint32_t count) {
+    switch (outputUnitCode()) {
+        case codeUtf16Little:
+            return count == 2 && at[0] == ctrlZ && at[1] == 0;
+        case codeUtf16Big:
+            return count == 2 && at[0] == 0 && at[1] == ctrlZ;
+        default:
+            return count == 1 && at[0] == ctrlZ;
+    }
+}
+
 // Hands count bytes (at most a block) to the writer. Under /Z a ^Z that ends them waits for the
 // next bytes, so that the one at the very end of the output is never written.
 bool writeOut(StreamConversion& conversion, const std::uint8_t* bytes, std::uint32_t count) {
     if (count == 0 || conversion.outputStopped) return !conversion.outputStopped;
     if (conversion.dropsCtrlZ) {
-        if (conversion.ctrlZHeld) {  // more follows: the ^Z held back goes out before it
-            conversion.ctrlZHeld = false;
-            static constexpr std::uint8_t held = ctrlZ;
-            const std::uint16_t handed = writeBlock(&held, 1, false);
-            if (bytesWritten != handed) conversion.outputStopped = true;
-            if (conversion.outputStopped) return false;
+        if (conversion.ctrlZHeld != 0) {  // more follows: the ^Z held back goes out before it
+            const std::uint32_t held = conversion.ctrlZHeld;
+            conversion.ctrlZHeld = 0;
+            if (!writeNow(conversion, conversion.ctrlZBytes, held)) return false;
         }
-        if (bytes[count - 1] == ctrlZ) {
-            conversion.ctrlZHeld = true;
-            if (--count == 0) return true;
+        const std::uint32_t unit = outputUnitCode() != 0 ? 2 : 1;
+        if (count >= unit && isCtrlZ(bytes + count - unit, unit)) {
+            std::copy(bytes + count - unit, bytes + count, conversion.ctrlZBytes);
+            conversion.ctrlZHeld = static_cast<std::uint8_t>(unit);
+            count -= unit;
+            if (count == 0) return true;
         }
     }
-    const std::uint16_t handed = writeBlock(bytes, count, false);
-    if (bytesWritten != handed) conversion.outputStopped = true;
-    return !conversion.outputStopped;
+    return writeNow(conversion, bytes, count);
 }
 
 bool flushOutput(StreamConversion& conversion) {
@@ -69,10 +89,23 @@ bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::
     }
 }
 
-// What dispatchConversion copies too: binary input, a code not known, a legacy code or UTF-8 into
-// itself.
-bool isCopied(std::uint8_t input, std::uint8_t output) {
-    return isBinary || input == codeUndetermined || input == codeUnidentified || (input == output && input != codeJis);
+// The span form of what dispatchConversion runs: none where it copies (binary input, a code not
+// known, Shift-JIS or EUC into itself, UTF-8 or UTF-16 into itself with the mark the output
+// takes). 7-bit text of no code is written as UTF-16 as UTF-8 would be.
+SpanConverter streamConverter() {
+    if (isBinary) return nullptr;
+    const std::uint8_t input = runSettings.inputCode;
+    const std::uint8_t output = runSettings.outputCode;
+    if (input == codeUndetermined && isUtf16Code(output)) return spanConverterFor(codeUtf8, output);
+    return spanConverterFor(input, output);
+}
+
+// Where dispatchConversion converts: a known code into another, JIS into JIS, UTF-8 and UTF-16
+// into themselves without the mark the output takes.
+bool isConverted(std::uint8_t input, std::uint8_t output) {
+    const bool known = input == codeSjis || input == codeEuc || input == codeJis || input == codeUtf8 ||
+                       isUtf16Code(input) || (input == codeUndetermined && isUtf16Code(output));
+    return !isBinary && known && (input != output || input == codeJis || !inputHasTargetMark());
 }
 
 }  // namespace
@@ -80,15 +113,31 @@ bool isCopied(std::uint8_t input, std::uint8_t output) {
 void startStreamConversion(StreamConversion& conversion, bool atTextStart) {
     const std::uint8_t input = runSettings.inputCode;
     const std::uint8_t output = runSettings.outputCode;
-    conversion.converter = isCopied(input, output) ? nullptr : spanConverterFor(input, output);
+    conversion.converter = streamConverter();
     // A pair the blocks convert must never go out copied for want of its span form.
-    if (conversion.converter == nullptr && !isCopied(input, output)) failWith(errorInternal);
+    if (conversion.converter == nullptr && isConverted(input, output)) failWith(errorInternal);
     conversion.state = startConversion(conversionSettingsOfRun());
-    // Only UTF-8 input looks for a byte order mark, and only at the start of the text.
-    conversion.state.byteOrderMarkChecked = !(atTextStart && runSettings.inputCode == codeUtf8);
+    // At the start of the text a byte order mark is looked for (UTF-8 and UTF-16 input) or
+    // written (UTF-16 output, /WB), as the parallel road starts a file.
+    const bool marks =
+        input == codeUtf8 || isUtf16Code(input) || isUtf16Code(output) || runSettings.utf8ByteOrderMark != 0;
+    conversion.state.byteOrderMarkChecked = !(atTextStart && marks);
 }
 
 bool copyPiece(StreamConversion& conversion, const std::uint8_t* piece, std::uint32_t count) {
+    // The writer takes UTF-16 output in whole units: a unit cut by a read waits for its second byte.
+    const bool units = outputUnitCode() != 0;
+    if (units && conversion.oddByteHeld && count > 0) {
+        const std::uint8_t unit[2] = {conversion.oddByte, piece[0]};
+        conversion.oddByteHeld = false;
+        if (!writeOut(conversion, unit, 2)) return false;
+        ++piece;
+        --count;
+    }
+    if (units && count % 2 != 0) {
+        conversion.oddByte = piece[--count];
+        conversion.oddByteHeld = true;
+    }
     while (count > 0) {
         const std::uint32_t part = std::min(count, blockSize);
         if (!writeOut(conversion, piece, part)) return false;
@@ -107,6 +156,8 @@ bool convertPiece(StreamConversion& conversion, const std::uint8_t* piece, std::
 void finishStream(StreamConversion& conversion) {
     if (conversion.outputStopped) return;
     if (conversion.converter != nullptr) runConverter(conversion, nullptr, 0, true);
+    // An odd last byte of copied UTF-16 goes as it is, as the blocks write it.
+    if (conversion.oddByteHeld && !conversion.outputStopped) writeOut(conversion, &conversion.oddByte, 1);
     // A ^Z still held ends the output: under /Z it is left out.
 }
 

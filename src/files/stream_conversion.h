@@ -14,10 +14,13 @@ namespace xel {
 struct StreamConversion {
     SpanConverter converter = nullptr;  // none: the pieces are copied as they are
     ConversionState state;
-    std::uint32_t outputFill = 0;  // converted bytes in block 0 not yet written
-    bool dropsCtrlZ = false;       // /Z: one ^Z that ends the whole output is left out
-    bool ctrlZHeld = false;        // the last byte handed out is a ^Z, written once more follows
-    bool outputStopped = false;    // the reader of standard output has gone
+    std::uint32_t outputFill = 0;     // converted bytes in block 0 not yet written
+    bool dropsCtrlZ = false;          // /Z: one ^Z that ends the whole output is left out
+    std::uint8_t ctrlZHeld = 0;       // the bytes of a ^Z (a unit of UTF-16) that ended what was
+    std::uint8_t ctrlZBytes[2] = {};  // handed out, written once more follows
+    bool oddByteHeld = false;         // copied UTF-16 output: the first byte of a unit cut by a read
+    std::uint8_t oddByte = 0;
+    bool outputStopped = false;  // the reader of standard output has gone
 };
 
 // Picks the conversion for the run's input and output codes from now on (a copy for binary

@@ -10,6 +10,7 @@
 #include "convert/file_port.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
+#include "detect/utf16_text.h"
 #include "detect/utf8_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
@@ -31,9 +32,10 @@ constexpr std::uint16_t pieceBlock = 1;
 
 // The bytes at the end of a piece read before the code is known to hold back for the next one.
 // Such a piece is copied: a UTF-8 sequence that the UTF-8 test saw cut, and the start of a
-// sequence that detection waits to see completed (a lead byte, ESC, ESC $), go with the next piece instead,
-// so that they are converted whole once the code is known. Once it is, the conversion carries a
-// cut character (or escape sequence, and the JIS shift state) by itself.
+// sequence that detection waits to see completed (a lead byte, ESC, ESC $), go with the next
+// piece instead, so that they are converted whole once the code is known. Once it is, the
+// conversion carries a cut character (an escape sequence, a unit of UTF-16, the JIS shift state)
+// by itself.
 std::uint32_t heldBackLength(const std::uint8_t* piece, std::uint32_t count) {
     if (runSettings.inputCode != codeUndetermined) return 0;
     std::uint32_t held = isUtf8SequenceCut() ? cutCharacterLength(codeUtf8, piece, count) : 0;
@@ -86,6 +88,14 @@ void runStreamMode() {
         const std::uint32_t read = readStandardInput(carried);
         const bool inputEnded = read == 0;
         if (inputEnded && carried == 0) break;
+        if (read != 0 && !textStarted && carried == 0) {
+            // UTF-16 by the byte order mark at the start of the input, before the other tests.
+            if (!settings.inputCodeForced) {
+                settings.inputCode = detectUtf16Text(piece, read);
+            } else if (isUtf16Code(settings.inputCode)) {
+                settings.inputCode = forcedUtf16Order(piece, read);
+            }
+        }
         if (read != 0 && settings.inputCode == codeUndetermined) {
             // The UTF-8 test comes first for each piece. What detectKanjiCode finds in a piece
             // that ends inside a UTF-8 sequence waits for the next piece, which completes it.

@@ -54,15 +54,22 @@ TEST(PipedInput, GetsTheVerdictAndTheBytesOfAFile) {
         {"a coloured log", repeated("\x1b[31mred\x1b[0m text\n", 3000) + sjis},
         {"UTF-8 with a character Shift-JIS has not", repeated(japanese, 2000) + "\xf0\x9f\x98\x80\n" + japanese},
         {"empty", ""},
+        {"UTF-16 by its mark", "\xff\xfe" + iconvOf(repeated(japanese, 3000), "UTF-8", "UTF-16LE")},
+        {"UTF-16BE by its mark, an odd last byte", "\xfe\xff" + iconvOf(japanese, "UTF-8", "UTF-16BE") + "q"},
+        // Binary where a later block of the first chunk stops being UTF-16 text.
+        {"UTF-16 that stops being so",
+         "\xff\xfe" + iconvOf(repeated(japanese, 60000), "UTF-8", "UTF-16LE") + std::string(3000, '\x01')},
+        {"UTF-16 ending in ^Z", "\xff\xfe" + iconvOf("abc\n\x1a", "UTF-8", "UTF-16LE")},
     };
     // The dry run's line too, and the parallel road of a large file against the pipe's one thread.
     const std::vector<std::vector<std::string>> optionSets = {
-        {"/S"},        {"/E"},        {"/J"},         {"/W"},
-        {"/E", "/M"},  {"/S", "/U"},  {"/E", "/MA"},  {"/W", "/L", "/M"},
-        {"/E", "/Z"},  {"/J", "/7"},  {"/NJ"},        {"/OJ", "/7"},
-        {"/BJ"},       {"/S", "/R"},  {"/IS", "/E"},  {"/IE", "/W"},
-        {"/IJ", "/S"}, {"/IW", "/S"}, {"/E", "/TH4"}, {"/W", "/TH1"},
-        {"/G", "/E"}};
+        {"/S"},          {"/E"},        {"/J"},          {"/W"},
+        {"/E", "/M"},    {"/S", "/U"},  {"/E", "/MA"},   {"/W", "/L", "/M"},
+        {"/E", "/Z"},    {"/J", "/7"},  {"/NJ"},         {"/OJ", "/7"},
+        {"/BJ"},         {"/S", "/R"},  {"/IS", "/E"},   {"/IE", "/W"},
+        {"/IJ", "/S"},   {"/IW", "/S"}, {"/E", "/TH4"},  {"/W", "/TH1"},
+        {"/G", "/E"},    {"/W16"},      {"/W16B", "/Z"}, {"/W16", "/L", "/M"},
+        {"/IW16", "/S"}, {"/W", "/WB"}};
     for (const Text& text : texts) {
         ScratchDirectory directory;
         writeBytes(directory / "input", text.bytes);
