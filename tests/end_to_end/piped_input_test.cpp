@@ -58,7 +58,7 @@ TEST(PipedInput, GetsTheVerdictAndTheBytesOfAFile) {
         {"UTF-16BE by its mark, an odd last byte", "\xfe\xff" + iconvOf(japanese, "UTF-8", "UTF-16BE") + "q"},
         // Binary where a later block of the first chunk stops being UTF-16 text.
         {"UTF-16 that stops being so",
-         "\xff\xfe" + iconvOf(repeated(japanese, 60000), "UTF-8", "UTF-16LE") + std::string(3000, '\x01')},
+         "\xff\xfe" + iconvOf(repeated(japanese, 60000), "UTF-8", "UTF-16LE") + std::string(3000, '\0')},
         {"UTF-16 ending in ^Z", "\xff\xfe" + iconvOf("abc\n\x1a", "UTF-8", "UTF-16LE")},
     };
     // The dry run's line too, and the parallel road of a large file against the pipe's one thread.
