@@ -3,9 +3,7 @@
 // refusal ends it with the error, as for converted text.
 #include "files/dry_run.h"
 
-#include "detect/quick_tests.h"
 #include "driver/run_settings.h"
-#include "files/block_pool.h"
 #include "files/current_file.h"
 #include "files/input_output.h"
 #include "files/pipeline.h"
@@ -114,10 +112,6 @@ std::string dryRunLine(std::string_view path, std::string_view code, std::string
     }
     line += '\n';
     return line;
-}
-
-int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count) {
-    return detectNewline(firstBlock, count, count == blockSize);
 }
 
 void reportAnalysedFile(int entry, std::uint8_t reason, int newline) {

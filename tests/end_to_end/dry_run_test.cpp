@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -54,7 +55,9 @@ std::vector<Sample> samples() {
         {"ascii.txt", "plain text\n", "Ascii", "LF"},
         {"oneline.txt", "\x88\x9f", "Shift-JIS", "none"},
         {"utf8.txt", "\xe4\xba\x9c\xe3\x81\x82\n", nullptr, "LF"},  // Unknown, or UTF-8 once detected
-        {"binary.dat", std::string("\x00\x01\x02\x03\x04 data\n", 11), "Binary", "LF"},
+        // Binary by its first block: its newline is still its own (run after ascii.txt, and before).
+        {"binary.dat", std::string("\x00\x01\x02\x03\x04 data\r\n", 12), "Binary", "CR LF"},
+        {"binary-lf.dat", "\x01\x02" "abc\ndef\n", "Binary", "LF"},
         {"empty.txt", "", "-", "-"},
         {"readonly.txt", "\x88\x9f\n", "-", "-"},
         {"large.txt", large, "Shift-JIS", "LF"},
@@ -148,6 +151,21 @@ std::map<std::string, std::string> verdictsOf(const std::string& console) {
     return verdicts;
 }
 
+// The code and newline fields of the /E report, each as its sample says (but the one left out).
+void expectFieldsOfEachSample(const std::map<std::string, Line>& report, const std::string& leftOut = {}) {
+    for (const Sample& sample : samples()) {
+        if (sample.name == leftOut) continue;
+        const auto found = report.find(sample.name);
+        ASSERT_NE(found, report.end()) << sample.name;
+        if (sample.code != nullptr) {
+            EXPECT_EQ(found->second.code, sample.code) << sample.name;
+        } else {
+            EXPECT_TRUE(found->second.code == "Unknown" || found->second.code == "UTF-8") << found->second.code;
+        }
+        EXPECT_EQ(found->second.newline, sample.newline) << sample.name;
+    }
+}
+
 Outcome runIn(const fs::path& directory, std::vector<std::string> arguments, e2e::Output output) {
     Invocation how;
     how.arguments = std::move(arguments);
@@ -192,18 +210,35 @@ TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
         const auto verdicts = verdictsOf(realRun.console);
         EXPECT_EQ(verdicts.size(), samples().size()) << realRun.console;
         EXPECT_EQ(reported, verdicts);
-        if (options.front() == "/E") {
-            for (const Sample& sample : samples()) {
-                const auto found = report.find(sample.name);
-                ASSERT_NE(found, report.end()) << sample.name;
-                if (sample.code != nullptr) {
-                    EXPECT_EQ(found->second.code, sample.code) << sample.name;
-                } else {
-                    EXPECT_TRUE(found->second.code == "Unknown" || found->second.code == "UTF-8") << found->second.code;
-                }
-                EXPECT_EQ(found->second.newline, sample.newline) << sample.name;
-            }
+        if (options.front() == "/E") expectFieldsOfEachSample(report);
+    }
+}
+
+// The code and newline fields are each file's own, whatever file came before it: the samples
+// named in the order of "*" and in the reverse one (all but z-link.txt, whose line depends on
+// sjis.txt coming first).
+TEST(DryRun, EachFilesFieldsAreItsOwnInEitherOrder) {
+    ScratchDirectory directory;
+    makeMixedDirectory(directory.path());
+    std::vector<std::string> names;
+    for (const Sample& sample : samples()) {
+        if (std::string(sample.name) != "z-link.txt") names.emplace_back(sample.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        std::vector<std::string> arguments = {"/G", "/QQ", "/E"};
+        if (reversed) {
+            arguments.insert(arguments.end(), names.rbegin(), names.rend());
+        } else {
+            arguments.insert(arguments.end(), names.begin(), names.end());
         }
+        const Outcome outcome = runIn(directory.path(), arguments, e2e::Output::pipe);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+        std::size_t lineCount = 0;
+        const auto report = reportOf(outcome.output, lineCount);
+        EXPECT_EQ(lineCount, names.size()) << outcome.output;
+        expectFieldsOfEachSample(report, "z-link.txt");
     }
 }
 

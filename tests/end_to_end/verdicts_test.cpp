@@ -311,6 +311,56 @@ TEST(BinaryFiles, NulFoundWhileDetectionReadsOn) {
     EXPECT_TRUE(readBytes(directory / "a.dat") == text);
 }
 
+// A skip decided early in the first chunk (the file already in the target code, or its code not
+// to be told) still looks through the whole chunk for a NUL: a file that fits in memory is binary
+// with a NUL anywhere, its last byte included. Of a larger file nothing past the first chunk is
+// read, so a NUL there leaves the code's verdict. The dry run says what the real run does.
+TEST(BinaryFiles, NulInTheFirstChunkPastTheBlockThatDecidedASkip) {
+    const std::string euc = "\xb0\xa1\n";
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* option;
+        const char* code;  // in the dry run's line
+        const char* newline;
+        const char* reason;
+    };
+    std::string lastByte = sjisText;
+    lastByte.append(3 * 32768 - 1 - lastByte.size(), 'a');
+    lastByte += nul;
+    std::string chunkEnd = euc;
+    chunkEnd.append(capacity - 1 - chunkEnd.size(), 'a');
+    std::string pastChunk = chunkEnd + "a" + nul + "\n" + std::string(5000, 'a');
+    chunkEnd += nul + "\n" + std::string(5000, 'a');
+    const Case cases[] = {
+        {"in memory, the next block", euc + std::string(32768, 'a') + nul + "\n", "/E", "Binary", "LF",
+         "May be binary file."},
+        {"in memory, the last byte", lastByte, "/S", "Binary", "CR LF", "May be binary file."},
+        {"cannot identify", ambiguousText + std::string(70000, 'a') + nul + "\n", "/E", "Binary", "CR LF",
+         "May be binary file."},
+        {"larger than memory, the first chunk's last byte", chunkEnd, "/E", "Binary", "LF", "May be binary file."},
+        {"larger than memory, past the first chunk", pastChunk, "/E", "EUC", "LF", "EUC already exists."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        writeBytes(directory / "a.dat", c.text);
+        Outcome outcome = convertFiles(directory, {"/O-", c.option, "a.dat"});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.console, runStart + "   Skipped: a.dat         " + c.reason + "\n");
+        EXPECT_TRUE(readBytes(directory / "a.dat") == c.text);
+
+        Invocation how;
+        how.arguments = {"/G", "/QQ", c.option, "a.dat"};
+        how.directory = directory.path();
+        how.output = Output::pipe;
+        outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.output, std::string("a.dat\t") + c.code + "\t" + c.newline + "\t" + c.reason + "\n");
+    }
+}
+
 // PDFs as groff and Ghostscript write them: text for far more than 256 bytes, then compressed
 // streams.
 TEST(BinaryFiles, PdfsAreLeftAsTheyWere) {
