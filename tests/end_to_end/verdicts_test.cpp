@@ -239,6 +239,41 @@ TEST(Verdicts, LargeFileWhoseFirstChunkLeavesTheCodeUndecidedIsReadOn) {
     }
 }
 
+// The byte that decides the code is in the file's very last block: detection reads every block
+// to the end, in memory and while it reads on past the first chunk, down to a last block of one
+// byte that completes a kanji cut by the block before it.
+TEST(Verdicts, CodeDecidedInTheFilesVeryLastBlock) {
+    const std::string sjis = "\x93\xfa\x96\x7b\n";  // 日本
+    const std::string utf8 = "\xe6\x97\xa5\xe6\x9c\xac\n";
+    const std::string euc = "\xc6\xfc\xcb\xdc\n";
+    const struct {
+        const char* name;
+        std::size_t asciiBytes;  // before the text
+        std::string text;
+        const char* option;
+        std::string converted;
+        const char* suffix;
+    } cases[] = {
+        {"in memory", 2 * 32768 + 10, sjis, "/E", euc, "(Shift-JIS to EUC)"},
+        {"in memory, a full last block", 3 * 32768 - sjis.size(), sjis, "/E", euc, "(Shift-JIS to EUC)"},
+        {"in memory, a last block of one byte", 2 * 32768 - 1, "\x93\xfa", "/E", "\xc6\xfc", "(Shift-JIS to EUC)"},
+        {"in memory, UTF-8", 2 * 32768 + 10, utf8, "/S", sjis, "(UTF-8 to Shift-JIS)"},
+        {"read on", capacity + 2 * 32768 + 10, sjis, "/E", euc, "(Shift-JIS to EUC)"},
+        {"read on, a last block of one byte", capacity + 2 * 32768 - 1, "\x93\xfa", "/E", "\xc6\xfc",
+         "(Shift-JIS to EUC)"},
+        {"read on, UTF-8", capacity + 2 * 32768 + 10, utf8, "/S", sjis, "(UTF-8 to Shift-JIS)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        const std::string ascii(c.asciiBytes, 'a');
+        writeBytes(directory / "big.txt", ascii + c.text);
+        const Outcome outcome = convertFiles(directory, {"/O-", c.option, "big.txt"});
+        EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       " + c.suffix + "\n");
+        EXPECT_TRUE(readBytes(directory / "big.txt") == ascii + c.converted);
+    }
+}
+
 // No text in Shift-JIS, EUC, JIS or UTF-8 holds a NUL byte; a PDF or a TIFF does, past a first
 // block that may well look like text. Converted in place with a detected code, a file with a NUL
 // anywhere is binary and left as it was; to standard output, or with a forced code, it is
