@@ -297,8 +297,7 @@ void restoreAfterFailedRewrite() {
         while (written < count) {
             std::uint32_t moved = 0;
             bool readerGone = false;
-            if (writeHandle(currentFile.outputFile, block + written, count - written, moved, readerGone) !=
-                    noError ||
+            if (writeHandle(currentFile.outputFile, block + written, count - written, moved, readerGone) != noError ||
                 moved == 0) {
                 return;
             }

@@ -57,7 +57,7 @@ std::vector<Sample> samples() {
         {"utf8.txt", "\xe4\xba\x9c\xe3\x81\x82\n", nullptr, "LF"},  // Unknown, or UTF-8 once detected
         // Binary by its first block: its newline is still its own (run after ascii.txt, and before).
         {"binary.dat", std::string("\x00\x01\x02\x03\x04 data\r\n", 12), "Binary", "CR LF"},
-        {"binary-lf.dat", "\x01\x02" "abc\ndef\n", "Binary", "LF"},
+        {"binary-lf.dat", std::string("\x01\x02") + "abc\ndef\n", "Binary", "LF"},
         {"empty.txt", "", "-", "-"},
         {"readonly.txt", "\x88\x9f\n", "-", "-"},
         {"large.txt", large, "Shift-JIS", "LF"},
