@@ -249,11 +249,25 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
     if (geteuid() == 0) {
         SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);  // root may write any directory
     }
-    std::string large;
-    while (large.size() < capacity + 5000) large += "\x88\x9f\x82\xa0 line\n";  // streams
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"/E", "/T"}, std::vector<std::string>{"/E"}}) {
-        SCOPED_TRACE(options.size() == 2 ? "/T" : "larger than memory");
+    auto linesOf = [](std::size_t size) {
+        std::string text;
+        while (text.size() < size) text += "\x88\x9f\x82\xa0 line\n";
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string second;  // b.txt
+        const char* report;  // the dry run's lines before it ends
+    } cases[] = {
+        {"/T", {"/E", "/T"}, "\x88\x9f\n", ""},  // a.txt is the first to need it
+        {"larger than memory", {"/E"}, linesOf(capacity + 5000), "a.txt\tShift-JIS\tLF\tconvert\n"},
+        // In memory, but the pool cannot hold the original beside its converted text.
+        {"too large for a rewrite in place", {"/E"}, linesOf(11 * 32768), "a.txt\tShift-JIS\tLF\tconvert\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string>& options = c.options;
         ScratchDirectory dry, real;
         std::map<std::string, Outcome> outcomes;
         for (const ScratchDirectory* scratch : {&dry, &real}) {
@@ -261,7 +275,7 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
             const fs::path directory = *scratch / "locked";
             fs::create_directory(directory);
             e2e::writeBytes(directory / "a.txt", "\x88\x9f\n");
-            e2e::writeBytes(directory / "b.txt", options.size() == 2 ? "\x88\x9f\n" : large);
+            e2e::writeBytes(directory / "b.txt", c.second);
             Invocation how;
             how.directory = directory;
             if (geteuid() == 0) {
@@ -281,11 +295,7 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
         EXPECT_EQ(outcomes["real"].exitCode, 5) << outcomes["real"].console;
         EXPECT_EQ(outcomes["dry"].exitCode, 5) << outcomes["dry"].console;
         EXPECT_TRUE(outcomes["dry"].console.ends_with("Error: File access denied.\n"));
-        if (options.size() == 2) {
-            EXPECT_EQ(outcomes["dry"].output, "");  // a.txt is the first to need it
-        } else {
-            EXPECT_EQ(outcomes["dry"].output, "a.txt\tShift-JIS\tLF\tconvert\n");
-        }
+        EXPECT_EQ(outcomes["dry"].output, c.report);
     }
 }
 
