@@ -86,10 +86,11 @@ std::uint32_t originalBlockBytes(std::uint16_t index) {
 }
 
 // Reads the original's overwritten blocks again from file, which is open for the rewrite and
-// not yet written, into their places in the pool; leaves the file at its start.
-void saveOverwrittenOriginal(Handle file) {
+// not yet written, into their places in the pool; leaves the file at its start. False when the
+// file has been cut short since it was checked: it has changed.
+bool saveOverwrittenOriginal(Handle file) {
     const OriginalInPool original = originalInPool();
-    if (original.overwritten == 0) return;
+    if (original.overwritten == 0) return true;
     std::int64_t position = 0;
     check(seekHandle(file, 0, 0, position));
     for (std::uint16_t i = 0; i < original.overwritten; ++i) {
@@ -98,11 +99,12 @@ void saveOverwrittenOriginal(Handle file) {
         for (std::uint32_t total = 0; total < count;) {
             std::uint32_t moved = 0;
             check(readHandle(file, copy + total, count - total, moved));
-            if (moved == 0) failWith(errorShortRead);
+            if (moved == 0) return false;
             total += moved;
         }
     }
     check(seekHandle(file, 0, 0, position));
+    return true;
 }
 
 }  // namespace
@@ -273,9 +275,12 @@ bool openOutput(std::int64_t (*convertedLength)()) {
         openTemporaryOutput();
         return true;
     }
+    if (!saveOverwrittenOriginal(handle)) {
+        check(closeHandle(handle));
+        return false;
+    }
     currentFile.outputFile = handle;
     currentFile.outputKind = OutputKind::inPlace;
-    saveOverwrittenOriginal(handle);
     currentFile.originalInBlocks = true;
     // Noted before the first write: nothing may be allocated between it and the cut.
     recordConverted(currentFile.inputIdentity);
