@@ -29,10 +29,10 @@ const FileIdentity& inputFileIdentity();
 // the room, the output is the temporary file after all. A rewrite in place keeps the whole
 // original in the pool until the cut (what the output overwrote there read again from the file
 // before the first write); where the pool has no room for that beside the converted text, the
-// output is the temporary file too. False, with nothing opened, when the input
-// has changed since it was read: it is left as it is now. (openOutput, for a file that streams,
-// never rewrites the input in place.) A dry run opens nothing: it checks what the real run would
-// need (the right to create the temporary file, the file-size limit), ends the run as the real
+// output is the temporary file too. False, with nothing opened, when the input has changed since
+// it was read: it is left as it is now. (openOutput, for a file that streams, never rewrites the
+// input in place.) A dry run opens nothing: it checks what the real run would need (the right to
+// create the temporary file, the file-size limit, the room in the pool), ends the run as the real
 // run would end where that fails, and writes into a sink.
 bool openOutput(std::int64_t (*convertedLength)());
 // Whether the output is a dry run's sink: nothing is written to it.
