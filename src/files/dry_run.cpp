@@ -3,7 +3,10 @@
 // refusal ends it with the error, as for converted text.
 #include "files/dry_run.h"
 
+#include "detect/quick_tests.h"
+#include "detect/utf16_text.h"
 #include "driver/run_settings.h"
+#include "files/block_pool.h"
 #include "files/current_file.h"
 #include "files/input_output.h"
 #include "files/pipeline.h"
@@ -28,8 +31,14 @@ struct CodeName {
 
 // Every input code the analysis can leave, by name; "Binary" comes from the binary test.
 constexpr CodeName codeNames[] = {
-    {codeUndetermined, "Ascii"},   {codeSjis, "Shift-JIS"}, {codeEuc, "EUC"}, {codeJis, "JIS"},
-    {codeUnidentified, "Unknown"}, {codeUtf8, "UTF-8"},
+    {codeUndetermined, "Ascii"},
+    {codeSjis, "Shift-JIS"},
+    {codeEuc, "EUC"},
+    {codeJis, "JIS"},
+    {codeUnidentified, "Unknown"},
+    {codeUtf8, "UTF-8"},
+    {codeUtf16Little, "UTF-16LE"},
+    {codeUtf16Big, "UTF-16BE"},
 };
 
 constexpr std::string_view newlineNames[] = {"none", "CR LF", "LF", "CR"};
@@ -112,6 +121,12 @@ std::string dryRunLine(std::string_view path, std::string_view code, std::string
     }
     line += '\n';
     return line;
+}
+
+int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count) {
+    const std::uint8_t code = runSettings.inputCode;
+    if (isUtf16Code(code) && !isBinary) return detectUtf16Newline(code, firstBlock, count, count == blockSize);
+    return detectNewline(firstBlock, count, count == blockSize);
 }
 
 void reportAnalysedFile(int entry, std::uint8_t reason, int newline) {
