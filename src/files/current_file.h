@@ -76,10 +76,11 @@ struct FileState {
     OutputKind outputKind = OutputKind::none;
     // The temporary file, from its creation until it has replaced the input.
     Handle temporaryFile = -1;
-    // Of a rewrite in place: the pool holds the whole original text (what the output overwrote
-    // in it read again from the file before the first write), to be written back after a failed
-    // write or cut.
+    // Of a rewrite in place: the whole original text is at hand, to be written back after a
+    // failed write or cut: the blocks the output has not reached in the pool, the ones it
+    // overwrote in savedOriginal, read again from the file before the first write.
     bool originalInBlocks = false;
+    std::vector<std::uint8_t> savedOriginal;
     // What a dry run has written into its sink for the temporary file.
     std::int64_t sinkBytes = 0;
 
