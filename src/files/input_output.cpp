@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "detect/utf16_text.h"
 #include "driver/handle_probes.h"
@@ -48,6 +49,70 @@ void openTemporaryOutput() {
 
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
 std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
+
+// A rewrite in place keeps the whole original until the cut is done, so that a failed write or
+// cut can write it back. A file converted in memory lies in the blocks from firstInputBlock on,
+// one for each of its blocks; the output fills blocks 0, 1, 2, ... and has overwritten the first
+// of them where it reached them. Those are read again from the file, before the first write,
+// into a copy of their own: at most the pool's capacity, taken before the file is opened for the
+// rewrite, so that a file that fits in memory is rewritten in place whatever its size.
+struct OriginalInPool {
+    std::uint16_t blocks = 0;       // the original's blocks
+    std::uint16_t overwritten = 0;  // the first of them, taken by the output
+};
+
+OriginalInPool originalInPool() {
+    OriginalInPool original;
+    const std::int64_t size = currentFile.inputIdentity.size;
+    original.blocks = static_cast<std::uint16_t>((size + blockSize - 1) / blockSize);
+    const std::uint16_t first = firstInputBlock();
+    const std::uint16_t lastOutput = outputBlocksLeft().lastIndex;
+    if (lastOutput >= first) {
+        original.overwritten = static_cast<std::uint16_t>(std::min(lastOutput - first + 1, int{original.blocks}));
+    }
+    return original;
+}
+
+// Room for the copy of the overwritten blocks; false where memory has none, and the file then
+// goes through the temporary file.
+bool roomForTheOriginal() {
+    const std::size_t bytes = std::size_t{originalInPool().overwritten} * blockSize;
+    try {
+        currentFile.savedOriginal.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        currentFile.savedOriginal = {};
+        return false;
+    }
+    return true;
+}
+
+// The bytes of the original's block index.
+std::uint32_t originalBlockBytes(std::uint16_t index) {
+    const std::int64_t left = currentFile.inputIdentity.size - std::int64_t{index} * blockSize;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(left, blockSize));
+}
+
+// Reads the original's overwritten blocks again from file, which is open for the rewrite and
+// not yet written, into their places in the pool; leaves the file at its start. False when the
+// file has been cut short since it was checked: it has changed.
+bool saveOverwrittenOriginal(Handle file) {
+    const OriginalInPool original = originalInPool();
+    if (original.overwritten == 0) return true;
+    std::int64_t position = 0;
+    check(seekHandle(file, 0, 0, position));
+    for (std::uint16_t i = 0; i < original.overwritten; ++i) {
+        std::uint8_t* copy = currentFile.savedOriginal.data() + std::size_t{i} * blockSize;
+        const std::uint32_t count = originalBlockBytes(i);
+        for (std::uint32_t total = 0; total < count;) {
+            std::uint32_t moved = 0;
+            check(readHandle(file, copy + total, count - total, moved));
+            if (moved == 0) return false;
+            total += moved;
+        }
+    }
+    check(seekHandle(file, 0, 0, position));
+    return true;
+}
 
 }  // namespace
 
@@ -211,7 +276,7 @@ bool openOutput(std::int64_t (*convertedLength)()) {
         currentFile.outputKind = OutputKind::ontoStandardOutput;
         return true;
     }
-    if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr) {
+    if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr || !roomForTheOriginal()) {
         openTemporaryOutput();
         return true;
     }
@@ -225,11 +290,13 @@ bool openOutput(std::int64_t (*convertedLength)()) {
         openTemporaryOutput();
         return true;
     }
+    if (!saveOverwrittenOriginal(handle)) {
+        check(closeHandle(handle));
+        return false;
+    }
     currentFile.outputFile = handle;
     currentFile.outputKind = OutputKind::inPlace;
-    // Output fills blocks 0, 1, 2, ... in turn, and the input starts at firstInputBlock: while
-    // the output stayed below it, the original is still whole in the blocks.
-    currentFile.originalInBlocks = outputBlocksLeft().lastIndex < firstInputBlock();
+    currentFile.originalInBlocks = true;
     // Noted before the first write: nothing may be allocated between it and the cut.
     recordConverted(currentFile.inputIdentity);
     return true;
@@ -241,21 +308,22 @@ void restoreAfterFailedRewrite() {
     if (currentFile.outputKind != OutputKind::inPlace || !currentFile.originalInBlocks) return;
     std::int64_t position = 0;
     if (seekHandle(currentFile.outputFile, 0, 0, position) != noError) return;
-    std::int64_t left = currentFile.inputIdentity.size;
-    for (std::uint16_t i = firstInputBlock(); left > 0; ++i) {
-        const auto count = static_cast<std::uint32_t>(left < blockSize ? left : blockSize);
+    const OriginalInPool original = originalInPool();
+    for (std::uint16_t i = 0; i < original.blocks; ++i) {
+        const std::uint8_t* block = i < original.overwritten
+                                        ? currentFile.savedOriginal.data() + std::size_t{i} * blockSize
+                                        : blockPool.blocks[firstInputBlock() + i];
+        const std::uint32_t count = originalBlockBytes(i);
         std::uint32_t written = 0;
         while (written < count) {
             std::uint32_t moved = 0;
             bool readerGone = false;
-            if (writeHandle(currentFile.outputFile, blockPool.blocks[i] + written, count - written, moved,
-                            readerGone) != noError ||
+            if (writeHandle(currentFile.outputFile, block + written, count - written, moved, readerGone) != noError ||
                 moved == 0) {
                 return;
             }
             written += moved;
         }
-        left -= count;
     }
     if (truncateAtPosition(currentFile.outputFile) != noError) return;
     if (runSettings.preserveTimestamp) writeTimestamp(currentFile.outputFile, currentFile.savedTimestamp);

@@ -237,7 +237,8 @@ void convertPipedInput() {
     if (!settings.inputCodeForced && !utf16ByMark) isBinary = detectBinary(firstBlock, firstCount) != 0;
     // A CR that ends the first block decides nothing unless the input ends there.
     const bool continued = text.ended ? firstCount == blockSize : true;
-    currentFile.newlineConversion = newlineConversionFor(firstBlock, firstCount, continued);
+    currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineIn(firstBlock, firstCount, continued));
+    currentFile.newlineConversion = chooseNewlineConversion();
     // Where the conversion looks for the input's byte order mark.
     plan.inputIndex = 1;
     plan.firstBlockSize = static_cast<std::uint16_t>(firstCount);

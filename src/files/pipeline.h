@@ -23,8 +23,8 @@ inline constexpr int standardInputEntry = 0;
 // entry: 1 to the number of listed entries, or standardInputEntry for standard input.
 void processFile(int entry);
 Verdict analyseFile();
-// The newline conversion of a file from its first block (count bytes of it; continued: the block
-// is full and the file may go on, so a CR at its end decides nothing), isBinary already set.
-std::uint8_t newlineConversionFor(const std::uint8_t* firstBlock, std::uint32_t count, bool continued);
+// The newline conversion of the current file from the first newline of its first block
+// (currentFile.firstNewline), isBinary already set.
+std::uint8_t chooseNewlineConversion();
 
 }  // namespace xel

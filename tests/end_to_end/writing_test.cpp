@@ -32,6 +32,9 @@ TEST(Writing, InPlaceTemporaryFileAndStreaming) {
     const Case cases[] = {
         {"small file in place", 5000, {"/E"}, true},
         {"several blocks in place", 5 * block + 17, {"/E"}, true},
+        // The original is kept beside the pool until the cut, so a file of the whole capacity
+        // is still rewritten in place.
+        {"ten blocks, in place", 10 * block + 1, {"/E"}, true},
         {"exactly the capacity, in place", capacity, {"/E"}, true},
         {"small file with /T", 5000, {"/E", "/T"}, false},
         {"one byte over the capacity streams", capacity + 1, {"/E"}, false},
