@@ -74,6 +74,12 @@ struct FileState {
     Handle temporaryFile = -1;
     // Of a rewrite in place: whether the blocks still hold the whole original text.
     bool originalInBlocks = false;
+    // The input is a mount of its own (a bind mount): no rename can replace it, so it is
+    // rewritten in place or not at all.
+    bool ownMount = false;
+    // Why the output was not written after all, when openOutput, writeAllOutput or replaceInput
+    // leave the file as it is: the message of its Skipped line.
+    std::uint8_t leftBecause = 0;
     // What a dry run has written into its sink for the temporary file.
     std::int64_t sinkBytes = 0;
 
