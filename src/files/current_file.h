@@ -23,8 +23,10 @@ struct FileEntry {
 
 extern std::vector<FileEntry> entryList;  // every match of the current argument
 
-extern ShortString searchPattern;     // the current argument, uppercased
-extern ShortString currentDirectory;  // shown directory part of the argument, uppercased
+extern ShortString searchPattern;  // the current argument, uppercased
+// The directory part shown for the current argument's matches: each component as the search found
+// it on disk, the separators as typed.
+extern ShortString currentDirectory;
 // The name of the temporary file, which goes in the directory of the file it replaces; each
 // temporary file adds a suffix of its own (temporaryFileName).
 inline constexpr std::string_view temporaryName = temporaryNamePrefix;
