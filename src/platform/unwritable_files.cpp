@@ -39,7 +39,10 @@ DosError isOnAnotherDevice(int fd, const FileLocation& location, bool& other) {
 
 DosError writeBarriersOf(Handle input, const FileLocation& location, WriteBarriers& barriers) {
     barriers = WriteBarriers{};
-#ifdef __linux__
+#if defined(__linux__) && !defined(STATX_TYPE)  // a C library without statx
+    barriers.appendOnlyOrImmutable = hasFlagsThatRefuseWrites(input);
+    return isOnAnotherDevice(input, location, barriers.ownMount);
+#elif defined(__linux__)
     struct statx status {};
     if (statx(input, "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0) {
         if (errno != ENOSYS) return dosErrorFromErrno(errno);
