@@ -44,8 +44,8 @@ DosError writeBarriersOf(Handle input, const FileLocation& location, WriteBarrie
     return isOnAnotherDevice(input, location, barriers.ownMount);
 #elif defined(__linux__)
     struct statx status {};
+    // An older kernel, or a sandbox that refuses the call (some container profiles give EPERM).
     if (statx(input, "", AT_EMPTY_PATH, STATX_TYPE, &status) != 0) {
-        if (errno != ENOSYS) return dosErrorFromErrno(errno);
         barriers.appendOnlyOrImmutable = hasFlagsThatRefuseWrites(input);
         return isOnAnotherDevice(input, location, barriers.ownMount);
     }
