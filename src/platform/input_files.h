@@ -1,5 +1,5 @@
 // The input of a conversion: found once, opened only when it is a regular file, never through a
-// link at its name, and locked for its whole conversion.
+// link at its name (its lock is in input_locks.h).
 #pragma once
 #include "platform/error_codes.h"
 #include "platform/file_location.h"
@@ -16,10 +16,6 @@ DosError isRegularEntry(const FileLocation& location, bool& isRegular);
 // resolveLinks has resolved, so a link at it now is refused with 5) and without blocking.
 // isRegular is false, and nothing stays open, when what was opened is not a regular file.
 DosError openForReading(const FileLocation& location, Handle& handle, bool& isRegular);
-
-// An exclusive flock on the input, held until the handle is closed, taken without waiting:
-// inUse when another process holds a lock on the file. A file system without locks takes none.
-DosError lockForConversion(Handle handle, bool& inUse);
 
 // Whether the name at location (not following a link) still holds the file open on handle.
 DosError holdsFile(const FileLocation& location, Handle handle, bool& holds);

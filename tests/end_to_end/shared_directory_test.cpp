@@ -2,8 +2,8 @@
 // whatever their permission bits say: an entry that is gone or has become something else when its
 // turn comes, links as long as the kernel follows, append-only and immutable files, a file that
 // is a mount of its own, and a file capability. None of them ends a run, and the dry run says
-// what the real run does. The moment between the listing and a file's turn comes from a library
-// preloaded into xel (support/co_user.cpp).
+// what the real run does. The moment between the listing and a file's turn comes from the other
+// user's library preloaded into xel (support/co_user.cpp).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -54,10 +54,11 @@ std::string skipped(const std::string& name, const std::string& reason) {
     return "   Skipped: " + padded(name) + reason;
 }
 
-// The environment that loads the co-user into xel: when xel opens at for reading, command runs.
+// The environment that loads the other user into xel: when xel first opens at for reading, the
+// shell command runs.
 std::vector<std::string> coUser(const std::string& at, const std::string& command) {
     const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    return {"LD_PRELOAD=" XEL_CO_USER, "XEL_CO_USER_AT=" + at, "XEL_CO_USER_DOES=" + command,
+    return {"LD_PRELOAD=" XEL_CO_USER, "XEL_CO_USER_MOMENT=turn", "XEL_CO_USER_AT=" + at, "XEL_CO_USER_ACTS=" + command,
             std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0"};
 }
 
@@ -88,7 +89,7 @@ void makeChain(const ScratchDirectory& directory, const std::string& name, int c
 // Between the listing of "*.txt" and its turn, b.txt is removed or becomes something else, while
 // a.txt is read: b.txt is skipped with the text of the error it meets and c.txt is converted. The
 // dry run meets the same at the same moment.
-TEST(CoUser, AnEntryChangedBeforeItsTurnIsSkippedWithItsError) {
+TEST(SharedDirectory, AnEntryChangedBeforeItsTurnIsSkippedWithItsError) {
     struct Case {
         const char* what;
         const char* command;

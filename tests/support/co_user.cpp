@@ -1,73 +1,82 @@
-// Loaded into xel with LD_PRELOAD by the end-to-end tests: another user acts in the directory at
-// an exact moment of a run. Without its variables every call passes through.
+// Loaded into xel with LD_PRELOAD by the end-to-end tests: another user who acts at the one moment
+// of a run that a race would have to hit, every time. Without its variables every call passes
+// through.
 //
-//   XEL_CO_USER_AT=<name>  the first time xel opens a file of that name for reading (its turn
-//       has come, so the listing of its argument is done), the shell command XEL_CO_USER_DOES
-//       runs in xel's working directory, and xel goes on once it has ended.
+//   XEL_CO_USER_MOMENT=<moment>  when the other user acts, once in the run:
+//       lock     just after a lock on an input is taken, before the run checks its name;
+//       write    just before the first open for writing (the input rewritten in place, or the
+//                temporary file created), after a file in memory has been read whole;
+//       rename   just after the temporary file is renamed over its input, before the run checks
+//                the name;
+//       turn     just before the file XEL_CO_USER_AT names is first opened for reading: its turn
+//                has come, and the listing of its argument is done.
+//   XEL_CO_USER_ACTS=<command>  what the other user does: a shell command, run in xel's working
+//       directory while xel waits for it.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include <string>
 
 namespace {
 
+template <typename Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
 bool acted = false;
 
-bool isTheMoment(const char* path, int flags) {
-    const char* name = getenv("XEL_CO_USER_AT");
-    if (acted || name == nullptr || (flags & O_ACCMODE) != O_RDONLY || (flags & O_DIRECTORY) != 0) return false;
-    const char* slash = strrchr(path, '/');
-    return strcmp(slash == nullptr ? path : slash + 1, name) == 0;
-}
-
-void act() {
+void actAt(const char* moment) {
+    const char* chosen = getenv("XEL_CO_USER_MOMENT");
+    const char* command = getenv("XEL_CO_USER_ACTS");
+    if (acted || chosen == nullptr || command == nullptr || strcmp(chosen, moment) != 0) return;
     acted = true;
-    const char* command = getenv("XEL_CO_USER_DOES");
-    if (command == nullptr) return;
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    while (child > 0 && waitpid(child, &status, 0) < 0) {
-    }
-}
-
-using OpenAt = int (*)(int, const char*, int, ...);
-
-int forward(const char* call, int directory, const char* path, int flags, mode_t mode) {
-    const auto real = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, call));
-    if (isTheMoment(path, flags)) act();
-    return real(directory, path, flags, mode);
-}
-
-mode_t modeOf(int flags, va_list arguments) {
-    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+    // The other user's programs run without this library, so that they never act in turn.
+    const std::string saved = command;
+    unsetenv("XEL_CO_USER_MOMENT");
+    unsetenv("LD_PRELOAD");
+    if (system(saved.c_str()) != 0) abort();  // a test whose other user failed has tested nothing
 }
 
 }  // namespace
 
 extern "C" {
 
-int openat(int directory, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return forward("openat", directory, path, flags, mode);
+int flock(int fd, int operation) {
+    static const auto realFlock = next<int (*)(int, int)>("flock");
+    const int result = realFlock(fd, operation);
+    if (result == 0 && (operation & (LOCK_SH | LOCK_EX)) != 0) actAt("lock");
+    return result;
 }
 
-int openat64(int directory, const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return forward("openat64", directory, path, flags, mode);
+int openat(int directory, const char* name, int flags, ...) {
+    static const auto realOpenat = next<int (*)(int, const char*, int, ...)>("openat");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    // The run's own files are opened relative to their directory; /dev/null and the like are not.
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0 && name[0] != '/') actAt("write");
+    const char* turnOf = getenv("XEL_CO_USER_AT");
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_DIRECTORY)) == 0 && turnOf != nullptr && strcmp(name, turnOf) == 0) {
+        actAt("turn");
+    }
+    return realOpenat(directory, name, flags, mode);
+}
+
+int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+    static const auto realRenameat = next<int (*)(int, const char*, int, const char*)>("renameat");
+    const int result = realRenameat(fromDirectory, from, toDirectory, to);
+    if (result == 0) actAt("rename");
+    return result;
 }
 
 }  // extern "C"
