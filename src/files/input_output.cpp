@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "detect/utf16_text.h"
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
@@ -133,7 +134,7 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
-    if (nulMeansBinary() && std::memchr(block, 0, count) != nullptr) nulByteRead = true;
+    if (nulMeansBinary() && holdsNul(runSettings.inputCode, block, count)) nulByteRead = true;
 }
 
 // Only where a NUL makes the file binary: with output to standard output a file is always

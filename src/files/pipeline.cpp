@@ -11,6 +11,7 @@
 #include "convert/parallel_conversion.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
+#include "detect/utf16_text.h"
 #include "detect/utf8_text.h"
 #include "detect/quick_tests.h"
 #include "driver/run_settings.h"
@@ -56,6 +57,10 @@ std::uint8_t verdictMessage(Verdict verdict) {
             return messageAlreadyJis;
         case alreadyUtf8:
             return messageAlreadyUtf8;
+        case alreadyUtf16Little:
+            return messageAlreadyUtf16Little;
+        case alreadyUtf16Big:
+            return messageAlreadyUtf16Big;
         case cannotIdentify:
             return messageCannotIdentify;
         case nothingNeeded:
@@ -75,6 +80,10 @@ Verdict alreadyInCode(std::uint8_t code) {
             return alreadyJis;
         case codeUtf8:
             return alreadyUtf8;
+        case codeUtf16Little:
+            return alreadyUtf16Little;
+        case codeUtf16Big:
+            return alreadyUtf16Big;
         default:
             return cannotIdentify;
     }
@@ -86,7 +95,7 @@ std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32
     const std::uint8_t mode = runSettings.newlineMode;
     if (runSettings.newlineAlways) return mode;
     if (isBinary || mode == newlineNone) return newlineNone;
-    const int found = detectNewline(firstBlock, count, count == blockSize);
+    const int found = firstNewlineOf(firstBlock, count);
     return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
@@ -114,8 +123,10 @@ bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
     const RunSettings& settings = runSettings;
     if (settings.inputCode == codeUndetermined || suffixShown) return false;
     const KanjiCode target = settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
-    const bool wouldNotChange =
-        target == settings.inputCode && !settings.outputToStdout && currentFile.newlineConversion == newlineNone;
+    // UTF-16 without its byte order mark (and, under /WB, UTF-8 without it) is not yet in the
+    // target code: converting it adds the mark.
+    const bool wouldNotChange = target == settings.inputCode && !settings.outputToStdout &&
+                                currentFile.newlineConversion == newlineNone && inputHasTargetMark();
     // JIS to JIS is written again with the chosen escape sequences.
     if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
         closeInput();
@@ -208,13 +219,31 @@ Verdict analyseFile() {
     bool suffixShown = false;
     Verdict verdict = convert;
 
+    bool utf16ByMark = false;  // and a surrogate pair open at the end of the block before
+    bool utf16PairOpen = false;
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
         const bool firstBlock = i == plan.inputIndex;
         const std::uint32_t count = readFirstChunkBlock(i);
         const std::uint8_t* block = blockPool.blocks[i];
+        // UTF-16 by its mark only where the whole first chunk is UTF-16 text: a file that
+        // stops being so is binary, as the binary test would have called it.
+        if (!firstBlock && utf16ByMark && !continuesUtf16Text(settings.inputCode, block, count, utf16PairOpen)) {
+            utf16ByMark = false;
+            isBinary = true;
+            if (!settings.outputToStdout) return binaryByNul();
+        }
 
         if (firstBlock) {
-            if (!settings.inputCodeForced) {
+            // UTF-16 by its byte order mark, before the binary test that its zero bytes would
+            // fail; its NUL is the unit U+0000.
+            if (settings.inputCodeForced && isUtf16Code(settings.inputCode)) {
+                settings.inputCode = forcedUtf16Order(block, count);
+            } else if (!settings.inputCodeForced) {
+                settings.inputCode = detectUtf16Text(block, count, utf16PairOpen);
+                utf16ByMark = isUtf16Code(settings.inputCode);
+                if (utf16ByMark) nulByteRead = nulMeansBinary() && holdsNul(settings.inputCode, block, count);
+            }
+            if (!settings.inputCodeForced && !isUtf16Code(settings.inputCode)) {
                 isBinary = detectBinary(block, count) != 0;
                 if (isBinary && !settings.outputToStdout) {
                     closeInput();
@@ -248,7 +277,9 @@ Verdict analyseFile() {
     endFirstChunk();  // a streaming input stays open for the later chunks
 
     if (settings.inputCode == codeUndetermined) {
-        if (settings.outputToStdout || currentFile.newlineConversion != newlineNone) {
+        // 7-bit text is not UTF-16: /W16 and /W16B convert it.
+        if (settings.outputToStdout || currentFile.newlineConversion != newlineNone ||
+            isUtf16Code(settings.outputCode)) {
             showCodeSuffix(true);
             return convert;
         }

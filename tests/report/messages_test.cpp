@@ -14,11 +14,11 @@ namespace {
 using testing::Redirect;
 
 // The length of every entry, in number order; entry 2 is our own authorship line.
-constexpr int expectedLengths[messageCount] = {25, -1, 40, 51, 12, 17, 11, 11, 13, 15, 21, 21, 21, 25, 19, 12, 12, 12,
-                                               18, 14, 14, 19, 30, 19, 24, 26, 21, 27, 14, 31, 15, 31, 10, 4,  4,  6,
-                                               14, 8,  8,  10, 7,  8,  9,  17, 6,  7,  15, 15, 19, 10, 10, 10, 30, 24,
-                                               16, 15, 14, 15, 14, 29, 19, 35, 13, 29, 13, 29, 15, 31, 12, 17, 16, 17,
-                                               29, 1,  38, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24};
+constexpr int expectedLengths[messageCount] = {
+    25, -1, 40, 51, 12, 17, 11, 11, 13, 15, 21, 21, 21, 25, 19, 12, 12, 12, 18, 14, 14, 19, 30, 19, 24,
+    26, 21, 27, 14, 31, 15, 31, 10, 4,  4,  6,  14, 8,  8,  10, 7,  8,  9,  17, 6,  7,  15, 15, 19, 10,
+    10, 10, 30, 24, 16, 15, 14, 15, 14, 29, 19, 35, 13, 29, 13, 29, 15, 31, 18, 32, 18, 35, 12, 17, 16,
+    17, 29, 26, 38, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24, 9,  9,  13, 13, 29, 29};
 
 TEST(MessageTable, EveryEntryHasItsLength) {
     for (int number = 1; number <= messageCount; ++number) {
@@ -44,9 +44,15 @@ TEST(MessageTable, KnownTexts) {
     EXPECT_EQ(messageText(61).view(), "/S    to Shift-JIS\\");
     EXPECT_EQ(messageText(67).view(), "/W    to UTF-8\\");
     EXPECT_EQ(messageText(68).view(), "/IW   Input KANJI code is UTF-8");
-    EXPECT_EQ(messageText(75).view(), "/R    Replace what cannot be converted");
-    EXPECT_EQ(messageText(76).view(), "/");
-    EXPECT_EQ(messageText(89).view(), "/HELP Show detailed help");
+    EXPECT_EQ(messageText(69).view(), "/W16  to UTF-16LE\\");
+    EXPECT_EQ(messageText(72).view(), "/WB   to UTF-8 with byte order mark");
+    EXPECT_EQ(messageText(78).view(), "/JF   Decode to JIS forms\\");
+    EXPECT_EQ(messageText(79).view(), "/R    Replace what cannot be converted");
+    EXPECT_EQ(messageText(80).view(), "/");
+    EXPECT_EQ(messageText(93).view(), "/HELP Show detailed help");
+    EXPECT_EQ(messageText(94).view(), "(UTF-16LE");
+    EXPECT_EQ(messageText(97).view(), " to UTF-16BE)");
+    EXPECT_EQ(messageText(99).view(), "UTF-16BE code already exists.");
 }
 
 TEST(MessageCursor, StepsOnFromWhereItStands) {
@@ -58,11 +64,11 @@ TEST(MessageCursor, StepsOnFromWhereItStands) {
 
 TEST(MessageCursor, PastTheEndGivesEmptyUntilRewound) {
     rewindMessages();
-    EXPECT_EQ(nextMessage(89).view(), "/HELP Show detailed help");
+    EXPECT_EQ(nextMessage(99).view(), "UTF-16BE code already exists.");
     EXPECT_EQ(nextMessage(1).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0);
     rewindMessages();
-    EXPECT_EQ(nextMessage(90).length, 0);
+    EXPECT_EQ(nextMessage(100).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0) << "a skip past the end leaves the cursor past the end";
     rewindMessages();
     EXPECT_EQ(nextMessage(0).length, 0);
@@ -77,7 +83,7 @@ protected:
 
 TEST_F(ConsoleOutput, LineOfNumberBeyondTableIsALineBreakAlone) {
     Redirect console(2);
-    printMessageLine(90);
+    printMessageLine(100);
     EXPECT_EQ(console.text(), "\n");
 }
 
@@ -85,7 +91,7 @@ TEST_F(ConsoleOutput, QuietSilencesEveryOperation) {
     Redirect console(2);
     runSettings.quiet = 1;
     printMessage(1);
-    printMessageLine(90);
+    printMessageLine(100);
     printNewLine();
     printReturn();
     printText(makeShortString("x"));
