@@ -61,6 +61,65 @@ bool isGone(DosError error, InputOpened& verdict) {
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
 std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
 
+// A rewrite in place keeps the whole original in the pool until the cut is done, so that a
+// failed write or cut can write it back. A file converted in memory lies in the blocks from
+// firstInputBlock on, one for each of its blocks; the output fills blocks 0, 1, 2, ... and has
+// overwritten the first of them where it reached them. Those are read again from the file into
+// the blocks after both, before the first write.
+struct OriginalInPool {
+    std::uint16_t blocks = 0;       // the original's blocks
+    std::uint16_t overwritten = 0;  // the first of them, taken by the output
+    std::uint16_t copiesAt = 0;     // the block that holds the copy of the first overwritten one
+};
+
+OriginalInPool originalInPool() {
+    OriginalInPool original;
+    const std::int64_t size = currentFile.inputIdentity.size;
+    original.blocks = static_cast<std::uint16_t>((size + blockSize - 1) / blockSize);
+    const std::uint16_t first = firstInputBlock();
+    const std::uint16_t lastOutput = outputBlocksLeft().lastIndex;
+    if (lastOutput >= first) {
+        original.overwritten = static_cast<std::uint16_t>(std::min(lastOutput - first + 1, int{original.blocks}));
+    }
+    original.copiesAt = static_cast<std::uint16_t>(std::max(int{lastOutput}, first + original.blocks - 1) + 1);
+    return original;
+}
+
+// Whether the pool has room for the copies: where it has not, the file goes through the
+// temporary file, so that memory stays that of the pool.
+bool poolHoldsTheOriginal() {
+    const OriginalInPool original = originalInPool();
+    return original.copiesAt + original.overwritten <= blockPool.blockCount;
+}
+
+// The bytes of the original's block index.
+std::uint32_t originalBlockBytes(std::uint16_t index) {
+    const std::int64_t left = currentFile.inputIdentity.size - std::int64_t{index} * blockSize;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(left, blockSize));
+}
+
+// Reads the original's overwritten blocks again from file, which is open for the rewrite and
+// not yet written, into their places in the pool; leaves the file at its start. False when the
+// file has been cut short since it was checked: it has changed.
+bool saveOverwrittenOriginal(Handle file) {
+    const OriginalInPool original = originalInPool();
+    if (original.overwritten == 0) return true;
+    std::int64_t position = 0;
+    check(seekHandle(file, 0, 0, position));
+    for (std::uint16_t i = 0; i < original.overwritten; ++i) {
+        std::uint8_t* copy = blockPool.blocks[original.copiesAt + i];
+        const std::uint32_t count = originalBlockBytes(i);
+        for (std::uint32_t total = 0; total < count;) {
+            std::uint32_t moved = 0;
+            check(readHandle(file, copy + total, count - total, moved));
+            if (moved == 0) return false;
+            total += moved;
+        }
+    }
+    check(seekHandle(file, 0, 0, position));
+    return true;
+}
+
 }  // namespace
 
 void releaseInput() {
@@ -176,10 +235,11 @@ void openOutput() { openOutput(nullptr); }
 namespace {
 
 // Whether the output goes through the temporary file: a file that streams, or whose length is not
-// known, and one asked to (/T). A mount of its own cannot be replaced by a rename, so there the
-// whole converted text in memory is always written in place.
+// known, one whose original the pool cannot keep while it is rewritten, and one asked to (/T). A
+// mount of its own cannot be replaced by a rename, so there the whole converted text in memory is
+// written in place all the same.
 bool goesThroughTemporaryFile(std::int64_t (*convertedLength)()) {
-    if (filePlan.streaming || convertedLength == nullptr) return true;
+    if (filePlan.streaming || convertedLength == nullptr || !poolHoldsTheOriginal()) return true;
     return runSettings.useTempFile && !currentFile.ownMount;
 }
 
@@ -253,11 +313,13 @@ bool openOutput(std::int64_t (*convertedLength)()) {
         openTemporaryOutput();
         return true;
     }
+    if (!saveOverwrittenOriginal(handle)) {
+        check(closeHandle(handle));
+        return false;
+    }
     currentFile.outputFile = handle;
     currentFile.outputKind = OutputKind::inPlace;
-    // Output fills blocks 0, 1, 2, ... in turn, and the input starts at firstInputBlock: while
-    // the output stayed below it, the original is still whole in the blocks.
-    currentFile.originalInBlocks = outputBlocksLeft().lastIndex < firstInputBlock();
+    currentFile.originalInBlocks = true;
     // Noted before the first write: nothing may be allocated between it and the cut.
     recordConverted(currentFile.inputIdentity);
     return true;
@@ -269,21 +331,21 @@ void restoreAfterFailedRewrite() {
     if (currentFile.outputKind != OutputKind::inPlace || !currentFile.originalInBlocks) return;
     std::int64_t position = 0;
     if (seekHandle(currentFile.outputFile, 0, 0, position) != noError) return;
-    std::int64_t left = currentFile.inputIdentity.size;
-    for (std::uint16_t i = firstInputBlock(); left > 0; ++i) {
-        const auto count = static_cast<std::uint32_t>(left < blockSize ? left : blockSize);
+    const OriginalInPool original = originalInPool();
+    for (std::uint16_t i = 0; i < original.blocks; ++i) {
+        const std::uint8_t* block = i < original.overwritten ? blockPool.blocks[original.copiesAt + i]
+                                                             : blockPool.blocks[firstInputBlock() + i];
+        const std::uint32_t count = originalBlockBytes(i);
         std::uint32_t written = 0;
         while (written < count) {
             std::uint32_t moved = 0;
             bool readerGone = false;
-            if (writeHandle(currentFile.outputFile, blockPool.blocks[i] + written, count - written, moved,
-                            readerGone) != noError ||
+            if (writeHandle(currentFile.outputFile, block + written, count - written, moved, readerGone) != noError ||
                 moved == 0) {
                 return;
             }
             written += moved;
         }
-        left -= count;
     }
     if (truncateAtPosition(currentFile.outputFile) != noError) return;
     if (runSettings.preserveTimestamp) writeTimestamp(currentFile.outputFile, currentFile.savedTimestamp);

@@ -91,11 +91,11 @@ Verdict alreadyInCode(std::uint8_t code) {
 
 // Newline conversion is asked for; with /L it applies to every file, otherwise only to a file
 // whose first newline is of another kind than the one asked for.
-std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32_t count) {
+std::uint8_t chooseNewlineConversion() {
     const std::uint8_t mode = runSettings.newlineMode;
     if (runSettings.newlineAlways) return mode;
     if (isBinary || mode == newlineNone) return newlineNone;
-    const int found = firstNewlineOf(firstBlock, count);
+    const std::uint8_t found = currentFile.firstNewline;
     return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
@@ -118,7 +118,7 @@ void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
 }
 
 // Once the input code is known: true when the file would not change, with the verdict that
-// leaves it alone; otherwise the code suffix is shown (once).
+// leaves it alone (the input stays open); otherwise the code suffix is shown (once).
 bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
     const RunSettings& settings = runSettings;
     if (settings.inputCode == codeUndetermined || suffixShown) return false;
@@ -129,7 +129,6 @@ bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
                                 currentFile.newlineConversion == newlineNone && inputHasTargetMark();
     // JIS to JIS is written again with the chosen escape sequences.
     if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
-        closeInput();
         verdict = settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
         return true;
     }
@@ -143,6 +142,18 @@ Verdict binaryByNul() {
     isBinary = true;
     closeInput();
     return binaryFile;
+}
+
+// A skip verdict decided at block decidedAt of the first chunk: where a NUL makes the file
+// binary, one anywhere in the chunk does so all the same, so the blocks after decidedAt are read
+// (only to look) up to the first NUL. Nothing past the first chunk is read.
+Verdict skipUnlessTheChunkHoldsANul(std::uint16_t decidedAt, Verdict verdict) {
+    if (nulMeansBinary()) {
+        for (std::uint16_t i = decidedAt + 1; i <= filePlan.lastIndex && !nulByteRead; ++i) readFirstChunkBlock(i);
+    }
+    if (nulByteRead) return binaryByNul();
+    closeInput();
+    return verdict;
 }
 
 // A file larger than memory whose first chunk left its code undecided (7-bit text, say, or a
@@ -206,11 +217,6 @@ std::uint8_t rewriteBarrier() {
 
 }  // namespace
 
-namespace {
-// The first newline of the current file's first block, as the dry run reports it.
-int firstBlockNewline = 0;
-}  // namespace
-
 Verdict analyseFile() {
     FilePlan& plan = filePlan;
     RunSettings& settings = runSettings;
@@ -245,14 +251,14 @@ Verdict analyseFile() {
             }
             if (!settings.inputCodeForced && !isUtf16Code(settings.inputCode)) {
                 isBinary = detectBinary(block, count) != 0;
-                if (isBinary && !settings.outputToStdout) {
-                    closeInput();
-                    return binaryFile;
-                }
             }
-            currentFile.newlineConversion = chooseNewlineConversion(block, count);
-            // For the dry run's line, before a detection that reads on reuses the block.
-            if (settings.dryRun) firstBlockNewline = firstNewlineOf(block, count);
+            // Of every file, binary or not: the newline test and the dry run's line read it.
+            currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineOf(block, count));
+            if (isBinary && !settings.outputToStdout) {
+                closeInput();
+                return binaryFile;
+            }
+            currentFile.newlineConversion = chooseNewlineConversion();
         }
         if (nulByteRead) return binaryByNul();
 
@@ -260,14 +266,17 @@ Verdict analyseFile() {
             const SearchRange range = i == plan.lastIndex ? SearchRange::endsHere : SearchRange::goesOn;
             settings.inputCode = searchCode(search, block, count, range);
         }
-        if (isLeftAsItIs(suffixShown, verdict)) return verdict;
+        if (isLeftAsItIs(suffixShown, verdict)) return skipUnlessTheChunkHoldsANul(i, verdict);
     }
 
     const bool readOn = settings.inputCode == codeUndetermined && plan.streaming;
     if (readOn) {
         searchPastFirstChunk(search);
         if (nulByteRead) return binaryByNul();
-        if (isLeftAsItIs(suffixShown, verdict)) return verdict;
+        if (isLeftAsItIs(suffixShown, verdict)) {
+            closeInput();
+            return verdict;
+        }
         // ASCII to the end is noKanjiCode, unless it is written all the same.
         const bool written = settings.inputCode != codeUndetermined || settings.outputToStdout ||
                              currentFile.newlineConversion != newlineNone;
@@ -347,7 +356,7 @@ void processFile(int entry) {
     planFile();
     const Verdict verdict = analyseFile();
     // A dry run converts as the real run does, into a sink, and reports where the file ends.
-    const int newline = firstBlockNewline;
+    const int newline = currentFile.firstNewline;
     if (runSettings.dryRun && verdict != convert) {
         closeInput();  // the analysis of a file larger than memory leaves it open
         reportAnalysedFile(entry, verdictMessage(verdict), newline);
