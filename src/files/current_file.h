@@ -78,10 +78,11 @@ struct FileState {
     OutputKind outputKind = OutputKind::none;
     // The temporary file, from its creation until it has replaced the input.
     Handle temporaryFile = -1;
-    // Of a rewrite in place: the pool holds the whole original text (what the output overwrote
-    // in it read again from the file before the first write), to be written back after a failed
-    // write or cut.
+    // Of a rewrite in place: the whole original text is at hand, to be written back after a
+    // failed write or cut: the blocks the output has not reached in the pool, the ones it
+    // overwrote in savedOriginal, read again from the file before the first write.
     bool originalInBlocks = false;
+    std::vector<std::uint8_t> savedOriginal;
     // The input is a mount of its own (a bind mount): no rename can replace it, so it is
     // rewritten in place or not at all.
     bool ownMount = false;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "detect/utf16_text.h"
 #include "driver/handle_probes.h"
@@ -61,15 +62,15 @@ bool isGone(DosError error, InputOpened& verdict) {
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
 std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
 
-// A rewrite in place keeps the whole original in the pool until the cut is done, so that a
-// failed write or cut can write it back. A file converted in memory lies in the blocks from
-// firstInputBlock on, one for each of its blocks; the output fills blocks 0, 1, 2, ... and has
-// overwritten the first of them where it reached them. Those are read again from the file into
-// the blocks after both, before the first write.
+// A rewrite in place keeps the whole original until the cut is done, so that a failed write or
+// cut can write it back. A file converted in memory lies in the blocks from firstInputBlock on,
+// one for each of its blocks; the output fills blocks 0, 1, 2, ... and has overwritten the first
+// of them where it reached them. Those are read again from the file, before the first write,
+// into a copy of their own: at most the pool's capacity, taken before the file is opened for the
+// rewrite, so that a file that fits in memory is rewritten in place whatever its size.
 struct OriginalInPool {
     std::uint16_t blocks = 0;       // the original's blocks
     std::uint16_t overwritten = 0;  // the first of them, taken by the output
-    std::uint16_t copiesAt = 0;     // the block that holds the copy of the first overwritten one
 };
 
 OriginalInPool originalInPool() {
@@ -81,15 +82,20 @@ OriginalInPool originalInPool() {
     if (lastOutput >= first) {
         original.overwritten = static_cast<std::uint16_t>(std::min(lastOutput - first + 1, int{original.blocks}));
     }
-    original.copiesAt = static_cast<std::uint16_t>(std::max(int{lastOutput}, first + original.blocks - 1) + 1);
     return original;
 }
 
-// Whether the pool has room for the copies: where it has not, the file goes through the
-// temporary file, so that memory stays that of the pool.
-bool poolHoldsTheOriginal() {
-    const OriginalInPool original = originalInPool();
-    return original.copiesAt + original.overwritten <= blockPool.blockCount;
+// Room for the copy of the overwritten blocks; false where memory has none, and the file then
+// goes through the temporary file.
+bool roomForTheOriginal() {
+    const std::size_t bytes = std::size_t{originalInPool().overwritten} * blockSize;
+    try {
+        currentFile.savedOriginal.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        currentFile.savedOriginal = {};
+        return false;
+    }
+    return true;
 }
 
 // The bytes of the original's block index.
@@ -107,7 +113,7 @@ bool saveOverwrittenOriginal(Handle file) {
     std::int64_t position = 0;
     check(seekHandle(file, 0, 0, position));
     for (std::uint16_t i = 0; i < original.overwritten; ++i) {
-        std::uint8_t* copy = blockPool.blocks[original.copiesAt + i];
+        std::uint8_t* copy = currentFile.savedOriginal.data() + std::size_t{i} * blockSize;
         const std::uint32_t count = originalBlockBytes(i);
         for (std::uint32_t total = 0; total < count;) {
             std::uint32_t moved = 0;
@@ -235,11 +241,10 @@ void openOutput() { openOutput(nullptr); }
 namespace {
 
 // Whether the output goes through the temporary file: a file that streams, or whose length is not
-// known, one whose original the pool cannot keep while it is rewritten, and one asked to (/T). A
-// mount of its own cannot be replaced by a rename, so there the whole converted text in memory is
-// written in place all the same.
+// known, and one asked to (/T). A mount of its own cannot be replaced by a rename, so there the
+// whole converted text in memory is written in place all the same.
 bool goesThroughTemporaryFile(std::int64_t (*convertedLength)()) {
-    if (filePlan.streaming || convertedLength == nullptr || !poolHoldsTheOriginal()) return true;
+    if (filePlan.streaming || convertedLength == nullptr) return true;
     return runSettings.useTempFile && !currentFile.ownMount;
 }
 
@@ -297,7 +302,9 @@ bool openOutput(std::int64_t (*convertedLength)()) {
         currentFile.outputKind = OutputKind::ontoStandardOutput;
         return true;
     }
-    if (goesThroughTemporaryFile(convertedLength)) {
+    // The copy of what the rewrite overwrites is taken last: nothing is allocated for a file that
+    // goes through the temporary file anyway.
+    if (goesThroughTemporaryFile(convertedLength) || !roomForTheOriginal()) {
         openTemporaryOutput();
         return true;
     }
@@ -333,8 +340,9 @@ void restoreAfterFailedRewrite() {
     if (seekHandle(currentFile.outputFile, 0, 0, position) != noError) return;
     const OriginalInPool original = originalInPool();
     for (std::uint16_t i = 0; i < original.blocks; ++i) {
-        const std::uint8_t* block = i < original.overwritten ? blockPool.blocks[original.copiesAt + i]
-                                                             : blockPool.blocks[firstInputBlock() + i];
+        const std::uint8_t* block = i < original.overwritten
+                                        ? currentFile.savedOriginal.data() + std::size_t{i} * blockSize
+                                        : blockPool.blocks[firstInputBlock() + i];
         const std::uint32_t count = originalBlockBytes(i);
         std::uint32_t written = 0;
         while (written < count) {
