@@ -23,8 +23,10 @@ struct FileEntry {
 
 extern std::vector<FileEntry> entryList;  // every match of the current argument
 
-extern ShortString searchPattern;     // the current argument, uppercased
-extern ShortString currentDirectory;  // shown directory part of the argument, uppercased
+extern ShortString searchPattern;  // the current argument, uppercased
+// The directory part shown for the current argument's matches: each component as the search found
+// it on disk, the separators as typed.
+extern ShortString currentDirectory;
 // The name of the temporary file, which goes in the directory of the file it replaces; each
 // temporary file adds a suffix of its own (temporaryFileName).
 inline constexpr std::string_view temporaryName = temporaryNamePrefix;
@@ -81,6 +83,12 @@ struct FileState {
     // overwrote in savedOriginal, read again from the file before the first write.
     bool originalInBlocks = false;
     std::vector<std::uint8_t> savedOriginal;
+    // The input is a mount of its own (a bind mount): no rename can replace it, so it is
+    // rewritten in place or not at all.
+    bool ownMount = false;
+    // Why the output was not written after all, when openOutput, writeAllOutput or replaceInput
+    // leave the file as it is: the message of its Skipped line.
+    std::uint8_t leftBecause = 0;
     // What a dry run has written into its sink for the temporary file.
     std::int64_t sinkBytes = 0;
 

@@ -19,6 +19,7 @@
 #include "files/current_file.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
+#include "report/messages.h"
 #include "report/run_end.h"
 #include "report/safe_points.h"
 
@@ -45,6 +46,17 @@ void openTemporaryOutput() {
     currentFile.temporaryFile = handle;
     currentFile.outputFile = handle;
     currentFile.outputKind = OutputKind::temporaryFile;
+}
+
+// A lookup of the entry that failed: gone, a dangling link or a loop is what another user may
+// have made of it since it was listed, and only that file is left; any other failure ends the run.
+bool isGone(DosError error, InputOpened& verdict) {
+    if (error == errorFileNotFound || error == errorPathNotFound) {
+        verdict = error == errorFileNotFound ? InputOpened::notFound : InputOpened::pathNotFound;
+        return true;
+    }
+    check(error);
+    return false;
 }
 
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
@@ -131,9 +143,10 @@ InputOpened openInput() {
     }
     // What is not a regular file is never opened: its kind comes from the directory.
     bool isRegular = false;
-    check(isRegularEntry(currentFile.currentLocation, isRegular));
+    InputOpened gone = InputOpened::notFound;
+    if (isGone(isRegularEntry(currentFile.currentLocation, isRegular), gone)) return gone;
     if (!isRegular) return InputOpened::notAFile;
-    check(resolveLinks(currentFile.currentLocation));
+    if (isGone(resolveLinks(currentFile.currentLocation), gone)) return gone;
     // Named through a link, another run's temporary file is no input either.
     if (isTemporaryName(currentFile.currentLocation.name)) return InputOpened::notAFile;
 
@@ -145,7 +158,7 @@ InputOpened openInput() {
     constexpr int mostTries = 5;
     Handle handle = noHandle;
     for (int tries = 1;; ++tries) {
-        check(openForReading(currentFile.currentLocation, handle, isRegular));
+        if (isGone(openForReading(currentFile.currentLocation, handle, isRegular), gone)) return gone;
         if (!isRegular) return InputOpened::notAFile;
         bool inUse = false;
         if (runSettings.dryRun) {
@@ -227,16 +240,31 @@ void openOutput() { openOutput(nullptr); }
 
 namespace {
 
+// Whether the output goes through the temporary file: a file that streams, or whose length is not
+// known, and one asked to (/T). A mount of its own cannot be replaced by a rename, so there the
+// whole converted text in memory is written in place all the same.
+bool goesThroughTemporaryFile(std::int64_t (*convertedLength)()) {
+    if (filePlan.streaming || convertedLength == nullptr) return true;
+    return runSettings.useTempFile && !currentFile.ownMount;
+}
+
+// A file left as it is, with the reason of its Skipped line.
+bool leaveFile(std::uint8_t reason) {
+    currentFile.leftBecause = reason;
+    return false;
+}
+
 // The output of a dry run: what the real run would open is only checked.
-void openSink(std::int64_t (*convertedLength)()) {
+bool openSink(std::int64_t (*convertedLength)()) {
     currentFile.outputFile = noHandle;
     if (runSettings.outputToStdout) {
         currentFile.outputKind = OutputKind::sinkForStandardOutput;
-        return;
+        return true;
     }
-    bool throughTemporaryFile = filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr;
+    bool throughTemporaryFile = goesThroughTemporaryFile(convertedLength);
     if (!throughTemporaryFile) {
         check(predictRewrite(currentFile.readInput, convertedLength(), throughTemporaryFile));
+        if (throughTemporaryFile && currentFile.ownMount) return leaveFile(messageAccessDenied);
     }
     if (throughTemporaryFile) {
         check(mayCreateIn(currentFile.currentLocation.directory));
@@ -244,10 +272,11 @@ void openSink(std::int64_t (*convertedLength)()) {
         check(mayTakeGroupOf(input, currentFile.currentLocation.directory));
         currentFile.outputKind = OutputKind::sinkForTemporaryFile;
         currentFile.sinkBytes = 0;
-        return;
+        return true;
     }
     currentFile.outputKind = OutputKind::sinkInPlace;
     recordConverted(currentFile.inputIdentity);
+    return true;
 }
 
 }  // namespace
@@ -267,16 +296,15 @@ bool isWritingToSink() {
 
 bool openOutput(std::int64_t (*convertedLength)()) {
     if (currentFile.temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
-    if (runSettings.dryRun) {
-        openSink(convertedLength);
-        return true;
-    }
+    if (runSettings.dryRun) return openSink(convertedLength);
     if (runSettings.outputToStdout) {
         currentFile.outputFile = standardOutput;
         currentFile.outputKind = OutputKind::ontoStandardOutput;
         return true;
     }
-    if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr || !roomForTheOriginal()) {
+    // The copy of what the rewrite overwrites is taken last: nothing is allocated for a file that
+    // goes through the temporary file anyway.
+    if (goesThroughTemporaryFile(convertedLength) || !roomForTheOriginal()) {
         openTemporaryOutput();
         return true;
     }
@@ -285,8 +313,10 @@ bool openOutput(std::int64_t (*convertedLength)()) {
     Handle handle = noHandle;
     Rewrite outcome = Rewrite::ready;
     check(openForRewrite(currentFile.currentLocation, currentFile.inputIdentity, convertedLength(), handle, outcome));
-    if (outcome == Rewrite::changed) return false;
+    if (outcome == Rewrite::changed) return leaveFile(messageFileChanged);
     if (outcome == Rewrite::cannotPromise) {
+        // Without the room promised a full disk could leave a rewrite half done.
+        if (currentFile.ownMount) return leaveFile(messageAccessDenied);
         openTemporaryOutput();
         return true;
     }
@@ -357,6 +387,10 @@ bool replaceInput() {
     if (currentFile.outputKind == OutputKind::sinkForTemporaryFile) {
         // The name the temporary file would have replaced now holds the converted text.
         currentFile.outputKind = OutputKind::none;
+        if (currentFile.ownMount) {
+            releaseInput();
+            return leaveFile(messageAccessDenied);
+        }
         recordConvertedName(currentFile.currentLocation);
         releaseInput();
         return true;
@@ -368,10 +402,18 @@ bool replaceInput() {
     if (changed) {
         discardTemporaryFile();
         releaseInput();
-        return false;
+        return leaveFile(messageFileChanged);
     }
-    check(replaceFile(currentFile.currentLocation.directory, currentFile.temporaryFileName,
-                      currentFile.currentLocation.name, currentFile.temporaryFile));
+    const DosError replaced = replaceFile(currentFile.currentLocation.directory, currentFile.temporaryFileName,
+                                          currentFile.currentLocation.name, currentFile.temporaryFile);
+    // A mount on the input's name (mounted since it was looked at, or on a kernel that does not
+    // tell): the text did not fit in memory, or it would have been written in place.
+    if (replaced == errorNotReplaceable) {
+        discardTemporaryFile();
+        releaseInput();
+        return leaveFile(messageAccessDenied);
+    }
+    check(replaced);
     recordConverted(currentFile.temporaryFile);  // the file that now holds the input's name
     const Handle handle = currentFile.temporaryFile;
     currentFile.temporaryFile = noHandle;

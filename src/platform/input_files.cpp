@@ -56,12 +56,14 @@ DosError holdsFile(const FileLocation& location, Handle handle, bool& holds) {
 DosError resolveLinks(FileLocation& location) {
     constexpr int mostLinksInARow = 40;  // as the kernel's own limit
     std::string target;
-    for (int links = 0; links < mostLinksInARow; ++links) {
+    for (int links = 0;; ++links) {
         const int directory = directoryDescriptor(location.directory);
         struct stat status {};
         if (fstatat(directory, location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
             return noError;
         }
+        // As many links in a row as the kernel follows, and a link more is a loop.
+        if (links == mostLinksInARow) return errorPathNotFound;
         // The size fstatat gives may be 0 (some file systems) or stale: grow until it fits.
         std::size_t room = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 256;
         for (;;) {
@@ -90,7 +92,6 @@ DosError resolveLinks(FileLocation& location) {
         location.directory = std::move(next);
         location.name = target.substr(slash + 1);
     }
-    return errorPathNotFound;
 }
 
 }  // namespace xel
