@@ -20,8 +20,10 @@ DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std
 // input is copied into an unnamed temporary file that serves handle 0 from then on; an interrupt
 // while it is read ends the copy with errorInterrupted.
 DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64_t& position);
-// Cuts the file at its current position (DOS: a write of 0 bytes).
-DosError truncateAtPosition(Handle handle);
+// Cuts the file at its current position (DOS: a write of 0 bytes). Given the size the file had
+// before it was written from its start, nothing is cut where the writes reached that size: the
+// file ends at the position already.
+DosError truncateAtPosition(Handle handle, std::int64_t sizeBefore = -1);
 // Closes a handle that XEL opened; the standard handles are never closed.
 DosError closeHandle(Handle handle);
 
