@@ -62,11 +62,11 @@ std::string hostPatternOf(std::string_view argument) {
 // Lists every match of one argument into entryList; false when the search found nothing. An
 // argument that names an existing entry exactly, as the host sees it, is that entry (the shell and
 // find hand over real names): only an argument that names nothing is read as a DOS pattern.
-bool listMatches(std::string_view argument, bool realName) {
+bool listMatches(std::string_view argument, bool realName, SharedDirectory& shared) {
     entryList.clear();
     std::vector<FoundEntry> found;
     if (realName) {
-        findExactEntry(std::string(argument), found);
+        findExactEntry(std::string(argument), shared, found);
     } else if (findMatches(hostPatternOf(argument), foldedName, found) != noError) {
         return false;
     }
@@ -125,6 +125,7 @@ PathParts splitPath(const ShortString& path) {
 
 void expandArguments() {
     bool noneMatched = true;
+    SharedDirectory shared;  // of the names given one by one
     for (const int position : fileArguments.positions) {
         const std::string_view argument = commandLineParameter(position);
         // The argument is not cut to a DOS command tail: its directory part is found in the whole
@@ -138,7 +139,7 @@ void expandArguments() {
         appendText(tempPath, temporaryName);
         cutString(tempPath, tempPathLimit);
 
-        const bool matched = listMatches(argument, realName);
+        const bool matched = listMatches(argument, realName, shared);
         if (matched && noneMatched) {
             printNewLine();
             noneMatched = false;

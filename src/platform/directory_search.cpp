@@ -247,12 +247,15 @@ bool namesExistingEntry(const std::string& path) {
     return fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-void findExactEntry(const std::string& path, std::vector<FoundEntry>& found) {
+void findExactEntry(const std::string& path, SharedDirectory& shared, std::vector<FoundEntry>& found) {
     found.clear();
     const PatternParts parts = splitPattern(path);
-    DirectoryRef directory;
-    if (openDirectory(nullptr, std::string(parts.directory), directory) != noError) return;
-    lookUp(directory, std::string(parts.directory), parts.name, found);
+    if (shared.directory == nullptr || shared.path != parts.directory) {
+        shared.directory = nullptr;
+        shared.path = std::string(parts.directory);
+        if (openDirectory(nullptr, shared.path, shared.directory) != noError) return;
+    }
+    lookUp(shared.directory, shared.path, parts.name, found);
 }
 
 }  // namespace xel
