@@ -7,7 +7,7 @@
 
 namespace xel {
 
-inline constexpr std::uint16_t messageCount = 89;
+inline constexpr std::uint16_t messageCount = 109;
 
 // The numbers of the entries that the program fetches one by one. The help pages walk the table
 // from their first entry on; the code texts and the error messages are found from these.

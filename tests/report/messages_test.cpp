@@ -18,7 +18,8 @@ constexpr int expectedLengths[messageCount] = {25, -1, 40, 51, 12, 17, 11, 11, 1
                                                18, 14, 14, 19, 30, 19, 24, 26, 21, 27, 14, 31, 15, 31, 10, 4,  4,  6,
                                                14, 8,  8,  10, 7,  8,  9,  17, 6,  7,  15, 15, 19, 10, 10, 10, 30, 24,
                                                16, 15, 14, 15, 14, 29, 19, 35, 13, 29, 13, 29, 15, 31, 12, 17, 16, 17,
-                                               29, 1,  38, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24};
+                                               29, 1,  38, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24,
+                                               29, 34, 26, 16, 20, 38, 29, 23, 31, 28, 30, 13, 25, 23, 30, 23, 21, 18, 30, 15};
 
 TEST(MessageTable, EveryEntryHasItsLength) {
     for (int number = 1; number <= messageCount; ++number) {
@@ -47,6 +48,7 @@ TEST(MessageTable, KnownTexts) {
     EXPECT_EQ(messageText(75).view(), "/R    Replace what cannot be converted");
     EXPECT_EQ(messageText(76).view(), "/");
     EXPECT_EQ(messageText(89).view(), "/HELP Show detailed help");
+    EXPECT_EQ(messageText(109).view(), "/?    Show help");
 }
 
 TEST(MessageCursor, StepsOnFromWhereItStands) {
@@ -58,11 +60,11 @@ TEST(MessageCursor, StepsOnFromWhereItStands) {
 
 TEST(MessageCursor, PastTheEndGivesEmptyUntilRewound) {
     rewindMessages();
-    EXPECT_EQ(nextMessage(89).view(), "/HELP Show detailed help");
+    EXPECT_EQ(nextMessage(109).view(), "/?    Show help");
     EXPECT_EQ(nextMessage(1).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0);
     rewindMessages();
-    EXPECT_EQ(nextMessage(90).length, 0);
+    EXPECT_EQ(nextMessage(messageCount + 1).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0) << "a skip past the end leaves the cursor past the end";
     rewindMessages();
     EXPECT_EQ(nextMessage(0).length, 0);
@@ -77,7 +79,7 @@ protected:
 
 TEST_F(ConsoleOutput, LineOfNumberBeyondTableIsALineBreakAlone) {
     Redirect console(2);
-    printMessageLine(90);
+    printMessageLine(messageCount + 1);
     EXPECT_EQ(console.text(), "\n");
 }
 
