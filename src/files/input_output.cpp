@@ -1,10 +1,10 @@
 // The files of one conversion. The input is opened read-only and locked for its whole
-// conversion; the output is standard output, a temporary file of its own beside the input (which
-// then replaces it in one rename), or the input itself, rewritten in place only once its whole
-// converted text is ready and room for it is reserved, so a full disk never leaves it
-// half-written. Where the file system cannot promise that room, the file goes through the
-// temporary file after all. Every step works in the directory that was opened when the file was
-// found.
+// conversion (shared when it is only read, exclusive when it is rewritten); the output is
+// standard output, a temporary file of its own beside the input (which then replaces it in one
+// rename), or the input itself, rewritten in place only once its whole converted text is ready
+// and room for it is reserved, so a full disk never leaves it half-written. Where the file system
+// cannot promise that room, the file goes through the temporary file after all. Every step works
+// in the directory that was opened when the file was found.
 #include "files/input_output.h"
 
 #include <algorithm>
@@ -70,17 +70,26 @@ InputOpened openInput() {
     // Named through a link, another run's temporary file is no input either.
     if (isTemporaryName(currentFile.currentLocation.name)) return InputOpened::notAFile;
 
-    // Another run may have put its conversion in the file's place between the open and the lock:
-    // then the file now at the name is the one to convert (or to find converted already). Each
-    // fact is asked once: what the open file is comes from one fstat once it is locked, which
-    // also tells that it is a regular file and so a disk file.
+    // A run that rewrites the file holds it alone; one that only reads it shares it with other
+    // readers, and is refused only while a rewrite holds it. Another run may have put its
+    // conversion in the file's place between the open and the lock: then the file now at the
+    // name is the one to convert (or to find converted already). Each fact is asked once: what
+    // the open file is comes from one fstat once it is locked, which also tells that it is a
+    // regular file and so a disk file.
+    const LockKind lock = runSettings.outputToStdout ? LockKind::shared : LockKind::exclusive;
     constexpr int mostTries = 5;
     Handle handle = noHandle;
     for (int tries = 1;; ++tries) {
         check(openForReading(currentFile.currentLocation, handle, isRegular, tries == 1));
         if (!isRegular) return InputOpened::notAFile;
         bool inUse = false;
-        check(lockForConversion(handle, inUse));
+        if (runSettings.dryRun) {
+            // A dry run takes no lock, so it never makes a real run skip the file: it tells the
+            // refusal from the locks others hold now.
+            inUse = wouldBeRefused(handle, lock);
+        } else {
+            check(lockForConversion(handle, lock, inUse));
+        }
         if (!inUse) {
             check(identifyHandle(handle, currentFile.inputIdentity));
             if (!currentFile.inputIdentity.isRegular) {

@@ -13,10 +13,12 @@ namespace xel {
 enum class InputOpened : std::uint8_t {
     opened,
     notAFile,  // a directory entry that is not a regular file: nothing was opened
-    inUse,     // another process holds a lock on it
+    inUse,     // another process holds a lock on it that refuses this run's
 };
 
-// Opens the current input for reading and locks it for its whole conversion.
+// Opens the current input for reading and locks it for its whole conversion: exclusively for a
+// run that rewrites it, shared for one that only reads it to standard output. A dry run takes no
+// lock and predicts inUse from the locks others hold.
 InputOpened openInput();
 // Which file the input is (device and inode among the rest), once openInput has opened it.
 // Moves the input back to its start, for a conversion after a detection that read on past the

@@ -20,6 +20,7 @@ DosError identifyHandle(Handle handle, FileIdentity& identity) {
     identity.isRegular = S_ISREG(status.st_mode);
     identity.size = status.st_size;
     identity.modified = modifiedTime(status);
+    identity.changed = changeTime(status);
     return noError;
 }
 

@@ -9,8 +9,9 @@
 namespace xel {
 
 // What a file is: which file (device and inode), its permission bits, owner and group, whether
-// it is a regular file, and its size and last-written time when it was identified, which tell
-// whether it changed since.
+// it is a regular file, and its size, last-written time and change time when it was identified,
+// which tell whether it changed since. The change time is the kernel's own: a program can set the
+// last-written time back (touch -d, cp -p, rsync -t), never the change time.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -20,6 +21,7 @@ struct FileIdentity {
     bool isRegular = false;
     std::int64_t size = 0;
     std::timespec modified{};
+    std::timespec changed{};
 };
 
 // The last-written time of a file, in full precision.

@@ -43,10 +43,24 @@ std::timespec modifiedTime(const struct stat& status) {
 #endif
 }
 
+std::timespec changeTime(const struct stat& status) {
+#ifdef __APPLE__
+    return status.st_ctimespec;
+#else
+    return status.st_ctim;
+#endif
+}
+
+namespace {
+
+bool sameTime(const std::timespec& a, const std::timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
 bool isUnchanged(const struct stat& status, const FileIdentity& read) {
-    const std::timespec modified = modifiedTime(status);
-    return status.st_size == read.size && modified.tv_sec == read.modified.tv_sec &&
-           modified.tv_nsec == read.modified.tv_nsec;
+    // A writer that keeps the size and sets the last-written time back still moves the change time.
+    return status.st_size == read.size && sameTime(modifiedTime(status), read.modified) &&
+           sameTime(changeTime(status), read.changed);
 }
 
 }  // namespace xel

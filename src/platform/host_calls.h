@@ -21,7 +21,9 @@ bool isFile(const struct stat& status, const FileIdentity& identity);
 // 5, whatever errno the refusal gives (ELOOP on Linux and macOS, EMLINK on FreeBSD).
 DosError refusedOpen(int failure, const FileLocation& location);
 std::timespec modifiedTime(const struct stat& status);
-// Whether the file still has the size and last-written time it had when it was read.
+std::timespec changeTime(const struct stat& status);
+// Whether the file still has the size, last-written time and change time it had when it was read,
+// each time to the nanosecond.
 bool isUnchanged(const struct stat& status, const FileIdentity& read);
 
 }  // namespace xel

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,21 +31,6 @@ DosError openForReading(const FileLocation& location, Handle& handle, bool& isRe
     handle = fd;
     isRegular = true;
     return noError;
-}
-
-DosError lockForConversion(Handle handle, bool& inUse) {
-    inUse = false;
-    for (;;) {
-        if (flock(handle, LOCK_EX | LOCK_NB) == 0) return noError;
-        if (errno == EINTR) continue;
-        if (isWouldBlock(errno)) {
-            inUse = true;
-            return noError;
-        }
-        // A file system without locks (some network file systems) takes none.
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP) return noError;
-        return dosErrorFromErrno(errno);
-    }
 }
 
 bool holdsFile(const FileLocation& location, const FileIdentity& opened) {

@@ -1,5 +1,5 @@
 // The input of a conversion: found once, opened only when it is a regular file, never through a
-// link at its name, and locked for its whole conversion.
+// link at its name (its lock is in input_locks.h).
 #pragma once
 #include "platform/error_codes.h"
 #include "platform/file_identity.h"
@@ -15,10 +15,6 @@ namespace xel {
 // file there (resolveLinks). Nothing is asked of the open file: what it is comes from
 // identifyHandle once it is locked, and a non-blocking flag is no matter for a regular file.
 DosError openForReading(const FileLocation& location, Handle& handle, bool& isRegular, bool seenRegular = false);
-
-// An exclusive flock on the input, held until the handle is closed, taken without waiting:
-// inUse when another process holds a lock on the file. A file system without locks takes none.
-DosError lockForConversion(Handle handle, bool& inUse);
 
 // Whether the name at location (not following a link) still holds the file opened, as identified.
 bool holdsFile(const FileLocation& location, const FileIdentity& opened);

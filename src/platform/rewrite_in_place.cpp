@@ -108,11 +108,12 @@ DosError openForRewrite(const FileLocation& location, FileIdentity& input, std::
         if (promise != Promise::reserved) {
             const int failure = errno;
             if (promise == Promise::cannot) {
-                // A refused fallocate may still have set the file's time (ext3 under the ext4
+                // A refused fallocate may still have set the file's times (ext3 under the ext4
                 // driver does): the file itself has not changed since the check above.
                 struct stat after {};
                 if (fstat(fd, &after) == 0 && after.st_size == input.size) {
                     input.modified = modifiedTime(after);
+                    input.changed = changeTime(after);
                 }
             }
             close(fd);

@@ -18,8 +18,8 @@ enum class Rewrite : std::uint8_t {
 
 // Rewriting a file in place: opens the file at location for reading and writing without
 // truncating it or following a link, checks that it is still the file that was read (input, still
-// open, so that its inode cannot have passed to another file; otherwise 5) with the size and
-// last-written time that were read (otherwise changed), and reserves length bytes over its range
+// open, so that its inode cannot have passed to another file; otherwise 5) with the size,
+// last-written time and change time that were read (otherwise changed), and reserves length bytes over its range
 // (fallocate, FALLOC_FL_KEEP_SIZE), before anything is cut. A length beyond the file-size limit
 // (RLIMIT_FSIZE) or a refused reservation gives errorDiskFull with the file untouched. Where the
 // file system cannot promise the space for an overwrite (no fallocate, or copy on write), the file

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error_codes.h"
 #include "platform/file_identity.h"
@@ -21,6 +22,11 @@ bool isTemporaryName(std::string_view name);
 // a name already is waited for, opened, reused or removed; another suffix is tried instead.
 DosError createTemporaryFile(const DirectoryRef& directory, std::string& name, Handle& handle);
 
+// Test seam: the suffixes the next temporary files try first, in this order, before random ones,
+// so that a test can plant a file at the very name a run will try. Not reachable from the
+// command line or the environment.
+void overrideTemporarySuffixes(std::vector<std::string> suffixes);
+
 // Whether a temporary file could be created in directory now, asked without creating one (for a
 // dry run): 0, or the code the creation would meet (5 where it may not be written, 150 on a file
 // system mounted read-only).
@@ -32,7 +38,7 @@ DosError mayTakeGroupOf(Handle input, const DirectoryRef& directory);
 
 // Readies a written temporary file to take the place of the input, open on input and identified
 // as read when it was opened, whose name at location must still hold it (otherwise 5). changed
-// when its size or last-written time is no longer what was read: nothing is done then. Else gives
+// when its size, last-written time or change time is no longer what was read: nothing is done then. Else gives
 // the temporary file the input's owner (when running as root), group, extended attributes (POSIX
 // ACLs among them) and permission bits, then flushes its data to the disk; 5 when any of these
 // cannot be reproduced.

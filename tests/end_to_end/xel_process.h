@@ -40,13 +40,13 @@ inline const std::string banner = "XEL - Morvel  Version 1.9\nCopyright (C) 2026
 // The banner and the blank line written before the first file's status line.
 inline const std::string runStart = banner + "\n";
 
-// Built with AddressSanitizer (the sanitizer preset builds xel and the tests alike): its runtime
-// writes on its own and needs threads of its own, so it runs neither under strace nor under a
-// limit on the processes of a user.
-#if defined(__SANITIZE_ADDRESS__)
+// Built with AddressSanitizer or ThreadSanitizer (the sanitizer presets build xel and the tests
+// alike): its runtime writes on its own and needs threads of its own, so it runs neither under
+// strace nor under a limit on the processes of a user.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool builtWithSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool builtWithSanitizer = true;
 #else
 inline constexpr bool builtWithSanitizer = false;

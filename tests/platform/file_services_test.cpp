@@ -337,27 +337,114 @@ TEST_F(FileServicesTest, ReplacementAndRewriteSeeAFileThatChangedSinceItWasRead)
     close(input);
 }
 
-// A second run on the same file (under another name, a hard link) finds it locked and leaves it.
-TEST_F(FileServicesTest, InputLockIsExclusiveAndNeverWaits) {
+// Locks by what a run does: readers share a file, a rewrite holds it alone, and neither waits.
+// A second run on the same file under another name (a hard link) meets the same lock; the lock
+// goes with the handle.
+TEST_F(FileServicesTest, InputLocksShareReadersAndNeverWait) {
+    struct Case {
+        LockKind held;
+        LockKind asked;
+        bool refused;
+    };
+    const Case cases[] = {
+        {LockKind::shared, LockKind::shared, false},
+        {LockKind::shared, LockKind::exclusive, true},
+        {LockKind::exclusive, LockKind::shared, true},
+        {LockKind::exclusive, LockKind::exclusive, true},
+    };
     writeFile("a.txt", "text");
     ASSERT_EQ(link(path("a.txt").c_str(), path("b.txt").c_str()), 0);
-    const int first = held("a.txt");
-    bool inUse = true;
-    ASSERT_EQ(lockForConversion(first, inUse), noError);
-    EXPECT_FALSE(inUse);
-    const int status = inChild([&] {
-        alarm(5);
-        const int second = open(path("b.txt").c_str(), O_RDONLY);
-        bool busy = false;
-        if (lockForConversion(second, busy) != noError) return 1;
-        return busy ? 0 : 2;
-    });
-    EXPECT_EQ(status, 0);
-    close(first);
-    const int again = held("b.txt");
-    ASSERT_EQ(lockForConversion(again, inUse), noError);
-    EXPECT_FALSE(inUse) << "the lock goes with the handle";
-    close(again);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "held " << static_cast<int>(c.held) << ", asked " << static_cast<int>(c.asked));
+        const int first = held("a.txt");
+        bool inUse = true;
+        ASSERT_EQ(lockForConversion(first, c.held, inUse), noError);
+        EXPECT_FALSE(inUse);
+        const int status = inChild([&] {
+            alarm(5);
+            const int second = open(path("b.txt").c_str(), O_RDONLY);
+            bool busy = false;
+            if (lockForConversion(second, c.asked, busy) != noError) return 1;
+            return busy == c.refused ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0);
+        close(first);
+        const int again = held("b.txt");
+        ASSERT_EQ(lockForConversion(again, LockKind::exclusive, inUse), noError);
+        EXPECT_FALSE(inUse) << "the lock goes with the handle";
+        close(again);
+    }
+}
+
+// The dry run's prediction reads the host's list of locks: any flock on the file refuses a
+// rewrite, an exclusive one a reader too; a lock on another file, or a record lock, refuses
+// neither.
+TEST_F(FileServicesTest, LockPredictionReadsTheLocksTheHostLists) {
+    if (access("/proc/locks", R_OK) != 0) GTEST_SKIP() << "no /proc/locks on this host";
+    writeFile("a.txt", "text");
+    writeFile("other.txt", "text");
+    struct Case {
+        const char* name;
+        const char* lockedFile;
+        int lock;  // a flock operation, or 0 for a record lock over the whole file
+        bool rewriteRefused;
+        bool readerRefused;
+    };
+    const Case cases[] = {
+        {"no lock", nullptr, 0, false, false},
+        {"shared flock", "a.txt", LOCK_SH, true, false},
+        {"exclusive flock", "a.txt", LOCK_EX, true, true},
+        {"flock on another file", "other.txt", LOCK_EX, false, false},
+        {"record lock", "a.txt", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int holder = -1;
+        if (c.lockedFile != nullptr) {
+            holder = open(path(c.lockedFile).c_str(), O_RDWR);
+            if (c.lock != 0) {
+                ASSERT_EQ(flock(holder, c.lock), 0);
+            } else {
+                struct flock whole {};
+                whole.l_type = F_WRLCK;
+                whole.l_whence = SEEK_SET;
+                ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
+            }
+        }
+        const int input = held("a.txt");
+        EXPECT_EQ(wouldBeRefused(input, LockKind::exclusive), c.rewriteRefused);
+        EXPECT_EQ(wouldBeRefused(input, LockKind::shared), c.readerRefused);
+        close(input);
+        if (holder >= 0) close(holder);
+    }
+}
+
+// The suffix a run tries first may be taken: a file or a link another user planted at that very
+// name is never opened, followed or changed, and the run takes another name.
+TEST_F(FileServicesTest, TemporaryFileTakesAnotherSuffixWhereTheFirstIsTaken) {
+    writeFile("victim.txt", "precious");
+    writeFile("XEL.$$$.plant1", "planted", 0666);
+    ASSERT_EQ(symlink(path("victim.txt").c_str(), path("XEL.$$$.plant2").c_str()), 0);
+    const ino_t plantedInode = statusOf(path("XEL.$$$.plant1")).st_ino;
+    overrideTemporarySuffixes({".plant1", ".plant2", ".fresh1"});
+    std::string name;
+    const Handle handle = temporary(name);
+    overrideTemporarySuffixes({});
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(name, "XEL.$$$.fresh1");
+    std::uint32_t written = 0;
+    bool readerGone = false;
+    ASSERT_EQ(writeHandle(handle, "converted", 9, written, readerGone), noError);
+    struct stat own {};
+    ASSERT_EQ(fstat(handle, &own), 0);
+    EXPECT_NE(own.st_ino, plantedInode);
+    EXPECT_EQ(readFile("XEL.$$$.plant1"), "planted");
+    EXPECT_EQ(statusOf(path("XEL.$$$.plant1")).st_mode & 07777, 0666u);
+    EXPECT_TRUE(S_ISLNK(statusOf(path("XEL.$$$.plant2")).st_mode));
+    EXPECT_EQ(readFile("victim.txt"), "precious");
+    EXPECT_EQ(readFile(name), "converted");
+    closeHandle(handle);
 }
 
 TEST_F(FileServicesTest, DiscardedTemporaryFileLeavesNoName) {

@@ -7,6 +7,9 @@
 //   XEL_LOCKS_REFUSED=<errno>  every lock (flock, lockf, fcntl record locks) fails with that
 //       error, as on a file system without locks; each refusal appends a line to the file
 //       XEL_LOCKS_REFUSED_LOG names.
+//   XEL_CHANGE_TIME_FROZEN=1  every file's change time reads as 0, as on a file system whose
+//       change time moves in coarse steps two changes within one step look alike: only the size
+//       and the last-written time can then tell that a file changed.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -31,6 +35,12 @@ long long numberFrom(const char* name) {
 
 long long standardOutputRoom = numberFrom("XEL_STANDARD_OUTPUT_ROOM");
 const long long lockError = numberFrom("XEL_LOCKS_REFUSED");
+const bool changeTimeFrozen = numberFrom("XEL_CHANGE_TIME_FROZEN") == 1;
+
+int withChangeTimeFrozen(int result, struct stat* status) {
+    if (result == 0 && changeTimeFrozen) status->st_ctim = timespec{};
+    return result;
+}
 
 int refuseLock(const char* call) {
     if (const char* log = getenv("XEL_LOCKS_REFUSED_LOG")) {
@@ -88,6 +98,16 @@ int fcntl(int fd, int command, ...) {
         if (lock->l_type != F_UNLCK) return refuseLock("fcntl");
     }
     return realFcntl(fd, command, argument);
+}
+
+int fstat(int fd, struct stat* status) {
+    static const auto realFstat = next<int (*)(int, struct stat*)>("fstat");
+    return withChangeTimeFrozen(realFstat(fd, status), status);
+}
+
+int fstatat(int directory, const char* name, struct stat* status, int flags) {
+    static const auto realFstatat = next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    return withChangeTimeFrozen(realFstatat(directory, name, status, flags), status);
 }
 
 }  // extern "C"
