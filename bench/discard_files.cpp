@@ -49,4 +49,14 @@ std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool)
     return static_cast<std::uint16_t>(length);
 }
 
+bool writeRuns(const OutputRun* runs, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        discardFiles.outputBytes += runs[i].count;
+        if (discardFiles.keptOutput != nullptr)
+            discardFiles.keptOutput->insert(discardFiles.keptOutput->end(), runs[i].bytes,
+                                            runs[i].bytes + runs[i].count);
+    }
+    return true;
+}
+
 }  // namespace xel

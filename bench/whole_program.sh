@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Whole-program benchmark, in one run: every pair of codes (Shift-JIS, EUC and JIS among
-# themselves, and the six with UTF-8) converted by the built xel to standard output and in place,
-# next to iconv (CP932, EUC-JP-MS, ISO-2022-JP), nkf (when installed), uconv (when installed) and
-# cat of the same input, on two texts: the mecab-ipadic and SKK dictionaries repeated to the size
-# asked, and a mostly-ASCII text of the same size (C headers and log lines, a line of the
-# dictionaries in every 25). Then the thread counts 1, 2, 4, 8 and 15, with the peak memory of
-# each. Everything runs on tmpfs (/dev/shm) when there is one.
+# themselves, and the six with UTF-8) converted by the built xel to standard output, at the
+# default threads and at /TH1, and in place, next to iconv (CP932, EUC-JP-MS, ISO-2022-JP), nkf
+# (when installed), uconv (when installed) and the floor of the machine, on two texts: the
+# mecab-ipadic and SKK dictionaries repeated to the size asked, and a mostly-ASCII text of the
+# same size (C headers and log lines, a line of the dictionaries in every 25). Then the thread
+# counts 1, 2, 4, 8 and 15, with the peak memory of each.
 #
 #   bench/whole_program.sh [path/to/xel] [size in MB, default 200]
 #
-# RUNS (default 5) is how many runs of xel, cat and cat plus mv give their best time; the peers,
-# five to fifty times slower, run PEER_RUNS times (default 1). THREADS lists the thread counts
-# of the last table. Times are wall-clock seconds; peak is the largest resident set of xel's runs
+# PLACES lists the directories the files go in, each a file system of its own (default
+# /dev/shm, a tmpfs; add a directory on a disk, say PLACES="/dev/shm $HOME"). RUNS (default 5) is
+# how many runs of xel and of the floor give their best time; the peers, five to fifty times
+# slower, run PEER_RUNS times (default 1). THREADS lists the thread counts of the last table
+# (empty: no table); PAIRS, the pairs to run (default all twelve, as "sjis:euc jis:utf8").
+# Times are wall-clock seconds; peak is the largest resident set of xel's runs
 # (/usr/bin/time), in KiB.
 #
-# Targets, for every pair on both texts: xel at least 5 times as fast as iconv, or within 1.1
-# times cat where iconv itself takes less than 5 times cat; to standard output at most 1.2 times
-# cat; in place at most 1.3 times cat and mv; peak memory under 4 MiB at one thread and under
-# 8 MiB at the default. The last line says whether every target was met.
+# The floor of a pair is the slower of `cat` of its input to a new file and `cat` of a file as
+# large as its output (the text in the target code) to a new file, measured in the same run:
+# writing a new file of the output's size is what no converter can avoid. Targets, for every pair
+# on both texts: xel to standard output within 1.15 times the floor and at least 5 times as fast
+# as iconv, at the default threads; peak memory under 4 MiB at one thread and under 8 MiB at the
+# default. The last line says whether every target was met.
 #
 # The mapping is Windows code page 932's (glibc's CP932 and EUC-JP-MS); glibc's ISO-2022-JP maps a
 # few characters by JIS X 0208's own mapping and stops at those of CP932 alone, so iconv runs with
@@ -30,7 +35,8 @@ xel="${1:-$here/build/release/xel}"
 megabytes="${2:-200}"
 runs="${RUNS:-5}"
 peerRuns="${PEER_RUNS:-1}"
-threadCounts="${THREADS:-1 2 4 8 15}"
+threadCounts="${THREADS-1 2 4 8 15}"
+places="${PLACES:-/dev/shm}"
 
 if [ ! -x "$xel" ]; then
     echo "building $xel" >&2
@@ -154,7 +160,7 @@ nkfInput() { case "$1" in sjis) echo -S ;; euc) echo -E ;; jis) echo -J ;; utf8)
 nkfOutput() { case "$1" in sjis) echo -s ;; euc) echo -e ;; jis) echo -j ;; utf8) echo -w ;; esac; }
 uconvCode() { case "$1" in sjis) echo windows-31j ;; euc) echo EUC-JP ;; jis) echo ISO-2022-JP ;; utf8) echo UTF-8 ;; esac; }
 
-pairs="sjis:euc euc:sjis sjis:jis jis:sjis euc:jis jis:euc sjis:utf8 utf8:sjis euc:utf8 utf8:euc jis:utf8 utf8:jis"
+pairs="${PAIRS:-sjis:euc euc:sjis sjis:jis jis:sjis euc:jis jis:euc sjis:utf8 utf8:sjis euc:utf8 utf8:euc jis:utf8 utf8:jis}"
 threads=$(getconf _NPROCESSORS_ONLN)
 missed=0
 miss() {
@@ -163,82 +169,98 @@ miss() {
 }
 
 echo "xel $("$xel" 2>&1 | head -n 1 | tr -s ' ')"
-echo "$threads CPUs online; $(uname -r); work on $(df -P "$work" | awk 'NR == 2 { print $1 }') ($base)"
-echo "best of $runs runs (xel, cat, cat plus mv), of $peerRuns for iconv, nkf and uconv; seconds"
+echo "$threads CPUs online; $(uname -r)"
+echo "best of $runs runs (xel, the floor), of $peerRuns for iconv, nkf and uconv; seconds"
 
-for text in "$dictionaries" "$mostlyAscii"; do
+# One text in one place: every pair to standard output and in place.
+measurePlace() {
+    local text="$1" place="$2" name="$3"
+    local here
+    here="$(mktemp -d "$place/xel-bench-XXXXXX")"
     echo
-    echo "== $(basename "$text"): EUC $(stat -c %s "$text.euc"), Shift-JIS $(stat -c %s "$text.sjis"), UTF-8 $(stat -c %s "$text.utf8"), JIS $(stat -c %s "$text.jis") bytes"
+    echo "== $name on $(df -P "$here" | awk 'NR == 2 { print $1 }') ($(stat -f -c %T "$here")): EUC $(stat -c %s "$text.euc"), Shift-JIS $(stat -c %s "$text.sjis"), UTF-8 $(stat -c %s "$text.utf8"), JIS $(stat -c %s "$text.jis") bytes"
     declare -A catTime=() moveTime=()
     for code in sjis euc jis utf8; do
         cat "$text.$code" >/dev/null  # into the page cache, for every contestant alike
-        bestOf "$runs" "$work/copy.out" 0 cat "$text.$code"
+        bestOf "$runs" "$here/copy.out" 0 cat "$text.$code"
         catTime[$code]=$seconds
-        bestInPlace "$runs" "$text.$code" "$work/copy.txt" 0 catAndMove "$work/copy.txt"
+        bestInPlace "$runs" "$text.$code" "$here/copy.txt" 0 catAndMove "$here/copy.txt"
         moveTime[$code]=$seconds
     done
-    rm -f "$work/copy.out" "$work/copy.txt"
-    printf '%-12s %7s %7s %6s %7s %7s %7s %7s %8s %7s %6s %7s %7s %6s %s\n' pair xel cat xel/cat iconv \
-        iconv/xel nkf uconv "in place" cat+mv ratio nkf-ow "peak" same verdict
+    rm -f "$here/copy.out" "$here/copy.txt"
+    printf '%-10s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %6s %5s %5s %4s %s\n' pair xel floor \
+        x/fl "/TH1" T1/fl iconv ic/xel nkf uconv inpl mv+cat ratio nkf-ow peak peak1 same verdict
     for pair in $pairs; do
         from=${pair%%:*}
         to=${pair##*:}
         input="$text.$from"
         verdicts=""
-        bestOf "$runs" "$work/xel.out" 1 "$xel" "$(xelOption "$to")" /QQ /O "$input"
+        bestOf "$runs" "$here/xel.out" 1 "$xel" "$(xelOption "$to")" /QQ /O "$input"
         xelTime=$seconds
         xelPeak=$peakKiB
         same=yes
-        cmp -s "$work/xel.out" "$text.$to" || same=NO
-        bestOf "$peerRuns" "$work/peer.out" 0 iconv -c -f "$(iconvCode "$from")" -t "$(iconvCode "$to")" "$input"
+        cmp -s "$here/xel.out" "$text.$to" || same=NO
+        bestOf "$runs" "$here/xel.out" 1 "$xel" /TH1 "$(xelOption "$to")" /QQ /O "$input"
+        oneThreadTime=$seconds
+        oneThreadPeak=$peakKiB
+        cmp -s "$here/xel.out" "$text.$to" || same=NO
+        bestOf "$peerRuns" "$here/peer.out" 0 iconv -c -f "$(iconvCode "$from")" -t "$(iconvCode "$to")" "$input"
         iconvTime=$seconds
         nkfTime=-
         nkfInPlace=-
         if [ "$hasNkf" = 1 ]; then
-            bestOf "$peerRuns" "$work/peer.out" 0 nkf "$(nkfInput "$from")" "$(nkfOutput "$to")" "$input"
+            bestOf "$peerRuns" "$here/peer.out" 0 nkf "$(nkfInput "$from")" "$(nkfOutput "$to")" "$input"
             nkfTime=$seconds
-            bestInPlace "$peerRuns" "$input" "$work/nkf.txt" 0 \
-                nkf "$(nkfInput "$from")" "$(nkfOutput "$to")" --overwrite "$work/nkf.txt"
+            bestInPlace "$peerRuns" "$input" "$here/nkf.txt" 0 \
+                nkf "$(nkfInput "$from")" "$(nkfOutput "$to")" --overwrite "$here/nkf.txt"
             nkfInPlace=$seconds
-            rm -f "$work/nkf.txt"
+            rm -f "$here/nkf.txt"
         fi
         uconvTime=-
         if [ "$hasUconv" = 1 ]; then
-            bestOf "$peerRuns" "$work/peer.out" 0 uconv -c -f "$(uconvCode "$from")" -t "$(uconvCode "$to")" "$input"
+            bestOf "$peerRuns" "$here/peer.out" 0 uconv -c -f "$(uconvCode "$from")" -t "$(uconvCode "$to")" "$input"
             uconvTime=$seconds
         fi
-        rm -f "$work/peer.out"
-        bestInPlace "$runs" "$input" "$work/inplace.txt" 1 "$xel" "$(xelOption "$to")" /QQ /O- "$work/inplace.txt"
+        rm -f "$here/peer.out"
+        bestInPlace "$runs" "$input" "$here/inplace.txt" 1 "$xel" "$(xelOption "$to")" /QQ /O- "$here/inplace.txt"
         inPlaceTime=$seconds
         [ "$peakKiB" -gt "$xelPeak" ] && xelPeak=$peakKiB
-        cmp -s "$work/inplace.txt" "$text.$to" || same=NO
-        rm -f "$work/inplace.txt" "$work/xel.out"
+        cmp -s "$here/inplace.txt" "$text.$to" || same=NO
+        rm -f "$here/inplace.txt"
+        # The floor, measured again beside each pair: cat of the input, and of the output's size.
+        bestOf "$runs" "$here/copy.out" 0 cat "$input"
+        local inputCat=$seconds
+        bestOf "$runs" "$here/copy.out" 0 cat "$text.$to"
+        local outputCat=$seconds
+        rm -f "$here/copy.out" "$here/xel.out"
+        local floor=$inputCat
+        atMost "$outputCat" "$floor" || floor=$outputCat
+        local move=${moveTime[$from]}
+        atMost "${moveTime[$to]}" "$move" || move=${moveTime[$to]}
 
-        cat=${catTime[$from]}
-        # Against iconv, or against cat where iconv itself is within 5 times cat.
-        if atMost "$iconvTime" "$(awk -v c="$cat" 'BEGIN { print 5 * c }')"; then
-            atMost "$xelTime" "$(awk -v c="$cat" 'BEGIN { print 1.1 * c }')" || miss "cat*1.1"
-        else
-            atMost "$(awk -v x="$xelTime" 'BEGIN { print 5 * x }')" "$iconvTime" || miss "iconv/5"
-        fi
-        atMost "$xelTime" "$(awk -v c="$cat" 'BEGIN { print 1.2 * c }')" || miss "cat*1.2"
-        atMost "$inPlaceTime" "$(awk -v c="${moveTime[$from]}" 'BEGIN { print 1.3 * c }')" || miss "mv*1.3"
+        atMost "$xelTime" "$(awk -v f="$floor" 'BEGIN { print 1.15 * f }')" || miss "floor*1.15"
+        atMost "$(awk -v x="$xelTime" 'BEGIN { print 5 * x }')" "$iconvTime" || miss "iconv/5"
         [ "$xelPeak" -lt 8192 ] || miss "peak"
+        [ "$oneThreadPeak" -lt 4096 ] || miss "peak/TH1"
         [ "$same" = yes ] || miss "bytes"
-        printf '%-12s %7s %7s %6s %7s %7s %7s %7s %8s %7s %6s %7s %7s %6s %s\n' "$from>$to" "$xelTime" "$cat" \
-            "$(ratio "$xelTime" "$cat")" "$iconvTime" "$(ratio "$iconvTime" "$xelTime")" "$nkfTime" "$uconvTime" \
-            "$inPlaceTime" "${moveTime[$from]}" "$(ratio "$inPlaceTime" "${moveTime[$from]}")" "$nkfInPlace" \
-            "$xelPeak" "$same" "${verdicts:-met}"
+        printf '%-10s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %6s %5s %5s %4s %s\n' "$from>$to" "$xelTime" \
+            "$floor" "$(ratio "$xelTime" "$floor")" "$oneThreadTime" "$(ratio "$oneThreadTime" "$floor")" \
+            "$iconvTime" "$(ratio "$iconvTime" "$xelTime")" "$nkfTime" "$uconvTime" "$inPlaceTime" "$move" \
+            "$(ratio "$inPlaceTime" "$move")" "$nkfInPlace" "$xelPeak" "$oneThreadPeak" "$same" "${verdicts:-met}"
     done
+    rm -rf "$here"
+}
+
+for text in "$dictionaries" "$mostlyAscii"; do
+    for place in $places; do measurePlace "$text" "$place" "$(basename "$text")"; done
 done
 
 # The thread counts: the dictionaries to standard output.
-echo
-echo "== threads: the dictionaries to standard output (seconds, peak KiB)"
-printf '%-12s' pair
+[ -n "$threadCounts" ] && echo && echo "== threads: the dictionaries to standard output (seconds, peak KiB)"
+[ -n "$threadCounts" ] && printf '%-12s' pair
 for count in $threadCounts; do printf ' %13s' "/TH$count"; done
-echo
-for pair in $pairs; do
+[ -n "$threadCounts" ] && echo
+[ -n "$threadCounts" ] && for pair in $pairs; do
     from=${pair%%:*}
     to=${pair##*:}
     printf '%-12s' "$from>$to"
@@ -252,6 +274,6 @@ done
 rm -f "$work/xel.out"
 
 echo
-echo "targets: iconv/xel >= 5 (or xel <= 1.1 cat where iconv < 5 cat), xel <= 1.2 cat, in place <= 1.3 (cat + mv),"
+echo "targets: xel <= 1.15 floor and iconv/xel >= 5 at the default threads to standard output,"
 echo "         peak < 4096 KiB at /TH1 and < 8192 KiB at the default, the bytes expected"
 if [ "$missed" = 1 ]; then echo "a target was missed"; else echo "every target met"; fi

@@ -4,6 +4,7 @@
 // the stand-ins that keep files in memory under the kernel's tests, benchmarks and fuzz targets.
 // Nothing in convert/ or detect/ reaches the file layer any other way.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The blocks that every converted byte passes through, and the per-file plan that lays the
@@ -41,5 +42,17 @@ void openOutput();
 std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite);
 // What the latest write of writeBlock really transferred.
 extern std::uint16_t bytesWritten;
+
+// A stretch of output bytes held in a buffer of the caller's.
+struct OutputRun {
+    const std::uint8_t* bytes;
+    std::size_t count;
+};
+// Writes the runs in order, their whole length in as few writes as the output allows, with
+// writeBlock's rules for what is not a final write: exactly the bytes and the outcome of handing
+// the same bytes to writeBlock a block at a time. True when all of it went out; false when the
+// reader of the output has gone (the output stops, the run goes on). A short write to anything
+// else ends the run with "Disk full." and never returns.
+bool writeRuns(const OutputRun* runs, std::size_t count);
 
 }  // namespace xel

@@ -3,6 +3,7 @@
 // the removal of one trailing ^Z.
 #include "files/output_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "detect/byte_classes.h"
@@ -13,6 +14,7 @@
 #include "files/input_output.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
+#include "platform/handle_io.h"
 #include "report/run_end.h"
 
 namespace xel {
@@ -200,6 +202,47 @@ std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool 
         source, length,
         [finalWrite](const std::uint8_t* piece, std::uint32_t count) { return writePiece(piece, count, finalWrite); });
     return static_cast<std::uint16_t>(handed);
+}
+
+bool writeRuns(const OutputRun* runs, std::size_t count) {
+    if (currentFile.newlineConversion != newlineNone) {
+        // Newlines are converted through the newline buffer, a block at a time.
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t done = 0; done < runs[i].count; done += blockSize) {
+                const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(blockSize, runs[i].count - done));
+                const std::uint16_t handed = writeBlock(runs[i].bytes + done, length, false);
+                if (bytesWritten != handed) return false;
+            }
+        }
+        return true;
+    }
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += runs[i].count;
+    if (isWritingToSink()) {
+        countSinkWrite(static_cast<std::int64_t>(total));
+        return true;
+    }
+    if (total > 0 && currentFile.outputFile == standardOutput && wasMissingAtStart(standardOutput)) {
+        failWith(errorInvalidHandle);
+    }
+    constexpr std::size_t runsPerCall = 64;
+    for (std::size_t first = 0; first < count; first += runsPerCall) {
+        ByteRun gathered[runsPerCall];
+        const std::size_t taken = std::min(runsPerCall, count - first);
+        std::uint64_t length = 0;
+        for (std::size_t i = 0; i < taken; ++i) {
+            gathered[i] = {runs[first + i].bytes, runs[first + i].count};
+            length += runs[first + i].count;
+        }
+        std::uint64_t transferred = 0;
+        bool readerGone = false;
+        const DosError error = writeHandleGathered(currentFile.outputFile, gathered, taken, transferred, readerGone);
+        if (error != noError) failWith(error);
+        if (transferred == length) continue;
+        if (readerGone) return false;
+        failWith(errorDiskFull);
+    }
+    return true;
 }
 
 std::int64_t finalOutputLength() {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "platform/host_calls.h"
@@ -147,6 +148,60 @@ DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std
         }
         return dosErrorFromErrno(errno);
     }
+}
+
+DosError writeHandleGathered(Handle handle, const ByteRun* runs, std::size_t count, std::uint64_t& transferred,
+                             bool& readerGone) {
+    constexpr std::size_t vectorsPerCall = 64;
+    transferred = 0;
+    readerGone = false;
+    std::size_t index = 0;
+    std::size_t offset = 0;  // into runs[index], of what went out already
+    while (index < count) {
+        if (runs[index].count == offset) {
+            ++index;
+            offset = 0;
+            continue;
+        }
+        iovec vectors[vectorsPerCall];
+        int filled = 0;
+        for (std::size_t i = index; i < count && filled < static_cast<int>(vectorsPerCall); ++i) {
+            const std::size_t skip = i == index ? offset : 0;
+            if (runs[i].count == skip) continue;
+            vectors[filled].iov_base =
+                const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(runs[i].bytes) + skip);
+            vectors[filled].iov_len = runs[i].count - skip;
+            ++filled;
+        }
+        const ssize_t written = writev(handle, vectors, filled);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (isWouldBlock(errno)) {
+                waitUntilReady(handle, POLLOUT);
+                continue;
+            }
+            if (isDiskFullErrno(errno)) return noError;
+            if (errno == EPIPE) {
+                readerGone = true;
+                return noError;
+            }
+            return dosErrorFromErrno(errno);
+        }
+        if (written == 0) return noError;
+        transferred += static_cast<std::uint64_t>(written);
+        auto moved = static_cast<std::size_t>(written);
+        while (moved > 0) {
+            const std::size_t left = runs[index].count - offset;
+            if (moved < left) {
+                offset += moved;
+                break;
+            }
+            moved -= left;
+            ++index;
+            offset = 0;
+        }
+    }
+    return noError;
 }
 
 DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64_t& position) {

@@ -1,6 +1,7 @@
 // Reads, writes, moves and cuts on an open handle, as the DOS services do: every call returns 0
 // or the DOS error code; reads and writes are retried on EINTR.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/error_codes.h"
@@ -14,6 +15,16 @@ namespace xel {
 DosError readHandle(Handle handle, void* buffer, std::uint32_t count, std::uint32_t& transferred);
 DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t& transferred,
                      bool& readerGone);
+
+// A stretch of bytes of a gathered write.
+struct ByteRun {
+    const void* bytes;
+    std::size_t count;
+};
+// Writes the runs in order with as few calls as the system takes, until all of them are out or a
+// write moves nothing; transferred is the total that moved. Short writes as writeHandle has them.
+DosError writeHandleGathered(Handle handle, const ByteRun* runs, std::size_t count, std::uint64_t& transferred,
+                             bool& readerGone);
 
 // Moves the file position: method 0 from the start, 1 from the current position, 2 from the end.
 // The first time this is asked of handle 0 while it is a pipe or socket, the rest of standard

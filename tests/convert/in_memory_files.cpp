@@ -102,4 +102,18 @@ std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool 
     return static_cast<std::uint16_t>(length);
 }
 
+// As writeBlock would take the same bytes a block at a time: each block is recorded as a write
+// of its own, so that a gathered write compares with the blocks it stands for.
+bool writeRuns(const OutputRun* runs, std::size_t count) {
+    ++files.gatheredWrites;
+    memory_files::Bytes joined;
+    for (std::size_t i = 0; i < count; ++i) joined.insert(joined.end(), runs[i].bytes, runs[i].bytes + runs[i].count);
+    for (std::size_t done = 0; done < joined.size(); done += blockSize) {
+        const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(blockSize, joined.size() - done));
+        const std::uint16_t handed = writeBlock(joined.data() + done, length, false);
+        if (bytesWritten != handed) return false;
+    }
+    return true;
+}
+
 }  // namespace xel

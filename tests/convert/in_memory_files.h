@@ -31,6 +31,7 @@ struct Record {
     bool writeWhileClosed = false;       // writeBlock was called before openOutput
     std::vector<std::uint32_t> writeLengths;
     std::vector<bool> finalWrites;
+    int gatheredWrites = 0;  // calls of writeRuns, each also recorded above as its blocks
 };
 
 extern Record files;

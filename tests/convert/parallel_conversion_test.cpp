@@ -32,6 +32,7 @@ struct Outcome {
     Bytes output;
     std::vector<std::uint32_t> writeLengths;
     std::vector<bool> finalWrites;
+    int gatheredWrites = 0;
     ConversionStop stop = ConversionStop::inputEnd;
     bool nul = false;
     bool stopped = false;
@@ -71,6 +72,7 @@ Outcome runOnce(const Input& input, Convert convert) {
     outcome.output = files.output;
     outcome.writeLengths = files.writeLengths;
     outcome.finalWrites = files.finalWrites;
+    outcome.gatheredWrites = files.gatheredWrites;
     return outcome;
 }
 
@@ -255,6 +257,37 @@ TEST_F(ParallelConversion, OutputThatStopsOrFillsUp) {
                 EXPECT_TRUE(bothRoadsAgree({&text, false, {kind, room}}, 2000)) << room;
             }
         }
+    }
+}
+
+// Output of more than twice the input (half-width kana into UTF-8, kana and kanji in turn into
+// 7-bit JIS), which outgrows the room a piece is given; and the output of the whole file goes out
+// in a few large writes straight from the pieces' buffers, one or two a chunk, where the
+// one-thread road writes each block.
+TEST_F(ParallelConversion, OutputBeyondTwiceTheInputAndLargeWrites) {
+    usePool(22);
+    Bytes kana;
+    Bytes mixed;
+    for (int line = 0; kana.size() < 3000000; ++line) {
+        for (int i = 0; i < 60; ++i) kana.push_back(static_cast<std::uint8_t>(0xA1 + (line + i) % 63));
+        kana.push_back('\n');
+        for (int i = 0; i < 20; ++i) mixed.insert(mixed.end(), {static_cast<std::uint8_t>(0xB1 + i % 40), 0x88, 0x9F});
+        mixed.push_back('\n');
+    }
+    const std::pair<Pair, const Bytes*> cases[] = {{{codeSjis, codeUtf8}, &kana}, {{codeSjis, codeJis}, &mixed}};
+    for (const auto& [pair, text] : cases) {
+        choose(pair, optionSets[1]);
+        EXPECT_TRUE(bothRoadsAgree({text}, 0)) << int{pair.from} << "->" << int{pair.to};
+        EXPECT_TRUE(bothRoadsAgree({text}, 5000)) << int{pair.from} << "->" << int{pair.to};
+        const Outcome parallel = runOnce({text}, [] {
+            return *convertInParallel(spanConverterFor(runSettings.inputCode, runSettings.outputCode), false,
+                                      conversionSettingsOfRun(), ParallelSettings{3, 0});
+        });
+        const std::size_t chunks = text->size() / static_cast<std::size_t>(blockPool.capacity) + 1;
+        EXPECT_GT(parallel.output.size(), 2 * text->size());
+        EXPECT_GT(parallel.gatheredWrites, 0);
+        EXPECT_LE(static_cast<std::size_t>(parallel.gatheredWrites), 3 * chunks);
+        EXPECT_GT(parallel.writeLengths.size(), 10 * chunks);  // the blocks they stand for
     }
 }
 

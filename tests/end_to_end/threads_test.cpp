@@ -139,5 +139,49 @@ TEST(Threads, NoThreadToStartLeavesTheOneThreadRoad) {
     EXPECT_TRUE(outcome.output == iconvOf(text, "SHIFT_JIS", "UTF-8"));
 }
 
+// Under a limit on the address space (ulimit -v) at which one thread converts a file, more
+// threads convert it too, to the same bytes: the parallel road takes its memory before it starts
+// and leaves the file to the one-thread road where it cannot have it. Swept from the lowest
+// limit at which one thread converts to 64 MiB above it: threads with stacks of the default size
+// (the stack limit, 8 MiB) ran out in bands of limits 30 to 50 MiB.
+TEST(Threads, WhereOneThreadFitsTheAddressSpaceSoDoSeveral) {
+    if (builtWithSanitizer) GTEST_SKIP() << "a sanitizer's runtime needs its own address space";
+    ScratchDirectory directory;
+    writeBytes(directory / "big.txt", largeSjis(5 << 20));
+    const auto convertUnder = [&](std::optional<rlim_t> limit, const char* threads) {
+        Invocation how;
+        how.directory = directory.path();
+        how.arguments = {"/QQ", "/O", "/E", threads, "big.txt"};
+        how.output = Output::file;
+        how.addressSpaceLimit = limit;
+        return runXel(how);
+    };
+    const Outcome unlimited = convertUnder(std::nullopt, "/TH1");
+    ASSERT_EQ(unlimited.exitCode, 0) << unlimited.console;
+    const auto converts = [&](const Outcome& outcome) {
+        return outcome.exitCode == 0 && outcome.output == unlimited.output;
+    };
+    constexpr rlim_t mebibyte = 1 << 20;
+    rlim_t lowest = 2 * mebibyte;
+    while (!converts(convertUnder(lowest, "/TH1"))) {
+        lowest += mebibyte / 4;
+        if (lowest > 256 * mebibyte) GTEST_SKIP() << "one thread converts under no limit up to 256 MiB";
+    }
+    int limitsTried = 0;
+    for (rlim_t limit = lowest; limit < lowest + 64 * mebibyte;
+         limit += limit < lowest + 2 * mebibyte ? mebibyte / 8 : 2 * mebibyte) {
+        // Close to its lowest limit one thread itself fails at some limits and not at others (the
+        // pool is sized from the room left): only where it converts must the others.
+        if (limit != lowest && !converts(convertUnder(limit, "/TH1"))) continue;
+        ++limitsTried;
+        for (const char* threads : {"/TH2", "/TH3", "/TH4"}) {
+            const Outcome outcome = convertUnder(limit, threads);
+            EXPECT_TRUE(converts(outcome))
+                << threads << " under " << limit / 1024 << " KiB: exit " << outcome.exitCode << " " << outcome.console;
+        }
+    }
+    EXPECT_GT(limitsTried, 20);
+}
+
 }  // namespace
 }  // namespace xel::e2e

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,8 +42,8 @@ inline const std::string banner = "XEL - Morvel  Version 1.9\nCopyright (C) 2026
 inline const std::string runStart = banner + "\n";
 
 // Built with AddressSanitizer or ThreadSanitizer (the sanitizer presets build xel and the tests
-// alike): its runtime writes on its own and needs threads of its own, so it runs neither under
-// strace nor under a limit on the processes of a user.
+// alike): its runtime writes on its own and needs threads and address space of its own, so it
+// runs neither under strace nor under a limit on the processes of a user or on the address space.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool builtWithSanitizer = true;
 #elif defined(__has_feature)
@@ -77,6 +78,9 @@ struct Invocation {
     std::optional<uid_t> user;            // run as this user (and group of the same number)
     std::vector<gid_t> groups;            // the user's supplementary groups
     std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as ulimit -f sets it
+    // RLIMIT_AS in bytes, as ulimit -v sets it; the address space is then laid out without
+    // randomness (setarch -R), so that a run at one limit does the same every time.
+    std::optional<rlim_t> addressSpaceLimit;
     // Called whenever text arrives on the console pipe or the terminal, with the text so far.
     std::function<void(pid_t, const std::string&)> watchConsole;
     std::chrono::seconds timeout{120};
@@ -259,6 +263,11 @@ inline Outcome runXel(const Invocation& how) {
         if (how.fileSizeLimit) {
             const rlimit limit{*how.fileSizeLimit, *how.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (how.addressSpaceLimit) {
+            personality(ADDR_NO_RANDOMIZE);
+            const rlimit limit{*how.addressSpaceLimit, *how.addressSpaceLimit};
+            setrlimit(RLIMIT_AS, &limit);
         }
         if (how.user) {
             setgroups(how.groups.size(), how.groups.data());

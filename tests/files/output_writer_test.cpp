@@ -14,9 +14,11 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/run_settings.h"
+#include "convert/file_port.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
 #include "files/input_output.h"
@@ -363,6 +365,123 @@ TEST_F(OutputWriterTest, ShortWriteReturnsOnlyWhenTheReaderHasGone) {
     }
     close(ends[1]);
     close(full);
+    currentFile.outputFile = -1;
+}
+
+// Runs of different lengths whose joined bytes differ at every offset, as the parallel road hands
+// its pieces' buffers to writeRuns.
+struct GatheredText {
+    std::vector<Bytes> runs;
+    Bytes joined;
+    std::vector<OutputRun> list;
+
+    explicit GatheredText(std::initializer_list<std::size_t> lengths, bool withNewlines = false) {
+        for (const std::size_t length : lengths) {
+            Bytes run(length);
+            for (auto& byte : run) {
+                const std::size_t at = joined.size() + static_cast<std::size_t>(&byte - run.data());
+                byte = static_cast<std::uint8_t>('A' + at * 7 % 26);
+                if (withNewlines && at % 97 == 0) byte = '\n';
+                if (withNewlines && at % 89 == 0) byte = '\r';
+            }
+            joined.insert(joined.end(), run.begin(), run.end());
+            runs.push_back(std::move(run));
+        }
+        for (const Bytes& run : runs) list.push_back({run.data(), run.size()});
+    }
+};
+
+// A write cut short in the middle of a batch, by a full disk (the file-size limit) or a device,
+// ends the run as a short block write does and leaves exactly the bytes that fitted; newline
+// conversion runs over the runs as over blocks.
+TEST_F(OutputWriterTest, GatheredWritesKeepTheShortWriteRules) {
+    const GatheredText text({5000, 70000, 3, 40000});
+    {
+        openTemporaryOutput();
+        FileSizeLimit limit(50000);  // inside the second run
+        EXPECT_EQ(runEndCode([&] { writeRuns(text.list.data(), text.list.size()); }), 101);
+        const Bytes written = readFile(temporaryPath());
+        EXPECT_TRUE(written == Bytes(text.joined.begin(), text.joined.begin() + 50000));
+        closeOutput();
+        discardTemporaryFile();
+    }
+    {
+        const int full = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full, 0);
+        currentFile.outputFile = full;
+        EXPECT_EQ(runEndCode([&] { writeRuns(text.list.data(), text.list.size()); }), 101);
+        close(full);
+        currentFile.outputFile = -1;
+    }
+    {
+        const GatheredText lines({100, 30000, 50000, 1}, true);
+        setNewlines(1);
+        openTemporaryOutput();
+        EXPECT_TRUE(writeRuns(lines.list.data(), lines.list.size()));
+        const Bytes written = closeAndReadTemporary();
+        discardTemporaryFile();
+        setNewlines(1);
+        currentFile.crCarry = 0;
+        openTemporaryOutput();
+        writeBlock(lines.joined.data(), blockSize, false);
+        writeBlock(lines.joined.data() + blockSize, blockSize, false);
+        writeBlock(lines.joined.data() + 2 * blockSize, static_cast<std::uint32_t>(lines.joined.size() - 2 * blockSize),
+                   false);
+        EXPECT_TRUE(written == closeAndReadTemporary());
+        EXPECT_GT(written.size(), lines.joined.size());
+    }
+}
+
+// A reader that takes part of a batch and goes: what it read is the start of the text, the write
+// comes back short with EPIPE, and the output stops without ending the run.
+TEST_F(OutputWriterTest, GatheredWriteToAReaderThatGoesStopsTheOutput) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const GatheredText text({300000, 1, 500000, 200000});
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    Bytes read;
+    std::thread reader([&] {
+        std::uint8_t buffer[4096];
+        while (read.size() < 150000) {
+            const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            read.insert(read.end(), buffer, buffer + got);
+        }
+        close(ends[0]);
+    });
+    currentFile.outputFile = ends[1];
+    bool written = true;
+    EXPECT_EQ(runEndCode([&] { written = writeRuns(text.list.data(), text.list.size()); }), 0);
+    reader.join();
+    EXPECT_FALSE(written);
+    EXPECT_GE(read.size(), 150000u);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), text.joined.begin()));
+    close(ends[1]);
+    currentFile.outputFile = -1;
+}
+
+// A non-blocking pipe takes a batch a pipe's buffer at a time: each write goes on where the last
+// stopped, inside a run or at its end, and the reader gets the whole text in order.
+TEST_F(OutputWriterTest, GatheredWriteGoesOnAfterEveryPartialWrite) {
+    const GatheredText text({65535, 1, 65536, 100000, 7, 200003});
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+    Bytes read;
+    std::thread reader([&] {
+        std::uint8_t buffer[10007];
+        for (;;) {
+            const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            read.insert(read.end(), buffer, buffer + got);
+        }
+        close(ends[0]);
+    });
+    currentFile.outputFile = ends[1];
+    EXPECT_TRUE(writeRuns(text.list.data(), text.list.size()));
+    close(ends[1]);
+    reader.join();
+    EXPECT_TRUE(read == text.joined);
     currentFile.outputFile = -1;
 }
 
