@@ -1,17 +1,20 @@
 // detectKanjiCode fed one input in pieces, cut at random places and byte by byte.
 //
-// A cut resumes the scan exactly where it stopped, through pendingState, with one exception: a
-// cut right after 0x8E that is followed by a kana byte decides Shift-JIS at once. Everything
-// else that a cut changes comes from the end of a buffer: the flags decide there, and the
-// look-ahead after a kana pair stops there. So the result of a split is the result that
-// detection gives for the input up to the end of the piece that decides, as if the input ended
-// there; with no deciding piece it is the result for the whole input. The target checks exactly
-// that, the shape of the carry after every call, and that every call gives the result and leaves
-// the carry of the plain rules in tests/properties/reference_detection.h.
+// A cut resumes the scan exactly where it stopped, through pendingState and the readings of both
+// codes in the carry. Everything that a cut changes comes from the end of a buffer: the flags
+// decide there, and the look-ahead after a kana pair stops there. So the result of a split is
+// the result that detection gives for the input up to the end of the piece that decides, as if
+// the input ended there; with no deciding piece it is the result for the whole input. The target
+// checks exactly that, the shape of the carry after every call, that every call gives the result
+// and leaves the carry of the plain rules in tests/properties/reference_detection.h, that the end
+// of the text gives what those rules give, and that whatever the rules as they landed decided by
+// a decisive sequence keeps its verdict.
 //
 // The UTF-8 test is fed the same pieces and held to a plain model: it decides at the first piece
 // that completes a multi-byte character or holds a byte that cannot be UTF-8, and finds text
-// only when that piece holds no such byte.
+// only when that piece holds no such byte; two-byte text that reads as EUC too is text when that
+// piece shows UTF-8 words (a letter between ASCII letters or a letter and a digit, an accented lowercase letter after
+// one, two letters of one non-Latin alphabet in a row).
 //
 // Input: a settings byte (bit 0: output to standard output), two seed bytes for the cuts, text.
 #include <algorithm>
@@ -41,7 +44,6 @@ std::uint8_t predictSplit(const Bytes& text, const std::vector<std::size_t>& cut
     for (std::size_t p : cuts) {
         const std::uint8_t r = detectFresh(text.data(), p);
         if (r != 0) return r;
-        if (detectionCarry.pendingState == 1 && text[p - 1] == 0x8E && isKanaByte(text[p])) return 1;
     }
     return detectFresh(text.data(), text.size());
 }
@@ -51,6 +53,8 @@ std::uint8_t predictSplit(const Bytes& text, const std::vector<std::size_t>& cut
 std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
     clearDetectionCarry();
     reference::Carry plainCarry;
+    reference::landed::Carry landedCarry;
+    bool landedDone = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= cuts.size(); ++i) {
         const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
@@ -61,17 +65,32 @@ std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts
         const std::uint8_t plain =
             reference::detect(plainCarry, piece.data(), piece.size(), runSettings.outputToStdout);
         FUZZ_CHECK(r == plain, "piece %zu of %zu bytes gave %u, the plain rules %u", i, piece.size(), r, plain);
+        if (!landedDone) {
+            bool decisive = false;
+            const std::uint8_t landed = reference::landed::detect(landedCarry, piece.data(), piece.size(),
+                                                                  runSettings.outputToStdout, decisive);
+            FUZZ_CHECK(!decisive || r == landed, "a decisive verdict %u became %u", landed, r);
+            landedDone = landed != 0;
+        }
         if (r != 0) return r;
         const DetectionCarry carry = detectionCarry;
-        FUZZ_CHECK(carry.pendingState == plainCarry.pendingState && carry.ambiguityFlags == plainCarry.ambiguityFlags,
-                   "carry %u/%02X, the plain rules %u/%02X", carry.pendingState, carry.ambiguityFlags,
-                   plainCarry.pendingState, plainCarry.ambiguityFlags);
-        FUZZ_CHECK(carry.pendingState <= 5, "pendingState %u", carry.pendingState);
-        FUZZ_CHECK((carry.ambiguityFlags & ~3u) == 0, "ambiguityFlags %02X", carry.ambiguityFlags);
+        FUZZ_CHECK(carry.pendingState == plainCarry.pendingState && carry.ambiguityFlags == plainCarry.ambiguityFlags &&
+                       carry.sjisLead == plainCarry.sjisLead && carry.eucBytesNeeded == plainCarry.eucBytesNeeded &&
+                       carry.eucLead == plainCarry.eucLead && carry.readings == plainCarry.readings &&
+                       carry.shiftRun == plainCarry.shiftRun,
+                   "carry %u/%02X/%02X, the plain rules %u/%02X/%02X", carry.pendingState, carry.ambiguityFlags,
+                   carry.readings, plainCarry.pendingState, plainCarry.ambiguityFlags, plainCarry.readings);
+        FUZZ_CHECK(carry.pendingState <= 7, "pendingState %u", carry.pendingState);
+        FUZZ_CHECK((carry.ambiguityFlags & ~0x3Fu) == 0, "ambiguityFlags %02X", carry.ambiguityFlags);
         FUZZ_CHECK((carry.ambiguityFlags & flagsBefore) == flagsBefore, "a flag was cleared");
-        FUZZ_CHECK(carry.pendingState != 0 || carry.ambiguityFlags == 0,
-                   "a buffer ended uncut with flags %02X and returned 0", carry.ambiguityFlags);
+        FUZZ_CHECK(carry.pendingState != 0 || (carry.ambiguityFlags & 7) == 0,
+                   "a buffer ended uncut with pair flags %02X and returned 0", carry.ambiguityFlags);
         start = end;
+    }
+    for (const bool textEnds : {false, true}) {
+        const std::uint8_t ended = endKanjiDetection(textEnds);
+        const std::uint8_t plain = reference::endOfText(plainCarry, textEnds, runSettings.outputToStdout);
+        FUZZ_CHECK(ended == plain, "the end of the text gave %u, the plain rules %u", ended, plain);
     }
     return 0;
 }
@@ -133,6 +152,31 @@ bool readsAsEucToo(const Bytes& text, std::size_t end) {
     return true;
 }
 
+bool isLetter(std::uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+bool isAlphanumeric(std::uint8_t b) { return isLetter(b) || (b >= '0' && b <= '9'); }
+int alphabet(std::uint8_t lead) {
+    return lead >= 0xD0 && lead <= 0xD3   ? 1
+           : lead >= 0xD4 && lead <= 0xD6 ? 2
+           : lead == 0xD7                 ? 3
+           : lead >= 0xD8 && lead <= 0xDB ? 4
+                                          : 0;
+}
+
+// UTF-8 words in text[start, end), the piece that decides.
+bool showsUtf8Words(const Bytes& text, std::size_t start, std::size_t end) {
+    for (std::size_t j = start + 1; j + 1 < end; ++j) {
+        const std::uint8_t lead = text[j];
+        if (lead < 0xC2 || lead > 0xDF) continue;
+        if (j + 2 < end && isAlphanumeric(text[j - 1]) && isAlphanumeric(text[j + 2]) &&
+            (isLetter(text[j - 1]) || isLetter(text[j + 2])))
+            return true;
+        if (lead == 0xC3 && text[j + 1] != 0xB7 && isLetter(text[j - 1])) return true;
+        if (j >= start + 2 && alphabet(lead) != 0 && alphabet(text[j - 2]) == alphabet(lead)) return true;
+        ++j;
+    }
+    return false;
+}
+
 void checkUtf8Split(const Bytes& text, const std::vector<std::size_t>& cuts) {
     const Utf8Events events = plainUtf8Events(text);
     const std::size_t decisive = std::min(events.firstCompleted, events.firstInvalid);
@@ -143,7 +187,8 @@ void checkUtf8Split(const Bytes& text, const std::vector<std::size_t>& cuts) {
     for (std::size_t i = 0; i <= cuts.size() && got == utf8Undecided; ++i) {
         const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
         if (expected == utf8Undecided && decisive < end) {
-            expected = events.firstInvalid < end ? notUtf8 : readsAsEucToo(text, end) ? utf8OrEuc : utf8Text;
+            const bool eucToo = readsAsEucToo(text, end) && !showsUtf8Words(text, start, end);
+            expected = events.firstInvalid < end ? notUtf8 : eucToo ? utf8OrEuc : utf8Text;
         }
         const Bytes piece(text.begin() + static_cast<std::ptrdiff_t>(start),
                           text.begin() + static_cast<std::ptrdiff_t>(end));

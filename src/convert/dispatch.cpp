@@ -5,6 +5,7 @@
 
 #include "convert/converters.h"
 #include "convert/file_port.h"
+#include "detect/kanji_detection.h"
 #include "driver/run_settings.h"
 
 namespace xel {
@@ -15,7 +16,8 @@ bool atStartOfText = true;
 ConversionSettings conversionSettingsOfRun() {
     ConversionSettings settings;
     settings.replace = runSettings.replaceUnconvertible != 0;
-    settings.sevenBit = runSettings.sevenBit != 0;
+    // JIS whose kana were found between SO and SI is read as /7 reads it.
+    settings.sevenBit = runSettings.sevenBit != 0 || (isJisBy7BitKana() && runSettings.outputCode != codeJis);
     settings.kanjiIn = runSettings.jisKanjiIn;
     settings.kanjiOut = runSettings.jisKanjiOut;
     return settings;

@@ -17,15 +17,40 @@ struct DetectionCarry {
     std::uint8_t utf8NextHigh = 0xBF;
     // What the UTF-8 test has seen of the multi-byte characters so far (utf8_text.cpp).
     std::uint8_t utf8Shapes = 0;
+    // The text read as Shift-JIS and as EUC, for the cases that no decisive sequence settles
+    // (kanji_detection.cpp): a lead waiting for its second byte in each reading, and what the
+    // readings have met (a byte or a pair that their code does not hold, kana).
+    std::uint8_t sjisLead = 0;
+    std::uint8_t eucBytesNeeded = 0;
+    std::uint8_t eucLead = 0;
+    std::uint8_t readings = 0;
+    // SO ... SI around 7-bit kana, for text without escapes: where a run of them stands.
+    std::uint8_t shiftRun = 0;
 };
 
 extern DetectionCarry detectionCarry;
 
 void clearDetectionCarry();
 // How many bytes at the end of the last buffer begin the sequence that pendingState waits on:
-// 2 after ESC "$", 1 after a lead byte or ESC, 0 when nothing is pending.
+// 2 after ESC "$" or ESC "(", 1 after a lead byte or ESC, 0 when nothing is pending.
 std::uint32_t pendingSequenceLength();
 // 0 undetermined, 1 Shift-JIS, 2 EUC, 3 JIS, 6 cannot identify.
 KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
+// The end of what detection reads, with nothing decided: what the flags and the readings decide
+// of the text as it stands (textEnds: a lead as its last byte is a lone lead; otherwise a cut
+// sequence leaves the code open). The carry is left as it is.
+KanjiCode endKanjiDetection(bool textEnds);
+// JIS was decided by half-width kana between SO and SI alone: the file's JIS reader takes SO
+// and SI as it does under /7, or the kana would come out as ASCII.
+bool isJisBy7BitKana();
+
+// Whether Shift-JIS and EUC each read a whole short file as text: without a lone lead (also as
+// the last byte) or a byte that their code does not hold, nor a Shift-JIS pair beyond FC4B. A
+// pair of an empty row is text with a character that cannot be converted.
+struct WholeReadings {
+    bool sjis;
+    bool euc;
+};
+WholeReadings readWhole(const std::uint8_t* buffer, std::uint32_t count);
 
 }  // namespace xel

@@ -8,6 +8,7 @@
 
 #include "detect/test_bytes.h"
 #include "driver/run_settings.h"
+#include "properties/reference_detection.h"
 
 namespace {
 
@@ -50,10 +51,26 @@ struct DetectionCase {
     std::vector<int> results;
 };
 
+// The result the rules as they landed gave by a decisive sequence, 0 when they gave none.
+int landedDecisiveResult(const std::vector<Bytes>& buffers) {
+    reference::landed::Carry carry;
+    for (const Bytes& buffer : buffers) {
+        bool decisive = false;
+        const int result =
+            reference::landed::detect(carry, buffer.data(), buffer.size(), runSettings.outputToStdout != 0, decisive);
+        if (result != 0) return decisive ? result : 0;
+    }
+    return 0;
+}
+
 void expectResults(const std::vector<DetectionCase>& cases) {
     for (const DetectionCase& c : cases) {
         clearDetectionCarry();
         EXPECT_EQ(detectInOrder(c.buffers), c.results) << c.name;
+        // A decisive sequence keeps the verdict it had.
+        if (const int landed = landedDecisiveResult(c.buffers); landed != 0) {
+            EXPECT_EQ(c.results.back(), landed) << c.name;
+        }
     }
 }
 
@@ -91,8 +108,10 @@ TEST_F(KanjiDetection, ShiftJisLeads) {
 
 TEST_F(KanjiDetection, SingleShiftTwo) {
     expectResults({
-        {"8E A1 alone, through the flag", {{0x8E, 0xA1}}, {1}},
-        {"8E DF", {{0x8E, 0xDF}}, {1}},
+        {"8E A1 alone: one kanji as likely as one kana", {{0x8E, 0xA1}}, {6}},
+        {"two 8E pairs are EUC half-width katakana", {{0x8E, 0xBB, 0x8E, 0xAF, 0x20, 0x8E, 0xBA}}, {2}},
+        {"8E pairs and a lone kana byte: Shift-JIS", {{0x8E, 0xBB, 0x8E, 0xAF, 0x20, 0xBA, 0x20}}, {1}},
+        {"8E DF", {{0x8E, 0xDF}}, {6}},
         {"8E 40 at once", {{0x8E, 0x40}}, {1}},
         {"8E E0 at once", {{0x8E, 0xE0}}, {1}},
         {"8E 0A", {{0x8E, 0x0A}}, {0}},
@@ -123,7 +142,9 @@ TEST_F(KanjiDetection, KanaRangePairs) {
 TEST_F(KanjiDetection, HighLeads) {
     expectResults({
         {"E0 A1 alone", {{0xE0, 0xA1}}, {6}},
-        {"FC FC alone", {{0xFC, 0xFC}}, {6}},
+        {"FC FC: no Shift-JIS character", {{0xFC, 0xFC}}, {2}},
+        {"EUC of an empty row: Shift-JIS", {{0xE0, 0xA1, 0xF5, 0xA1}}, {1}},
+        {"Shift-JIS of an empty row: EUC", {{0xE0, 0xA1, 0xEB, 0xA1}}, {2}},
         {"E0 40", {{0xE0, 0x40}}, {1}},
         {"E0 7E", {{0xE0, 0x7E}}, {1}},
         {"E0 80", {{0xE0, 0x80}}, {1}},
@@ -161,7 +182,7 @@ TEST_F(KanjiDetection, KanaPairLookAhead) {
         {"Shift-JIS pair follows", {join({pair, sjisPair})}, {1}},
         {"lead with a 41 trail", {join({pair, {0x88, 0x41}})}, {1}},
         {"lead without a trail", {join({pair, {0x88, 0x0A}})}, {2}},
-        {"lead at the end of the buffer", {join({pair, {0x88}})}, {2}},
+        {"lead at the end of the buffer: 88 is no EUC byte", {join({pair, {0x88}})}, {1}},
         {"ESC $ B", {join({pair, {ESC, '$', 'B'}})}, {3}},
         {"ESC $ @", {join({pair, {ESC, '$', '@'}})}, {3}},
         {"ESC K", {join({pair, {ESC, 'K'}})}, {3}},
@@ -171,7 +192,7 @@ TEST_F(KanjiDetection, KanaPairLookAhead) {
         {"ESC ESC $ B", {join({pair, {ESC, ESC, '$', 'B'}})}, {3}},
         {"ESC at the end", {join({pair, {ESC}})}, {2}},
         {"ESC $ at the end", {join({pair, {ESC, '$'}})}, {2}},
-        {"8E takes the byte after it", {join({pair, {0x8E, 0x88, 0x41}})}, {2}},
+        {"8E takes the byte after it; the scan goes on", {join({pair, {0x8E, 0x88, 0x41}})}, {1}},
         {"8E then a Shift-JIS pair", {join({pair, {0x8E, 0x41}, sjisPair})}, {1}},
         {"kana run then E0", {join({pair, repeat({0xA1}, 20), {0xE0}})}, {2}},
         {"kana run then a Shift-JIS pair", {join({pair, {0xA1, 0xA1}, sjisPair})}, {1}},
@@ -179,7 +200,11 @@ TEST_F(KanjiDetection, KanaPairLookAhead) {
         {"FD", {join({pair, {0x41, 0xFD}, sjisPair})}, {2}},
         {"A0 passes", {join({pair, {0xA0}, sjisPair})}, {1}},
         {"80 passes", {join({pair, {0x80}, sjisPair})}, {1}},
-        {"nothing decisive", {join({pair, text("plain")})}, {2}},
+        {"nothing decisive: hiragana in the EUC reading", {join({pair, text("plain")})}, {2}},
+        {"nothing decisive: an EUC kanji or two half-width katakana", {join({{0xB6, 0xC0}, text("plain")})}, {6}},
+        {"a katakana run that starts as no word", {join({{0xB0, 0xA1}, text("plain")})}, {2}},
+        {"odd kana run: Shift-JIS", {join({{0xB4, 0xD7, 0xB0}, text(" plain")})}, {1}},
+        {"kana run with a small kana: no EUC row", {join({{0xC4, 0xD7, 0xAF, 0xBC}, text(" plain")})}, {1}},
     });
 }
 
@@ -188,13 +213,14 @@ TEST_F(KanjiDetection, LookAheadStopsAfter256Bytes) {
     const Bytes sjisPair = {0x88, 0x9F};
     expectResults({
         {"trail is the 256th byte", {join({pair, Bytes(254, 'a'), sjisPair})}, {1}},
-        {"trail would be the 257th byte", {join({pair, Bytes(255, 'a'), sjisPair})}, {2}},
+        {"trail would be the 257th byte: the scan finds it", {join({pair, Bytes(255, 'a'), sjisPair})}, {1}},
         {"second bytes of pairs count", {join({pair, repeat({0x8E, 'a'}, 127), sjisPair})}, {1}},
-        {"second bytes of pairs count, one more", {join({pair, repeat({0x8E, 'a'}, 127), {'a'}, sjisPair})}, {2}},
+        {"second bytes of pairs count, one more", {join({pair, repeat({0x8E, 'a'}, 127), {'a'}, sjisPair})}, {1}},
         {"B of ESC $ B is the 256th byte", {join({pair, Bytes(253, 'a'), {ESC, '$', 'B'}})}, {3}},
-        {"B of ESC $ B would be the 257th byte", {join({pair, Bytes(254, 'a'), {ESC, '$', 'B'}})}, {2}},
-        {"K of ESC K would be the 257th byte", {join({pair, Bytes(255, 'a'), {ESC, 'K'}})}, {2}},
-        {"far beyond", {join({pair, Bytes(4000, 'a'), sjisPair})}, {2}},
+        {"B of ESC $ B would be the 257th byte", {join({pair, Bytes(254, 'a'), {ESC, '$', 'B'}})}, {3}},
+        {"K of ESC K would be the 257th byte", {join({pair, Bytes(255, 'a'), {ESC, 'K'}})}, {3}},
+        {"far beyond", {join({pair, Bytes(4000, 'a'), sjisPair})}, {1}},
+        {"far beyond, nothing", {join({pair, Bytes(4000, 'a')})}, {2}},
     });
 }
 
@@ -211,14 +237,14 @@ TEST_F(KanjiDetection, SequencesCutByTheEndOfABuffer) {
         {"88 | 9F", {{0x88}, {0x9F}}, {0, 1}},
         {"88 | 0A", {{0x88}, {0x0A}}, {0, 0}},
         {"88 | byte examined", {{0x88}, {0xFD, 0xFD}}, {0, 2}},
-        {"8E | A1 decides at once", {{0x8E}, {0xA1}}, {0, 1}},
-        {"8E | A1, then an EUC pair that would have decided in one buffer", {{0x8E}, {0xA1, 0xA4, 0xA2}}, {0, 1}},
+        {"8E | A1 reads as 8E A1", {{0x8E}, {0xA1}}, {0, 6}},
+        {"8E | A1, then an EUC pair", {{0x8E}, {0xA1, 0xA4, 0xA2}}, {0, 2}},
         {"8E | 0A", {{0x8E}, {0x0A}}, {0, 0}},
         {"A4 | A2", {{0xA4}, {0xA2}}, {0, 2}},
         {"A4 | A2, look-ahead in the next buffer", {{0xA4}, {0xA2, 0x88, 0x9F}}, {0, 1}},
         {"A4 | E0", {{0xA4}, {0xE0}}, {0, 2}},
         {"A4 | 41", {{0xA4}, {0x41}}, {0, 0}},
-        {"look-ahead does not reach the next buffer", {{0xA4, 0xA2, 0x88}, {0x9F}}, {2}},
+        {"look-ahead ends with the buffer, which decides", {{0xA4, 0xA2, 0x88}, {0x9F}}, {1}},
         {"E0 | A1", {{0xE0}, {0xA1}}, {0, 6}},
         {"E0 | 40", {{0xE0}, {0x40}}, {0, 1}},
         {"E0 | FD", {{0xE0}, {0xFD}}, {0, 2}},
@@ -244,7 +270,8 @@ TEST_F(KanjiDetection, CarryAfterAnUndecidedBuffer) {
     const std::vector<CarryCase> cases = {
         {"ran to the end", text("abc"), 0, 0},
         {"after 88", {'a', 0x88}, 1, 0},
-        {"after 8E", {'a', 0x8E}, 1, 0},
+        {"after 8E", {'a', 0x8E}, 7, 0},
+        {"after ESC (", {'a', ESC, '('}, 6, 0},
         {"after A4", {'a', 0xA4}, 2, 0},
         {"after FD", {'a', 0xFD}, 2, 0},
         {"after ESC", {'a', ESC}, 3, 0},
@@ -262,7 +289,8 @@ TEST_F(KanjiDetection, CarryAfterAnUndecidedBuffer) {
 }
 
 // Inputs whose result does not depend on where the buffers end: no ambiguous pair or kana
-// look-ahead can meet a buffer end before the decisive sequence.
+// look-ahead can meet a buffer end before the decisive sequence. (EUC half-width katakana are
+// not among them: a first buffer that ends after one 8E pair cannot tell.)
 struct SplitCase {
     const char* name;
     Bytes input;
@@ -273,10 +301,9 @@ const std::vector<SplitCase> splitInvariantInputs = {
     {"ASCII", text("Nothing but ASCII, line after line.\r\n"), 0},
     {"JIS after ASCII", join({text("Date: "), jisSentence, text(" end")}), 3},
     {"Shift-JIS after ASCII", join({text("Memo: "), sjisSentence}), 1},
-    {"EUC after ASCII", join({text("Memo: "), eucSentence}), 2},
+    {"EUC after ASCII", join({text("Memo: "), {0xBB, 0xFA}, eucSentence}), 2},
     {"EUC kana pairs", join({{0xA4, 0xA2, 0xA4, 0xA4, 0xA4, 0xA6}, text(" and more text")}), 2},
     {"ambiguous pair only", join({text("abc"), {0xE0, 0xA1}, text("xyz")}), 6},
-    {"EUC half-width katakana only", join({text("abc"), {0x8E, 0xB6}, text("xyz")}), 1},
     {"Shift-JIS after a cut-looking ESC", join({text("a"), {ESC, '(', 'B'}, sjisSentence}), 1},
 };
 
@@ -312,7 +339,7 @@ TEST_F(KanjiDetection, LookAheadEndsWithTheBuffer) {
     // buffer, but not when the buffer ends right after the kana pair.
     const Bytes katakanaThenKanji = {0xB6, 0xC0, 0xB6, 0xC5, 0x8A, 0xBF, 0x8E, 0x9A};
     EXPECT_EQ(detectSplit(katakanaThenKanji, katakanaThenKanji.size(), katakanaThenKanji.size()), 1);
-    EXPECT_EQ(detectSplit(katakanaThenKanji, 2, katakanaThenKanji.size()), 2);
+    EXPECT_EQ(detectSplit(katakanaThenKanji, 2, katakanaThenKanji.size()), 6);
     EXPECT_EQ(detectSplit(katakanaThenKanji, 1, katakanaThenKanji.size()), 1);
 }
 

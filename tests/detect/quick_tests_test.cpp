@@ -24,6 +24,14 @@ std::vector<std::size_t> positions(std::size_t first, std::size_t howMany) {
     return result;
 }
 
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes endingWith(std::size_t size, const Bytes& tail) {
+    Bytes bytes(size - tail.size(), 'A');
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
 struct BinaryCase {
     const char* name;
     Bytes bytes;
@@ -62,11 +70,31 @@ TEST(DetectBinary, OneInSixteenOfTheFirst256Bytes) {
          }(),
          1},
         {"text controls never count",
-         Bytes{0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1A, 0x1B, 0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1A,
-               0x1B},
+         endingWith(300, Bytes{0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1A, 0x1B, 0x07, 0x08, 0x09, 0x0A, 0x0D, 0x0E,
+                               0x0F, 0x1A, 0x1B}),
          0},
         {"DEL and high bytes never count",
-         Bytes{0x7F, 0x80, 0x88, 0x9F, 0xA0, 0xA4, 0xA2, 0xE0, 0xFD, 0xFE, 0xFF, 0x7F}, 0},
+         endingWith(300, Bytes{0x7F, 0x80, 0x88, 0x9F, 0xA0, 0xA4, 0xA2, 0xE0, 0xFD, 0xFE, 0xFF, 0x7F}), 0},
+        // A whole short file: what no text shows.
+        {"short text controls but BEL", Bytes{0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x1B, 0x1A}, 0},
+        {"short, BEL", text("ring\a\n"), 1},
+        {"short, DEL",
+         text("\x7f"
+              "ELF"),
+         1},
+        {"short, a byte after ^Z", text("memo\x1a\n"), 1},
+        {"short, SO beside a Shift-JIS pair", Bytes{0x88, 0x9F, 0x0E, '5'}, 1},
+        {"short, SO and SI in 7-bit text", Bytes{'a', 0x0E, '1', 0x0F}, 0},
+        {"short, ^Z at the end", text("memo\n\x1a\x1a"), 0},
+        {"short, PNG signature", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A}, 1},
+        {"short, no code reads it", Bytes{0xCB, 0x4A, 0x94, 0x58, 0x36, 0x9E}, 1},
+        {"short Shift-JIS ending in a cut pair", Bytes{'a', 0x88, 0x9F, 0x88}, 1},
+        {"short Shift-JIS", Bytes{'a', 0x88, 0x9F, 0xB1}, 0},
+        {"short EUC", Bytes{'a', 0xA4, 0xA2, 0x8E, 0xB1}, 0},
+        {"short EUC that keeps a Shift-JIS pair after 8F", Bytes{0x8F, 0xF0, 0x40, '\n'}, 0},
+        {"short UTF-8", text("caf\xC3\xA9\n"), 0},
+        {"short text with a character of an empty row", Bytes{0x88, 0x9F, 0x85, 0x40, '\n'}, 0},
+        {"longer unreadable bytes are for the count", endingWith(257, Bytes{0xCB, 0x4A, 0x94, 0x58, 0x36, 0x9E}), 0},
     };
     for (const BinaryCase& c : cases) {
         EXPECT_EQ(detectBinary(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())), c.expected) << c.name;
@@ -78,16 +106,9 @@ TEST(DetectBinary, EveryBinaryControlCountsAlone) {
         const Bytes one = {static_cast<std::uint8_t>(b)};
         const bool textControl = b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x0E ||
                                  b == 0x0F || b == 0x1A || b == 0x1B;
-        EXPECT_EQ(detectBinary(one.data(), 1), textControl ? 0 : 1) << "byte " << b;
+        // BEL alone makes a short file binary too.
+        EXPECT_EQ(detectBinary(one.data(), 1), textControl && b != 0x07 ? 0 : 1) << "byte " << b;
     }
-}
-
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes endingWith(std::size_t size, const Bytes& tail) {
-    Bytes bytes(size - tail.size(), 'A');
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    return bytes;
 }
 
 struct NewlineCase {
