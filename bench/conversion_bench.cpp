@@ -39,6 +39,7 @@ struct Texts {
     Bytes eucKanji;  // the double-byte characters of the text alone: kanji-dense text
     Bytes sjisKanji;
     Bytes utf8;
+    Bytes utf16;  // little-endian, with its byte order mark
 };
 
 Texts texts;
@@ -235,6 +236,10 @@ void printSummary(const RatioReporter& reporter) {
         {"utf8ToEuc", "iconv UTF-8 to EUC-JP-MS"},
         {"jisToUtf8", "iconv ISO-2022-JP to UTF-8"},
         {"utf8ToJis", "iconv UTF-8 to ISO-2022-JP"},
+        {"utf16leToUtf8", "iconv UTF-16 to UTF-8"},
+        {"utf8ToUtf16le", "iconv UTF-8 to UTF-16LE"},
+        {"utf16leToSjis", "iconv UTF-16 to CP932"},
+        {"sjisToUtf16le", "iconv CP932 to UTF-16LE"},
     };
     std::printf("\nText: %s; %.1f MB as EUC, %.1f MB as JIS, %.1f MB as UTF-8.\n", texts.origin.c_str(),
                 static_cast<double>(texts.euc.size()) / 1e6, static_cast<double>(texts.jis.size()) / 1e6,
@@ -292,6 +297,9 @@ int main(int argc, char** argv) {
     allocateBlockPool();
     texts.jis = convertedWhole(texts.euc, eucToJis);
     texts.utf8 = throughIconv("EUC-JP", "UTF-8", texts.euc);
+    texts.utf16 = {0xFF, 0xFE};
+    const Bytes units = throughIconv("CP932", "UTF-16LE", texts.sjis);
+    texts.utf16.insert(texts.utf16.end(), units.begin(), units.end());
 
     const auto settle = [](benchmark::internal::Benchmark* benchmark) {
         benchmark->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5);
@@ -321,6 +329,10 @@ int main(int argc, char** argv) {
         {"utf8ToEuc", &texts.utf8, utf8ToEuc, false},
         {"jisToUtf8", &texts.jis, jisToUtf8, false},
         {"utf8ToJis", &texts.utf8, utf8ToJis, false},
+        {"utf16leToUtf8", &texts.utf16, utf16leToUtf8, false},
+        {"utf8ToUtf16le", &texts.utf8, utf8ToUtf16le, false},
+        {"utf16leToSjis", &texts.utf16, utf16leToSjis, false},
+        {"sjisToUtf16le", &texts.sjis, sjisToUtf16le, false},
     };
     for (const auto& entry : entries) {
         settle(benchmark::RegisterBenchmark(entry.name, runConverter, entry.input, entry.converter, entry.sevenBit));
@@ -337,6 +349,8 @@ int main(int argc, char** argv) {
         {&texts.sjis, "CP932", "UTF-8"},           {&texts.utf8, "UTF-8", "CP932"},
         {&texts.euc, "EUC-JP-MS", "UTF-8"},        {&texts.utf8, "UTF-8", "EUC-JP-MS"},
         {&texts.jis, "ISO-2022-JP", "UTF-8"},      {&texts.utf8, "UTF-8", "ISO-2022-JP"},
+        {&texts.utf16, "UTF-16", "UTF-8"},         {&texts.utf8, "UTF-8", "UTF-16LE"},
+        {&texts.utf16, "UTF-16", "CP932"},         {&texts.sjis, "CP932", "UTF-16LE"},
     };
     for (const auto& entry : iconvEntries) {
         const std::string name = std::string("iconv ") + entry.from + " to " + entry.to;

@@ -71,15 +71,19 @@ bool isThreadCount(std::string_view name) {
 // Applies a name from the option table; false for a name that is not in it.
 bool applyName(Model& m, std::string_view name) {
     if (isThreadCount(name)) return true;
-    static constexpr std::string_view otherNames[] = {"IS", "IE", "IJ", "IW", "IA", "M",  "U",  "MA", "N",
-                                                      "L",  "L-", "T",  "T-", "7",  "8",  "P",  "P-", "Z",
-                                                      "Z-", "R",  "R-", "D0", "D1", "D2", "D3", "C"};
+    static constexpr std::string_view otherNames[] = {"IS", "IE", "IJ", "IW", "IA", "M", "U",    "MA", "N",  "L",
+                                                      "L-", "T",  "T-", "7",  "8",  "P", "P-",   "Z",  "Z-", "R",
+                                                      "R-", "D0", "D1", "D2", "D3", "C", "IW16", "JF", "JF-"};
     if (name == "S")
         m.outputCode = codeSjis;
     else if (name == "E")
         m.outputCode = codeEuc;
-    else if (name == "W")
+    else if (name == "W" || name == "WB")
         m.outputCode = codeUtf8;
+    else if (name == "W16")
+        m.outputCode = codeUtf16Little;
+    else if (name == "W16B")
+        m.outputCode = codeUtf16Big;
     else if (name == "J")
         setJis(m, 'B', '$', 'J', '(');
     else if (name == "OJ")

@@ -1,9 +1,9 @@
-// The conversions to and from UTF-8 through the block cursors, on a file long enough to cross
+// The conversions to and from UTF-8 and UTF-16 through the block cursors, on a file long enough to cross
 // block and chunk boundaries, under pools of two, three, four and twenty blocks. With /R the
-// output must be what the plain rules of tests/properties/reference_utf8.h give; without it, the
-// conversion must stop exactly when those rules meet a sequence that cannot be converted, with
-// the output of the text before it and nothing of the sequence or after. The same in every
-// layout and as a piece of standard input; a device that takes part of the output gets its start.
+// output must be what the plain rules of tests/properties/reference_utf8.h (and reference_utf16.h) give; without it,
+// the conversion must stop exactly when those rules meet a sequence that cannot be converted, with the output of the
+// text before it and nothing of the sequence or after. The same in every layout and as a piece of standard input; a
+// device that takes part of the output gets its start.
 //
 // Input: a converter byte, a settings byte (7-bit, escape variant, /R), two layout bytes, then
 // the text, which is used itself or repeated to near one, two or three blocks.
@@ -14,6 +14,7 @@
 #include "convert/dispatch.h"
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
+#include "properties/reference_utf16.h"
 #include "properties/reference_utf8.h"
 
 using namespace xel;
@@ -21,10 +22,34 @@ using namespace xel::fuzz;
 
 namespace {
 
-constexpr Converter converters[] = {sjisToUtf8, eucToUtf8, jisToUtf8,         utf8ToSjis,
-                                    utf8ToEuc,  utf8ToJis, dispatchConversion};
+constexpr Converter converters[] = {
+    sjisToUtf8,         eucToUtf8,     jisToUtf8,     utf8ToSjis,       utf8ToEuc,        utf8ToJis,
+    dispatchConversion, sjisToUtf16le, eucToUtf16be,  jisToUtf16le,     utf8ToUtf16be,    utf16leToSjis,
+    utf16beToEuc,       utf16leToJis,  utf16beToUtf8, utf16leToUtf16be, utf16beToUtf16be,
+};
+
+// The rules of UTF-16, or nothing for a conversion of UTF-8 alone.
+std::optional<reference::Utf8Result> utf16Reference(Converter converter, const Bytes& input,
+                                                    const reference::JisSettings& jis) {
+    using reference::codePointsToLegacy;
+    using reference::throughUtf8ToUtf16;
+    using reference::utf16CodePoints;
+    const auto toJis = [&jis](const Bytes& utf8) { return reference::utf8ToJis(utf8, jis); };
+    if (converter == sjisToUtf16le) return throughUtf8ToUtf16(reference::sjisToUtf8(input), true);
+    if (converter == eucToUtf16be) return throughUtf8ToUtf16(reference::eucToUtf8(input), false);
+    if (converter == jisToUtf16le) return throughUtf8ToUtf16(reference::jisToUtf8(input, jis.sevenBit), true);
+    if (converter == utf8ToUtf16be) return reference::writeCodePoints(reference::utf8CodePoints(input), {true, false});
+    if (converter == utf16leToSjis) return codePointsToLegacy(utf16CodePoints(input, true), reference::utf8ToSjis);
+    if (converter == utf16beToEuc) return codePointsToLegacy(utf16CodePoints(input, false), reference::utf8ToEuc);
+    if (converter == utf16leToJis) return codePointsToLegacy(utf16CodePoints(input, true), toJis);
+    if (converter == utf16beToUtf8) return reference::writeCodePoints(utf16CodePoints(input, false), {false, false});
+    if (converter == utf16leToUtf16be) return reference::writeCodePoints(utf16CodePoints(input, true), {true, false});
+    if (converter == utf16beToUtf16be) return reference::writeCodePoints(utf16CodePoints(input, false), {true, false});
+    return std::nullopt;
+}
 
 reference::Utf8Result referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
+    if (const auto utf16 = utf16Reference(converter, input, jis)) return *utf16;
     if (converter == dispatchConversion) {
         const std::uint8_t in = runSettings.inputCode, out = runSettings.outputCode;
         if (out == codeUtf8)

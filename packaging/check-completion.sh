@@ -41,10 +41,10 @@ check "/H /HELP"                      xel /H
 check "/h /help"                      xel /h
 check "/help"                         xel /He
 check "/HELP"                         xel /HELP
-check "-I -I- -IA -IE -IJ -IS -IW"    xel -I
-check "-i -i- -ia -ie -ij -is -iw"    xel -i
+check "-I -I- -IA -IE -IJ -IS -IW -IW16"    xel -I
+check "-i -i- -ia -ie -ij -is -iw -iw16"    xel -i
 check "/R /R-"                        xel /R
-check "-w"                            xel -w
+check "-w -w16 -w16b -wb"            xel -w
 check "/Q /Q- /QQ"                    xel /Q
 check "/D0 /D1 /D2 /D3"               xel /D
 check "/bj"                           xel /b
@@ -70,7 +70,7 @@ check ""                              xel '/*'
 
 # "/" and "-" offer every option word once, "/?" left out.
 all=$(offers xel / | wc -l)
-verify '$all -eq 43' "xel /<TAB> offers $all words, expected 43"
+verify '$all -eq 49' "xel /<TAB> offers $all words, expected 49"
 dashes=$(offers xel - | sed 's/^-/\//' | tr '\n' ' ')
 slashes=$(offers xel / | tr '\n' ' ')
 verify '$dashes == "$slashes"' "- and / offer different words: [$dashes] [$slashes]"

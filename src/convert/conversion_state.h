@@ -33,6 +33,8 @@ struct ConversionSettings {
     bool sevenBit = false;
     std::uint16_t kanjiIn = 0;  // escape words of jis_output.h
     std::uint16_t kanjiOut = 0;
+    bool jisForms = false;  // the legacy codes decode to the JIS forms of the six characters
+    bool utf8Mark = false;  // /WB: UTF-8 output begins with a byte order mark
 };
 
 // The settings of the run (runSettings), for the converters over the blocks.
@@ -45,8 +47,12 @@ struct ConversionState {
     bool inputShifted = false;          // JIS read: SO read, SI not yet
     bool kanaMode = false;              // JIS read: ESC ( I read, bytes 21h-5Fh are kana
     JisMode textMode = JisMode::roman;  // JIS read into UTF-8
-    bool byteOrderMarkChecked = false;  // UTF-8 read: the start of the text has been looked at
-    std::uint8_t carriedCount = 0;      // the start of a character cut by the end of the last span
+    bool jisForms = false;
+    bool utf8Mark = false;
+    // Unicode read or written: the start of the text has been handled (a byte order mark
+    // stepped over or written)
+    bool byteOrderMarkChecked = false;
+    std::uint8_t carriedCount = 0;  // the start of a character cut by the end of the last span
     std::uint8_t carried[3] = {};
 };
 
@@ -57,6 +63,8 @@ constexpr ConversionState startConversion(const ConversionSettings& settings) {
     state.jis.kanjiIn = settings.kanjiIn;
     state.jis.kanjiOut = settings.kanjiOut;
     state.replace = settings.replace;
+    state.jisForms = settings.jisForms;
+    state.utf8Mark = settings.utf8Mark;
     return state;
 }
 

@@ -69,4 +69,52 @@ SpanResult utf8ToSjisSpan(InputSpan input, OutputSpan output, ConversionState& s
 SpanResult utf8ToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
 SpanResult utf8ToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
 
+// To and from UTF-16 (little-endian, "le", and big-endian, "be"), by the same tables as UTF-8.
+// UTF-16 output begins with a byte order mark; a mark at the start of UTF-16 input is left out.
+// utf16leToUtf16le and utf16beToUtf16be convert a text that has no mark; utf8ToMarkedUtf8 copies
+// UTF-8 behind a mark (/WB).
+ConversionStop sjisToUtf16le();
+ConversionStop sjisToUtf16be();
+ConversionStop utf16leToSjis();
+ConversionStop utf16beToSjis();
+ConversionStop eucToUtf16le();
+ConversionStop eucToUtf16be();
+ConversionStop utf16leToEuc();
+ConversionStop utf16beToEuc();
+ConversionStop jisToUtf16le();
+ConversionStop jisToUtf16be();
+ConversionStop utf16leToJis();
+ConversionStop utf16beToJis();
+ConversionStop utf8ToUtf16le();
+ConversionStop utf8ToUtf16be();
+ConversionStop utf16leToUtf8();
+ConversionStop utf16beToUtf8();
+ConversionStop utf16leToUtf16be();
+ConversionStop utf16beToUtf16le();
+ConversionStop utf16leToUtf16le();
+ConversionStop utf16beToUtf16be();
+ConversionStop utf8ToMarkedUtf8();
+
+SpanResult sjisToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult sjisToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16leToSjisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16beToSjisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult eucToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult eucToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16leToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16beToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult jisToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult jisToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16leToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16beToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf8ToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf8ToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16leToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16beToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16leToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16beToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16leToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf16beToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+SpanResult utf8ToMarkedUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last);
+
 }  // namespace xel

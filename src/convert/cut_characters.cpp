@@ -68,6 +68,17 @@ std::uint32_t cutUtf8Length(const std::uint8_t* piece, std::uint32_t count) {
     return 0;
 }
 
+// An odd last byte, after a high surrogate whose low one has not come (or alone).
+std::uint32_t cutUtf16Length(bool little, const std::uint8_t* piece, std::uint32_t count) {
+    std::uint32_t cut = count & 1;
+    const std::uint32_t whole = count - cut;
+    if (whole >= 2) {
+        const std::uint8_t high = little ? piece[whole - 1] : piece[whole - 2];
+        if (high >= 0xD8 && high <= 0xDB) cut += 2;
+    }
+    return cut;
+}
+
 }  // namespace
 
 std::uint32_t cutCharacterLength(std::uint8_t inputCode, const std::uint8_t* piece, std::uint32_t count) {
@@ -78,6 +89,9 @@ std::uint32_t cutCharacterLength(std::uint8_t inputCode, const std::uint8_t* pie
             return cutEucLength(piece, count);
         case codeUtf8:
             return cutUtf8Length(piece, count);
+        case codeUtf16Little:
+        case codeUtf16Big:
+            return cutUtf16Length(inputCode == codeUtf16Little, piece, count);
         default:
             return 0;
     }

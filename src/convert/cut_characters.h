@@ -7,7 +7,7 @@
 namespace xel {
 
 // The number of bytes at the end of the piece that begin a character the piece does not
-// complete, read in inputCode (Shift-JIS, EUC or UTF-8) from a character's start; 0 when the
+// complete, read in inputCode (Shift-JIS, EUC, UTF-8 or UTF-16) from a character's start; 0 when the
 // piece ends on a character's end, and for every other code.
 std::uint32_t cutCharacterLength(std::uint8_t inputCode, const std::uint8_t* piece, std::uint32_t count);
 

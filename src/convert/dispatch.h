@@ -7,4 +7,10 @@ namespace xel {
 
 ConversionStop dispatchConversion();
 
+// Whether the input of the conversion is already in the target code's form: UTF-16 in the same
+// byte order with its byte order mark, and under /WB UTF-8 with its mark. A text without the mark
+// is converted, the mark added. Looks at the start of the input in the pool; a later piece of
+// stream mode is in the middle of a text that has already been given its start.
+bool inputHasTargetMark();
+
 }  // namespace xel

@@ -18,6 +18,7 @@
 
 #include "convert/dispatch.h"
 #include "convert/file_port.h"
+#include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 
 namespace xel {
@@ -115,8 +116,9 @@ bool sameState(const ConversionState& a, const ConversionState& b) {
     return a.jis.kanjiMode == b.jis.kanjiMode && a.jis.outputShifted == b.jis.outputShifted &&
            a.jis.sevenBit == b.jis.sevenBit && a.jis.kanjiIn == b.jis.kanjiIn && a.jis.kanjiOut == b.jis.kanjiOut &&
            a.replace == b.replace && a.inputShifted == b.inputShifted && a.kanaMode == b.kanaMode &&
-           a.textMode == b.textMode && a.byteOrderMarkChecked == b.byteOrderMarkChecked &&
-           a.carriedCount == b.carriedCount && std::equal(a.carried, a.carried + a.carriedCount, b.carried);
+           a.textMode == b.textMode && a.byteOrderMarkChecked == b.byteOrderMarkChecked && a.jisForms == b.jisForms &&
+           a.utf8Mark == b.utf8Mark && a.carriedCount == b.carriedCount &&
+           std::equal(a.carried, a.carried + a.carriedCount, b.carried);
 }
 
 // The outcome of converting one stretch of text from a state.
@@ -146,10 +148,33 @@ Converted convertPiece(SpanConverter converter, const std::uint8_t* input, std::
     }
 }
 
+unsigned unitAt(bool little, const std::uint8_t* bytes) {
+    const unsigned first = bytes[0];
+    const unsigned second = bytes[1];
+    return little ? first | (second << 8) : (first << 8) | second;
+}
+
+// UTF-16 is cut between units (at even places: a unit begins at an even offset of the file and
+// of every unit of the run): after an LF unit, else before a unit that is no low surrogate.
+std::size_t findUtf16Cut(bool little, const std::uint8_t* text, std::size_t from, std::size_t end) {
+    from += from & 1;
+    const std::size_t searched = std::min(end, from + lineSearch);
+    for (std::size_t at = from; at + 1 < searched; at += 2) {
+        const unsigned unit = unitAt(little, text + at);
+        if (unit == '\n') return at + 2;
+    }
+    for (std::size_t at = from + 2; at + 1 < end; at += 2) {
+        const unsigned unit = unitAt(little, text + at);
+        if (unit < 0xDC00 || unit >= 0xE000) return at;
+    }
+    return end;
+}
+
 // Where a new piece may start, at or after from: after an LF; where none comes soon, after a
 // byte below 40h in Shift-JIS, below 80h in EUC, before a byte that continues no character in
 // UTF-8. JIS is cut after an LF only. end when there is no such place.
 std::size_t findCut(std::uint8_t code, const std::uint8_t* text, std::size_t from, std::size_t end) {
+    if (isUtf16Code(code)) return findUtf16Cut(code == codeUtf16Little, text, from, end);
     const std::size_t searched = std::min(end, from + lineSearch);
     if (const void* found = std::memchr(text + from, '\n', searched - from)) {
         return static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - text) + 1;
@@ -219,7 +244,9 @@ public:
           capacity_(static_cast<std::size_t>(blockPool.capacity)),
           unitsLeftToRead_(filePlan.sizeLeft),
           nulMeansBinary_(nulMeansBinary()),
-          startsUnchecked_(atStartOfText && runSettings.inputCode == codeUtf8) {
+          startsUnchecked_(atStartOfText &&
+                           (runSettings.inputCode == codeUtf8 || isUtf16Code(runSettings.inputCode) ||
+                            isUtf16Code(runSettings.outputCode) || runSettings.utf8ByteOrderMark != 0)) {
         start_.byteOrderMarkChecked = true;
         pieceBytes_ = settings.pieceBytes != 0
                           ? settings.pieceBytes
@@ -434,7 +461,7 @@ private:
             unit.last = left == 0;
             unit.pieceCount = 0;
             unit.readError = readInputInto(unit.input, static_cast<std::uint32_t>(count));
-            unit.holdsNul = unit.readError == 0 && nulMeansBinary_ && std::memchr(unit.input, 0, count) != nullptr;
+            unit.holdsNul = unit.readError == 0 && nulMeansBinary_ && holdsNul(inputCode_, unit.input, count);
             if (unit.readError == 0) cutUnit(unit, false);
             handOut(unit);
             if (unit.readError != 0) return;
@@ -667,22 +694,47 @@ SpanConverter spanConverterFor(std::uint8_t inputCode, std::uint8_t outputCode) 
             if (outputCode == codeEuc) return sjisToEucSpan;
             if (outputCode == codeJis) return sjisToJisSpan;
             if (outputCode == codeUtf8) return sjisToUtf8Span;
+            if (outputCode == codeUtf16Little) return sjisToUtf16leSpan;
+            if (outputCode == codeUtf16Big) return sjisToUtf16beSpan;
             break;
         case codeEuc:
             if (outputCode == codeSjis) return eucToSjisSpan;
             if (outputCode == codeJis) return eucToJisSpan;
             if (outputCode == codeUtf8) return eucToUtf8Span;
+            if (outputCode == codeUtf16Little) return eucToUtf16leSpan;
+            if (outputCode == codeUtf16Big) return eucToUtf16beSpan;
             break;
         case codeJis:
             if (outputCode == codeSjis) return jisToSjisSpan;
             if (outputCode == codeEuc) return jisToEucSpan;
             if (outputCode == codeJis) return jisToJisSpan;
             if (outputCode == codeUtf8) return jisToUtf8Span;
+            if (outputCode == codeUtf16Little) return jisToUtf16leSpan;
+            if (outputCode == codeUtf16Big) return jisToUtf16beSpan;
             break;
         case codeUtf8:
             if (outputCode == codeSjis) return utf8ToSjisSpan;
             if (outputCode == codeEuc) return utf8ToEucSpan;
             if (outputCode == codeJis) return utf8ToJisSpan;
+            if (outputCode == codeUtf8 && !inputHasTargetMark()) return utf8ToMarkedUtf8Span;
+            if (outputCode == codeUtf16Little) return utf8ToUtf16leSpan;
+            if (outputCode == codeUtf16Big) return utf8ToUtf16beSpan;
+            break;
+        case codeUtf16Little:
+            if (outputCode == codeSjis) return utf16leToSjisSpan;
+            if (outputCode == codeEuc) return utf16leToEucSpan;
+            if (outputCode == codeJis) return utf16leToJisSpan;
+            if (outputCode == codeUtf8) return utf16leToUtf8Span;
+            if (outputCode == codeUtf16Little && !inputHasTargetMark()) return utf16leToUtf16leSpan;
+            if (outputCode == codeUtf16Big) return utf16leToUtf16beSpan;
+            break;
+        case codeUtf16Big:
+            if (outputCode == codeSjis) return utf16beToSjisSpan;
+            if (outputCode == codeEuc) return utf16beToEucSpan;
+            if (outputCode == codeJis) return utf16beToJisSpan;
+            if (outputCode == codeUtf8) return utf16beToUtf8Span;
+            if (outputCode == codeUtf16Little) return utf16beToUtf16leSpan;
+            if (outputCode == codeUtf16Big && !inputHasTargetMark()) return utf16beToUtf16beSpan;
             break;
         default:
             break;

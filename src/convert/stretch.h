@@ -20,7 +20,10 @@
 //   step(io, state)  one character: false at the end of the input, at a failed write or where
 //                    it stops (having called io.markUnconvertible());
 //   kernel(input, end, output, state), the fast loop over a stretch, when hasKernel;
-//   skipsByteOrderMark  a UTF-8 reader that steps over a byte order mark at the start.
+//   skipsByteOrderMark  a reader of Unicode that steps over the byte order mark of its
+//                    InputForm (unicode_forms.h) at the start;
+//   OutputForm       where the output is Unicode: its byte order mark is written at the start
+//                    of the text, always for UTF-16, for UTF-8 when the state asks for it.
 #pragma once
 #include <algorithm>
 #include <cassert>
@@ -31,6 +34,7 @@
 #include "convert/conversion_state.h"
 #include "convert/converters.h"
 #include "convert/plain_run.h"
+#include "convert/unicode_forms.h"
 
 namespace xel {
 
@@ -58,6 +62,11 @@ struct CursorAccess {
 
     int take() { return takeByte(cursor); }
     int peek() { return peekByte(cursor); }
+    // The byte after the next, in the same block: UTF-16 units never straddle two.
+    int peekSecond() {
+        if (peekByte(cursor) == endOfInput) return endOfInput;
+        return cursor.bytesLeft >= 2 ? cursor.inputPosition[1] : endOfInput;
+    }
     bool put(std::uint8_t byte) { return wrote(storeByte(cursor, byte)); }
     bool putPair(std::uint8_t first, std::uint8_t second) { return wrote(storePair(cursor, first, second)); }
     bool putTriple(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
@@ -83,6 +92,7 @@ struct StretchAccess {
 
     int take() { return *input++; }
     int peek() const { return *input; }
+    int peekSecond() const { return input[1]; }
     bool put(std::uint8_t byte) {
         *output++ = byte;
         return true;
@@ -121,6 +131,7 @@ struct SpanEndAccess {
 
     int take() { return input != end ? *input++ : pastEnd(); }
     int peek() { return input != end ? *input : pastEnd(); }
+    int peekSecond() { return end - input >= 2 ? input[1] : pastEnd(); }
     bool put(std::uint8_t byte) {
         if (output == outputEnd) {
             full = true;
@@ -236,18 +247,42 @@ template <class C, ConverterPath path>
     return carriesOn;
 }
 
-// A byte order mark at the start of UTF-8 input is not text: it is stepped over. Returns false
-// when the input is too short to tell and more of it is to come.
+// A byte order mark at the start of the input of a Unicode reader is not text: it is stepped
+// over. Returns false when the input is too short to tell and more of it is to come.
+template <class Form>
 inline bool passByteOrderMark(const std::uint8_t*& input, const std::uint8_t* end, bool last) {
-    static constexpr std::uint8_t mark[] = {0xEF, 0xBB, 0xBF};
     const auto size = static_cast<std::size_t>(end - input);
-    const std::size_t compared = std::min<std::size_t>(size, 3);
-    if (!std::equal(input, input + compared, mark)) return true;
-    if (compared == 3) {
-        input += 3;
+    const std::size_t compared = std::min<std::size_t>(size, Form::markLength);
+    if (!std::equal(input, input + compared, Form::mark)) return true;
+    if (compared == Form::markLength) {
+        input += Form::markLength;
         return true;
     }
     return last;
+}
+
+template <class C>
+constexpr bool writesUnicode = requires {
+    typename C::OutputForm;
+};
+
+// Whether the output of C begins with a byte order mark: UTF-16 always, UTF-8 when asked (/WB).
+template <class C>
+constexpr bool writesByteOrderMark(const ConversionState& state) {
+    if constexpr (writesUnicode<C>) {
+        return C::OutputForm::isUtf16 || state.utf8Mark;
+    } else {
+        return false;
+    }
+}
+
+template <class C>
+constexpr std::uint32_t outputMarkLength() {
+    if constexpr (writesUnicode<C>) {
+        return C::OutputForm::markLength;
+    } else {
+        return 0;
+    }
 }
 
 // The whole characters of the input that fit in the output, the state in a local throughout so
@@ -266,9 +301,20 @@ template <class C, ConverterPath path>
         state = local;
         return SpanResult{stop, static_cast<std::size_t>(readTo - input), static_cast<std::size_t>(writtenTo - output)};
     };
-    if constexpr (C::skipsByteOrderMark) {
+    if constexpr (C::skipsByteOrderMark || writesUnicode<C>) {
         if (!local.byteOrderMarkChecked) {
-            if (!passByteOrderMark(in, inputEnd, last)) return result(ConversionStop::inputEnd, in, out);
+            if constexpr (C::skipsByteOrderMark) {
+                if (!passByteOrderMark<typename C::InputForm>(in, inputEnd, last)) {
+                    return result(ConversionStop::inputEnd, input, out);
+                }
+            }
+            if (writesByteOrderMark<C>(local)) {
+                constexpr std::uint32_t length = outputMarkLength<C>();
+                if (static_cast<std::size_t>(outputEnd - out) < length) {
+                    return result(ConversionStop::outputFull, input, out);
+                }
+                if constexpr (writesUnicode<C>) out = std::copy(C::OutputForm::mark, C::OutputForm::mark + length, out);
+            }
             local.byteOrderMarkChecked = true;
         }
     }
@@ -349,13 +395,14 @@ SpanResult convertSpan(const std::uint8_t* input, std::size_t inputSize, std::ui
     return {rest.stop, read, written};
 }
 
-// A byte order mark at the start of UTF-8 input in the first block, which holds at least three
-// bytes unless it is the whole input.
+// A byte order mark at the start of the input of a Unicode reader, in the first block, which
+// holds at least three bytes unless it is the whole input.
+template <class Form>
 inline void skipByteOrderMark(BlockCursor& cursor) {
     const std::uint8_t* const text = cursor.inputPosition;
-    if (cursor.bytesLeft >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) {
-        cursor.inputPosition += 3;
-        cursor.bytesLeft -= 3;
+    if (cursor.bytesLeft >= Form::markLength && std::equal(Form::mark, Form::mark + Form::markLength, text)) {
+        cursor.inputPosition += Form::markLength;
+        cursor.bytesLeft -= Form::markLength;
     }
 }
 
@@ -369,7 +416,18 @@ ConversionStop convertOverBlocks(ConversionState state) {
     BlockCursor cursor = blockCursor;
     // Only at the start of the text: a later piece of stream mode starts in the middle of it.
     if constexpr (C::skipsByteOrderMark) {
-        if (atStartOfText) skipByteOrderMark(cursor);
+        if (atStartOfText) skipByteOrderMark<typename C::InputForm>(cursor);
+    }
+    if constexpr (writesUnicode<C>) {
+        if (atStartOfText && writesByteOrderMark<C>(state)) {
+            for (const std::uint8_t byte : C::OutputForm::mark) {
+                if (!storeByte(cursor, byte)) {
+                    blockCursor = cursor;
+                    finishCursors();
+                    return ConversionStop::outputFull;
+                }
+            }
+        }
     }
     state.byteOrderMarkChecked = true;
     ConversionStop stop = ConversionStop::inputEnd;
@@ -396,6 +454,19 @@ ConversionStop convertOverBlocks(ConversionState state) {
     blockCursor = cursor;
     finishCursors();
     return stop;
+}
+
+// The two entry points of a converter (converters.h), for the pair files: over the blocks with
+// the run's settings, and over a span.
+template <class C>
+ConversionStop convertFileWith() {
+    return convertOverBlocks<C, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+}
+
+template <class C>
+SpanResult convertSpanWith(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpan<C, ConverterPath::withKernels>(input.data(), input.size(), output.data(), output.size(), state,
+                                                      last);
 }
 
 }  // namespace xel

@@ -31,10 +31,14 @@ struct OptionAction {
     void (*apply)();
 };
 
-void setOutput(KanjiCode code) { runSettings.outputCode = code; }
+// The last code option wins: /W, /S, /E or a JIS option after /WB writes no mark.
+void setOutput(KanjiCode code) {
+    runSettings.outputCode = code;
+    runSettings.utf8ByteOrderMark = 0;
+}
 
 void setJis(std::uint16_t kanjiIn, std::uint16_t kanjiOut) {
-    runSettings.outputCode = codeJis;
+    setOutput(codeJis);
     runSettings.jisKanjiIn = kanjiIn;
     runSettings.jisKanjiOut = kanjiOut;
 }
@@ -65,10 +69,19 @@ constexpr OptionAction optionTable[] = {
     {"BJ", [] { setJis(newJisIn, asciiOut); }},
     {"NJ", [] { setJis(necJisIn, necJisOut); }},
     {"W", [] { setOutput(codeUtf8); }},
+    {"WB",
+     [] {
+         setOutput(codeUtf8);
+         runSettings.utf8ByteOrderMark = 1;
+     }},
+    {"W16", [] { setOutput(codeUtf16Little); }},
+    {"W16B", [] { setOutput(codeUtf16Big); }},
     {"IS", [] { forceInput(codeSjis); }},
     {"IE", [] { forceInput(codeEuc); }},
     {"IJ", [] { forceInput(codeJis); }},
     {"IW", [] { forceInput(codeUtf8); }},
+    // The byte order comes from each file's byte order mark (little-endian without one).
+    {"IW16", [] { forceInput(codeUtf16Little); }},
     {"IA",
      [] {
          runSettings.inputCodeForced = 0;
@@ -94,6 +107,8 @@ constexpr OptionAction optionTable[] = {
     {"Z-", [] { runSettings.removeCtrlZ = 0; }},
     {"R", [] { runSettings.replaceUnconvertible = 1; }},
     {"R-", [] { runSettings.replaceUnconvertible = 0; }},
+    {"JF", [] { runSettings.jisForms = 1; }},
+    {"JF-", [] { runSettings.jisForms = 0; }},
     {"Q", [] { runSettings.quiet = 1; }},
     {"QQ",
      [] {

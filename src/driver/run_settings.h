@@ -18,7 +18,10 @@ enum KanjiCode : std::uint8_t {
     codeNothingToDo = 5,  // as an input code: automatic detection
     codeUnidentified = 6,
     codeUtf8 = 7,
+    codeUtf16Little = 8,
+    codeUtf16Big = 9,
 };
+constexpr bool isUtf16Code(std::uint8_t code) { return code == codeUtf16Little || code == codeUtf16Big; }
 inline constexpr KanjiCode inputCodeAutomatic = codeNothingToDo;
 
 // Newline kinds: what newlineMode asks for (newlineNone: keep the newlines as they are) and what
@@ -53,6 +56,8 @@ struct RunSettings {
     std::uint8_t helpFirstMessage = 0;
     std::uint8_t replaceUnconvertible = 0;  // /R: what has no form in the target is replaced
     std::uint8_t threadCount = 0;           // /TH1 to /TH64: threads for a large file; 0: the online CPUs up to a cap
+    std::uint8_t utf8ByteOrderMark = 0;     // /WB: UTF-8 output begins with a byte order mark
+    std::uint8_t jisForms = 0;              // /JF: the legacy codes decode to the JIS forms of six characters
     std::uint16_t jisKanjiIn = 0;           // the escape words of /J, /OJ, /BJ, /NJ (convert/jis_output.h)
     std::uint16_t jisKanjiOut = 0;
 };

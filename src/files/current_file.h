@@ -57,6 +57,10 @@ struct FileState {
     // Set by the analysis of the file (and by stream mode): newlineNone, or the newline kind of
     // newlineMode.
     std::uint8_t newlineConversion = 0;
+    // The first newline of the file's first block (newlineNone when it holds none, or the
+    // newline kind), taken as the block is read, binary or not: the newline test and the dry
+    // run's line read it.
+    std::uint8_t firstNewline = 0;
 
     // The input: open for reading while it is read; once read, it stays open in readInput, and
     // locked, until its file is done: while it is open its inode cannot pass to another file, so
@@ -72,7 +76,9 @@ struct FileState {
     OutputKind outputKind = OutputKind::none;
     // The temporary file, from its creation until it has replaced the input.
     Handle temporaryFile = -1;
-    // Of a rewrite in place: whether the blocks still hold the whole original text.
+    // Of a rewrite in place: the pool holds the whole original text (what the output overwrote
+    // in it read again from the file before the first write), to be written back after a failed
+    // write or cut.
     bool originalInBlocks = false;
     // What a dry run has written into its sink for the temporary file.
     std::int64_t sinkBytes = 0;

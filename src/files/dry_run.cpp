@@ -4,6 +4,7 @@
 #include "files/dry_run.h"
 
 #include "detect/quick_tests.h"
+#include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
@@ -30,8 +31,14 @@ struct CodeName {
 
 // Every input code the analysis can leave, by name; "Binary" comes from the binary test.
 constexpr CodeName codeNames[] = {
-    {codeUndetermined, "Ascii"},   {codeSjis, "Shift-JIS"}, {codeEuc, "EUC"}, {codeJis, "JIS"},
-    {codeUnidentified, "Unknown"}, {codeUtf8, "UTF-8"},
+    {codeUndetermined, "Ascii"},
+    {codeSjis, "Shift-JIS"},
+    {codeEuc, "EUC"},
+    {codeJis, "JIS"},
+    {codeUnidentified, "Unknown"},
+    {codeUtf8, "UTF-8"},
+    {codeUtf16Little, "UTF-16LE"},
+    {codeUtf16Big, "UTF-16BE"},
 };
 
 constexpr std::string_view newlineNames[] = {"none", "CR LF", "LF", "CR"};
@@ -117,6 +124,8 @@ std::string dryRunLine(std::string_view path, std::string_view code, std::string
 }
 
 int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count) {
+    const std::uint8_t code = runSettings.inputCode;
+    if (isUtf16Code(code) && !isBinary) return detectUtf16Newline(code, firstBlock, count, count == blockSize);
     return detectNewline(firstBlock, count, count == blockSize);
 }
 

@@ -19,11 +19,13 @@ namespace xel {
 
 inline constexpr std::uint8_t dryRunConverts = 0;  // the reason of a file that would be converted
 
-// The first newline of a file's first block (0 none, 1 CR LF, 2 LF, 3 CR), for its line; taken
-// when the block is read, before a detection that reads on or a conversion reuses it.
+// The first newline of a file's first block (0 none, 1 CR LF, 2 LF, 3 CR; of UTF-16 text in its
+// units), once the UTF-16 and binary tests have looked at the block: the analysis keeps it in
+// currentFile.firstNewline for every file, binary or not.
 int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count);
 // The line of the current file (entry as for processFile), once its end is known: reason is the
-// message of its skip reason, or dryRunConverts; newline as firstNewlineOf gave it.
+// message of its skip reason, or dryRunConverts; newline the first newline of its first block
+// (currentFile.firstNewline).
 void reportAnalysedFile(int entry, std::uint8_t reason, int newline);
 // The line of a file left alone with reason before anything of it was read.
 void reportUnreadFile(int entry, std::uint8_t reason);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"
@@ -46,6 +47,65 @@ void openTemporaryOutput() {
 
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
 std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
+
+// A rewrite in place keeps the whole original in the pool until the cut is done, so that a
+// failed write or cut can write it back. A file converted in memory lies in the blocks from
+// firstInputBlock on, one for each of its blocks; the output fills blocks 0, 1, 2, ... and has
+// overwritten the first of them where it reached them. Those are read again from the file into
+// the blocks after both, before the first write.
+struct OriginalInPool {
+    std::uint16_t blocks = 0;       // the original's blocks
+    std::uint16_t overwritten = 0;  // the first of them, taken by the output
+    std::uint16_t copiesAt = 0;     // the block that holds the copy of the first overwritten one
+};
+
+OriginalInPool originalInPool() {
+    OriginalInPool original;
+    const std::int64_t size = currentFile.inputIdentity.size;
+    original.blocks = static_cast<std::uint16_t>((size + blockSize - 1) / blockSize);
+    const std::uint16_t first = firstInputBlock();
+    const std::uint16_t lastOutput = outputBlocksLeft().lastIndex;
+    if (lastOutput >= first) {
+        original.overwritten = static_cast<std::uint16_t>(std::min(lastOutput - first + 1, int{original.blocks}));
+    }
+    original.copiesAt = static_cast<std::uint16_t>(std::max(int{lastOutput}, first + original.blocks - 1) + 1);
+    return original;
+}
+
+// Whether the pool has room for the copies: where it has not, the file goes through the
+// temporary file, so that memory stays that of the pool.
+bool poolHoldsTheOriginal() {
+    const OriginalInPool original = originalInPool();
+    return original.copiesAt + original.overwritten <= blockPool.blockCount;
+}
+
+// The bytes of the original's block index.
+std::uint32_t originalBlockBytes(std::uint16_t index) {
+    const std::int64_t left = currentFile.inputIdentity.size - std::int64_t{index} * blockSize;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(left, blockSize));
+}
+
+// Reads the original's overwritten blocks again from file, which is open for the rewrite and
+// not yet written, into their places in the pool; leaves the file at its start. False when the
+// file has been cut short since it was checked: it has changed.
+bool saveOverwrittenOriginal(Handle file) {
+    const OriginalInPool original = originalInPool();
+    if (original.overwritten == 0) return true;
+    std::int64_t position = 0;
+    check(seekHandle(file, 0, 0, position));
+    for (std::uint16_t i = 0; i < original.overwritten; ++i) {
+        std::uint8_t* copy = blockPool.blocks[original.copiesAt + i];
+        const std::uint32_t count = originalBlockBytes(i);
+        for (std::uint32_t total = 0; total < count;) {
+            std::uint32_t moved = 0;
+            check(readHandle(file, copy + total, count - total, moved));
+            if (moved == 0) return false;
+            total += moved;
+        }
+    }
+    check(seekHandle(file, 0, 0, position));
+    return true;
+}
 
 }  // namespace
 
@@ -121,7 +181,7 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
-    if (nulMeansBinary() && std::memchr(block, 0, count) != nullptr) nulByteRead = true;
+    if (nulMeansBinary() && holdsNul(runSettings.inputCode, block, count)) nulByteRead = true;
 }
 
 // Only where a NUL makes the file binary: with output to standard output a file is always
@@ -169,7 +229,8 @@ void openSink(std::int64_t (*convertedLength)()) {
         currentFile.outputKind = OutputKind::sinkForStandardOutput;
         return;
     }
-    bool throughTemporaryFile = filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr;
+    bool throughTemporaryFile =
+        filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr || !poolHoldsTheOriginal();
     if (!throughTemporaryFile) {
         check(predictRewrite(currentFile.readInput, convertedLength(), throughTemporaryFile));
     }
@@ -211,7 +272,7 @@ bool openOutput(std::int64_t (*convertedLength)()) {
         currentFile.outputKind = OutputKind::ontoStandardOutput;
         return true;
     }
-    if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr) {
+    if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr || !poolHoldsTheOriginal()) {
         openTemporaryOutput();
         return true;
     }
@@ -225,11 +286,13 @@ bool openOutput(std::int64_t (*convertedLength)()) {
         openTemporaryOutput();
         return true;
     }
+    if (!saveOverwrittenOriginal(handle)) {
+        check(closeHandle(handle));
+        return false;
+    }
     currentFile.outputFile = handle;
     currentFile.outputKind = OutputKind::inPlace;
-    // Output fills blocks 0, 1, 2, ... in turn, and the input starts at firstInputBlock: while
-    // the output stayed below it, the original is still whole in the blocks.
-    currentFile.originalInBlocks = outputBlocksLeft().lastIndex < firstInputBlock();
+    currentFile.originalInBlocks = true;
     // Noted before the first write: nothing may be allocated between it and the cut.
     recordConverted(currentFile.inputIdentity);
     return true;
@@ -241,21 +304,21 @@ void restoreAfterFailedRewrite() {
     if (currentFile.outputKind != OutputKind::inPlace || !currentFile.originalInBlocks) return;
     std::int64_t position = 0;
     if (seekHandle(currentFile.outputFile, 0, 0, position) != noError) return;
-    std::int64_t left = currentFile.inputIdentity.size;
-    for (std::uint16_t i = firstInputBlock(); left > 0; ++i) {
-        const auto count = static_cast<std::uint32_t>(left < blockSize ? left : blockSize);
+    const OriginalInPool original = originalInPool();
+    for (std::uint16_t i = 0; i < original.blocks; ++i) {
+        const std::uint8_t* block = i < original.overwritten ? blockPool.blocks[original.copiesAt + i]
+                                                             : blockPool.blocks[firstInputBlock() + i];
+        const std::uint32_t count = originalBlockBytes(i);
         std::uint32_t written = 0;
         while (written < count) {
             std::uint32_t moved = 0;
             bool readerGone = false;
-            if (writeHandle(currentFile.outputFile, blockPool.blocks[i] + written, count - written, moved,
-                            readerGone) != noError ||
+            if (writeHandle(currentFile.outputFile, block + written, count - written, moved, readerGone) != noError ||
                 moved == 0) {
                 return;
             }
             written += moved;
         }
-        left -= count;
     }
     if (truncateAtPosition(currentFile.outputFile) != noError) return;
     if (runSettings.preserveTimestamp) writeTimestamp(currentFile.outputFile, currentFile.savedTimestamp);

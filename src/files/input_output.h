@@ -28,10 +28,13 @@ const FileIdentity& inputFileIdentity();
 // Creates the output of a file converted in memory: standard output, the temporary file (/T), or
 // the input itself, rewritten in place once room for its whole converted text is reserved.
 // convertedLength gives that length and is asked only then; where the file system cannot promise
-// the room, the output is the temporary file after all. False, with nothing opened, when the input
-// has changed since it was read: it is left as it is now. (openOutput, for a file that streams,
-// never rewrites the input in place.) A dry run opens nothing: it checks what the real run would
-// need (the right to create the temporary file, the file-size limit), ends the run as the real
+// the room, the output is the temporary file after all. A rewrite in place keeps the whole
+// original in the pool until the cut (what the output overwrote there read again from the file
+// before the first write); where the pool has no room for that beside the converted text, the
+// output is the temporary file too. False, with nothing opened, when the input has changed since
+// it was read: it is left as it is now. (openOutput, for a file that streams, never rewrites the
+// input in place.) A dry run opens nothing: it checks what the real run would need (the right to
+// create the temporary file, the file-size limit, the room in the pool), ends the run as the real
 // run would end where that fails, and writes into a sink.
 bool openOutput(std::int64_t (*convertedLength)());
 // Whether the output is a dry run's sink: nothing is written to it.
@@ -42,7 +45,7 @@ void countSinkWrite(std::int64_t length);
 // Whether the output is the input itself, rewritten in place.
 bool isRewritingInPlace();
 // After a failed write or cut of a rewrite in place: writes the original text back from the
-// blocks, when they still hold all of it (the output never reached the input's blocks).
+// pool, whatever its size, and cuts the file at the original's length.
 void restoreAfterFailedRewrite();
 // Ends the writing of the output. The temporary file stays open for replaceInput.
 void closeOutput();

@@ -63,14 +63,95 @@ std::uint32_t convertNewlines(const std::uint8_t* source, std::uint32_t length, 
     return static_cast<std::uint32_t>(out - blockPool.newlineBuffer);
 }
 
+// The same over the units of UTF-16 output in its byte order: a piece holds whole units (the
+// blocks and the pieces are of even length), but for an odd last byte of a file, copied as it is.
+template <bool crLf, bool little>
+std::uint32_t convertUnitNewlines(const std::uint8_t* source, std::uint32_t length, std::uint8_t newline) {
+    if (length == 0) return 0;
+    const auto unitAt = [source](std::uint32_t at) -> std::uint32_t {
+        const std::uint32_t first = source[at];
+        const std::uint32_t second = source[at + 1];
+        return little ? first | (second << 8) : (first << 8) | second;
+    };
+    std::uint8_t* out = blockPool.newlineBuffer;
+    const auto put = [&out](std::uint8_t unit) {
+        *out++ = little ? unit : 0;
+        *out++ = little ? 0 : unit;
+    };
+    std::uint32_t in = 0;
+    const std::uint32_t end = length & ~1u;
+    const std::uint8_t carried = currentFile.crCarry;
+    currentFile.crCarry = 0;
+    if (carried == carriageReturn && end != 0 && unitAt(0) == lineFeed) in = 2;
+    while (in < end) {
+        const std::uint32_t unit = unitAt(in);
+        in += 2;
+        if (unit != carriageReturn && unit != lineFeed) {
+            out[0] = source[in - 2];
+            out[1] = source[in - 1];
+            out += 2;
+            continue;
+        }
+        if constexpr (crLf) {
+            put(carriageReturn);
+            put(lineFeed);
+        } else {
+            put(newline);
+        }
+        if (unit == carriageReturn) {
+            if (in == end) {
+                currentFile.crCarry = carriageReturn;
+            } else if (unitAt(in) == lineFeed) {
+                in += 2;
+            }
+        }
+    }
+    if (end != length) *out++ = source[end];
+    return static_cast<std::uint32_t>(out - blockPool.newlineBuffer);
+}
+
+// The byte order of the output's units when the output is UTF-16 text, else 0: newlines and ^Z
+// are then units.
+std::uint8_t outputUnitCode() {
+    const std::uint8_t input = runSettings.inputCode;
+    if (isBinary || input == codeUnidentified || !isUtf16Code(runSettings.outputCode)) return 0;
+    return runSettings.outputCode;
+}
+
+template <bool crLf>
+std::uint32_t convertOutputNewlines(const std::uint8_t* source, std::uint32_t length, std::uint8_t newline) {
+    switch (outputUnitCode()) {
+        case codeUtf16Little:
+            return convertUnitNewlines<crLf, true>(source, length, newline);
+        case codeUtf16Big:
+            return convertUnitNewlines<crLf, false>(source, length, newline);
+        default:
+            return convertNewlines<crLf>(source, length, newline);
+    }
+}
+
 std::uint32_t toCrLf(const std::uint8_t* source, std::uint32_t length) {
-    return convertNewlines<true>(source, length, 0);
+    return convertOutputNewlines<true>(source, length, 0);
 }
 
 std::uint32_t toSingleNewline(const std::uint8_t* source, std::uint32_t length) {
     const std::uint8_t newline = runSettings.newlineMode == newlineLf ? lineFeed : carriageReturn;
-    return convertNewlines<false>(source, length, newline);
+    return convertOutputNewlines<false>(source, length, newline);
 }
+
+// Whether the output's last character, ending at end, is ^Z: a byte, or a unit of UTF-16.
+bool endsWithCtrlZ(const std::uint8_t* end, std::uint32_t count) {
+    switch (outputUnitCode()) {
+        case codeUtf16Little:
+            return count >= 2 && end[-2] == ctrlZ && end[-1] == 0;
+        case codeUtf16Big:
+            return count >= 2 && end[-2] == 0 && end[-1] == ctrlZ;
+        default:
+            return count >= 1 && end[-1] == ctrlZ;
+    }
+}
+
+std::uint32_t ctrlZLength() { return outputUnitCode() != 0 ? 2 : 1; }
 
 // Converts the newlines of length bytes as currentFile.newlineConversion says and hands the result to
 // takePiece (bytes, count), which returns false to stop: in one piece, or in two where CR LF
@@ -163,14 +244,18 @@ void trimCtrlZInFile() {
     if (seekHandle(currentFile.outputFile, 0, 1, written) != noError) return fail();
     if (seekHandle(currentFile.outputFile, 0, 2, end) != noError) return fail();
     if (end != written) return leave();  // bytes that are not ours follow
-    if (end == 0) return;                // an empty output has no last byte
+    const auto length = static_cast<std::int32_t>(ctrlZLength());
+    if (end < length) return;  // an output shorter than a character has no last one
     std::int64_t position = 0;
-    if (seekHandle(currentFile.outputFile, -1, 2, position) != noError) return fail();
-    std::uint8_t last = 0;
+    if (seekHandle(currentFile.outputFile, -length, 2, position) != noError) return fail();
+    std::uint8_t last[2] = {};
     std::uint32_t transferred = 0;
-    if (readHandle(currentFile.outputFile, &last, 1, transferred) != noError || transferred != 1) return fail();
-    if (last != ctrlZ) return;
-    if (seekHandle(currentFile.outputFile, -1, 2, position) != noError) return fail();
+    if (readHandle(currentFile.outputFile, last, static_cast<std::uint32_t>(length), transferred) != noError ||
+        transferred != static_cast<std::uint32_t>(length)) {
+        return fail();
+    }
+    if (!endsWithCtrlZ(last + length, static_cast<std::uint32_t>(length))) return;
+    if (seekHandle(currentFile.outputFile, -length, 2, position) != noError) return fail();
     if (truncateAtPosition(currentFile.outputFile) != noError) return fail();
 }
 
@@ -189,8 +274,8 @@ std::int64_t convertedLength(const std::uint8_t* source, std::uint32_t length) {
 OutputBlocks outputToWrite() {
     OutputBlocks output = outputBlocksLeft();
     const std::uint8_t* last = blockPool.blocks[output.lastIndex];
-    if (runSettings.removeCtrlZ && output.lastCount > 0 && last[output.lastCount - 1] == ctrlZ) {
-        --output.lastCount;
+    if (runSettings.removeCtrlZ && endsWithCtrlZ(last + output.lastCount, output.lastCount)) {
+        output.lastCount -= ctrlZLength();
     }
     return output;
 }

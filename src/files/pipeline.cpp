@@ -11,6 +11,7 @@
 #include "convert/parallel_conversion.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
+#include "detect/utf16_text.h"
 #include "detect/utf8_text.h"
 #include "detect/quick_tests.h"
 #include "driver/run_settings.h"
@@ -56,6 +57,10 @@ std::uint8_t verdictMessage(Verdict verdict) {
             return messageAlreadyJis;
         case alreadyUtf8:
             return messageAlreadyUtf8;
+        case alreadyUtf16Little:
+            return messageAlreadyUtf16Little;
+        case alreadyUtf16Big:
+            return messageAlreadyUtf16Big;
         case cannotIdentify:
             return messageCannotIdentify;
         case nothingNeeded:
@@ -75,6 +80,10 @@ Verdict alreadyInCode(std::uint8_t code) {
             return alreadyJis;
         case codeUtf8:
             return alreadyUtf8;
+        case codeUtf16Little:
+            return alreadyUtf16Little;
+        case codeUtf16Big:
+            return alreadyUtf16Big;
         default:
             return cannotIdentify;
     }
@@ -82,11 +91,11 @@ Verdict alreadyInCode(std::uint8_t code) {
 
 // Newline conversion is asked for; with /L it applies to every file, otherwise only to a file
 // whose first newline is of another kind than the one asked for.
-std::uint8_t chooseNewlineConversion(const std::uint8_t* firstBlock, std::uint32_t count) {
+std::uint8_t chooseNewlineConversion() {
     const std::uint8_t mode = runSettings.newlineMode;
     if (runSettings.newlineAlways) return mode;
     if (isBinary || mode == newlineNone) return newlineNone;
-    const int found = detectNewline(firstBlock, count, count == blockSize);
+    const std::uint8_t found = currentFile.firstNewline;
     return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
@@ -109,16 +118,17 @@ void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
 }
 
 // Once the input code is known: true when the file would not change, with the verdict that
-// leaves it alone; otherwise the code suffix is shown (once).
+// leaves it alone (the input stays open); otherwise the code suffix is shown (once).
 bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
     const RunSettings& settings = runSettings;
     if (settings.inputCode == codeUndetermined || suffixShown) return false;
     const KanjiCode target = settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
-    const bool wouldNotChange =
-        target == settings.inputCode && !settings.outputToStdout && currentFile.newlineConversion == newlineNone;
+    // UTF-16 without its byte order mark (and, under /WB, UTF-8 without it) is not yet in the
+    // target code: converting it adds the mark.
+    const bool wouldNotChange = target == settings.inputCode && !settings.outputToStdout &&
+                                currentFile.newlineConversion == newlineNone && inputHasTargetMark();
     // JIS to JIS is written again with the chosen escape sequences.
     if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
-        closeInput();
         verdict = settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
         return true;
     }
@@ -132,6 +142,18 @@ Verdict binaryByNul() {
     isBinary = true;
     closeInput();
     return binaryFile;
+}
+
+// A skip verdict decided at block decidedAt of the first chunk: where a NUL makes the file
+// binary, one anywhere in the chunk does so all the same, so the blocks after decidedAt are read
+// (only to look) up to the first NUL. Nothing past the first chunk is read.
+Verdict skipUnlessTheChunkHoldsANul(std::uint16_t decidedAt, Verdict verdict) {
+    if (nulMeansBinary()) {
+        for (std::uint16_t i = decidedAt + 1; i <= filePlan.lastIndex && !nulByteRead; ++i) readFirstChunkBlock(i);
+    }
+    if (nulByteRead) return binaryByNul();
+    closeInput();
+    return verdict;
 }
 
 // A file larger than memory whose first chunk left its code undecided (7-bit text, say, or a
@@ -162,11 +184,6 @@ void rereadFirstChunk(std::int64_t fileSize) {
 
 }  // namespace
 
-namespace {
-// The first newline of the current file's first block, as the dry run reports it.
-int firstBlockNewline = 0;
-}  // namespace
-
 Verdict analyseFile() {
     FilePlan& plan = filePlan;
     RunSettings& settings = runSettings;
@@ -175,22 +192,40 @@ Verdict analyseFile() {
     bool suffixShown = false;
     Verdict verdict = convert;
 
+    bool utf16ByMark = false;  // and a surrogate pair open at the end of the block before
+    bool utf16PairOpen = false;
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
         const bool firstBlock = i == plan.inputIndex;
         const std::uint32_t count = readFirstChunkBlock(i);
         const std::uint8_t* block = blockPool.blocks[i];
+        // UTF-16 by its mark only where the whole first chunk is UTF-16 text: a file that
+        // stops being so is binary, as the binary test would have called it.
+        if (!firstBlock && utf16ByMark && !continuesUtf16Text(settings.inputCode, block, count, utf16PairOpen)) {
+            utf16ByMark = false;
+            isBinary = true;
+            if (!settings.outputToStdout) return binaryByNul();
+        }
 
         if (firstBlock) {
-            if (!settings.inputCodeForced) {
-                isBinary = detectBinary(block, count) != 0;
-                if (isBinary && !settings.outputToStdout) {
-                    closeInput();
-                    return binaryFile;
-                }
+            // UTF-16 by its byte order mark, before the binary test that its zero bytes would
+            // fail; its NUL is the unit U+0000.
+            if (settings.inputCodeForced && isUtf16Code(settings.inputCode)) {
+                settings.inputCode = forcedUtf16Order(block, count);
+            } else if (!settings.inputCodeForced) {
+                settings.inputCode = detectUtf16Text(block, count, utf16PairOpen);
+                utf16ByMark = isUtf16Code(settings.inputCode);
+                if (utf16ByMark) nulByteRead = nulMeansBinary() && holdsNul(settings.inputCode, block, count);
             }
-            currentFile.newlineConversion = chooseNewlineConversion(block, count);
-            // For the dry run's line, before a detection that reads on reuses the block.
-            if (settings.dryRun) firstBlockNewline = firstNewlineOf(block, count);
+            if (!settings.inputCodeForced && !isUtf16Code(settings.inputCode)) {
+                isBinary = detectBinary(block, count) != 0;
+            }
+            // Of every file, binary or not: the newline test and the dry run's line read it.
+            currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineOf(block, count));
+            if (isBinary && !settings.outputToStdout) {
+                closeInput();
+                return binaryFile;
+            }
+            currentFile.newlineConversion = chooseNewlineConversion();
         }
         if (nulByteRead) return binaryByNul();
 
@@ -198,14 +233,17 @@ Verdict analyseFile() {
             const SearchRange range = i == plan.lastIndex ? SearchRange::endsHere : SearchRange::goesOn;
             settings.inputCode = searchCode(search, block, count, range);
         }
-        if (isLeftAsItIs(suffixShown, verdict)) return verdict;
+        if (isLeftAsItIs(suffixShown, verdict)) return skipUnlessTheChunkHoldsANul(i, verdict);
     }
 
     const bool readOn = settings.inputCode == codeUndetermined && plan.streaming;
     if (readOn) {
         searchPastFirstChunk(search);
         if (nulByteRead) return binaryByNul();
-        if (isLeftAsItIs(suffixShown, verdict)) return verdict;
+        if (isLeftAsItIs(suffixShown, verdict)) {
+            closeInput();
+            return verdict;
+        }
         // ASCII to the end is noKanjiCode, unless it is written all the same.
         const bool written = settings.inputCode != codeUndetermined || settings.outputToStdout ||
                              currentFile.newlineConversion != newlineNone;
@@ -215,7 +253,9 @@ Verdict analyseFile() {
     endFirstChunk();  // a streaming input stays open for the later chunks
 
     if (settings.inputCode == codeUndetermined) {
-        if (settings.outputToStdout || currentFile.newlineConversion != newlineNone) {
+        // 7-bit text is not UTF-16: /W16 and /W16B convert it.
+        if (settings.outputToStdout || currentFile.newlineConversion != newlineNone ||
+            isUtf16Code(settings.outputCode)) {
             showCodeSuffix(true);
             return convert;
         }
@@ -278,7 +318,7 @@ void processFile(int entry) {
     planFile();
     const Verdict verdict = analyseFile();
     // A dry run converts as the real run does, into a sink, and reports where the file ends.
-    const int newline = firstBlockNewline;
+    const int newline = currentFile.firstNewline;
     if (runSettings.dryRun && verdict != convert) {
         closeInput();  // the analysis of a file larger than memory leaves it open
         reportAnalysedFile(entry, verdictMessage(verdict), newline);

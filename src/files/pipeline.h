@@ -14,6 +14,8 @@ enum Verdict : std::uint8_t {
     cannotIdentify = 10,
     nothingNeeded = 11,
     alreadyUtf8 = 12,
+    alreadyUtf16Little = 13,
+    alreadyUtf16Big = 14,
 };
 
 inline constexpr int standardInputEntry = 0;

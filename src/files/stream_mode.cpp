@@ -11,6 +11,7 @@
 #include "convert/dispatch.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
+#include "detect/utf16_text.h"
 #include "detect/utf8_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
@@ -38,7 +39,8 @@ bool carriesCutCharacters() {
     const std::uint8_t input = runSettings.inputCode;
     const std::uint8_t output = runSettings.outputCode;
     const bool known = input == codeSjis || input == codeEuc || input == codeJis || input == codeUtf8;
-    return known && (input == codeUtf8) != (output == codeUtf8);
+    if (isUtf16Code(input)) return true;  // read in units, whatever the target
+    return known && ((input == codeUtf8) != (output == codeUtf8) || isUtf16Code(output));
 }
 
 // The bytes at the end of the piece to hold back for the next one. While the code is not known
@@ -99,6 +101,14 @@ void runStreamMode() {
         const std::uint32_t read = readStandardInput(carried);
         const bool inputEnded = read == 0;
         if (inputEnded && carried == 0) break;
+        if (read != 0 && atStartOfText && carried == 0) {
+            // UTF-16 by the byte order mark at the start of the input, before the other tests.
+            if (!settings.inputCodeForced) {
+                settings.inputCode = detectUtf16Text(piece, read);
+            } else if (isUtf16Code(settings.inputCode)) {
+                settings.inputCode = forcedUtf16Order(piece, read);
+            }
+        }
         if (read != 0 && settings.inputCode == codeUndetermined) {
             // The UTF-8 test comes first for each piece. What detectKanjiCode finds in a piece
             // that ends inside a UTF-8 sequence waits for the next piece, which completes it.

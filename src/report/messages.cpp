@@ -86,12 +86,16 @@ constexpr std::string_view messageTexts[messageCount] = {
     "/IJ   Input KANJI code is JIS"sv,
     "/W    to UTF-8\\"sv,
     "/IW   Input KANJI code is UTF-8"sv,
+    "/W16  to UTF-16LE\\"sv,
+    "/IW16 Input KANJI code is UTF-16"sv,
+    "/W16B to UTF-16BE\\"sv,
+    "/WB   to UTF-8 with byte order mark"sv,
     "/BJ   to JIS"sv,
     "/OJ   to Old-JIS\\"sv,
     "/7    7 bit mode"sv,
     "/NJ   to NEC-JIS\\"sv,
     "/P    Preserve file timestamp"sv,
-    "/"sv,
+    "/JF   Decode to JIS forms\\"sv,
     "/R    Replace what cannot be converted"sv,
     "/"sv,
     "/T    Use temporary file"sv,
@@ -127,6 +131,14 @@ constexpr std::string_view messageTexts[messageCount] = {
     "/D3   Results only"sv,
     "/C    Ignore XEL (first word)\\"sv,
     "/?    Show help"sv,
+    "/"sv,
+    "/JF-  Keep the Microsoft forms"sv,
+    "(UTF-16LE"sv,
+    "(UTF-16BE"sv,
+    " to UTF-16LE)"sv,
+    " to UTF-16BE)"sv,
+    "UTF-16LE code already exists."sv,
+    "UTF-16BE code already exists."sv,
 };
 
 // The numbers that are used by name still point at their texts when entries are added.
@@ -165,6 +177,9 @@ static_assert(isEntry(messageErrorPrefix, "Error: "));
 static_assert(isEntry(messageFileNotFound, "File not found."));
 static_assert(isEntry(messageInvalidOption, "Invalid command line option: "));
 static_assert(isEntry(messageDetailedHelp, "/S    to Shift-JIS\\"));
+static_assert(isEntry(messageInputCodesUtf16, "(UTF-16LE") && isEntry(messageOutputCodesUtf16, " to UTF-16LE)"));
+static_assert(isEntry(messageAlreadyUtf16Little, "UTF-16LE code already exists."));
+static_assert(isEntry(messageAlreadyUtf16Big, "UTF-16BE code already exists."));
 
 constexpr std::size_t packedSize() {
     std::size_t size = 2;

@@ -17,8 +17,15 @@ namespace {
 // at least one blank always separates the name from what follows.
 constexpr int nameColumnWidth = 14;
 
-// The code texts come in the order Shift-JIS, EUC, JIS, UTF-8.
-std::uint8_t codeTextPlace(std::uint8_t code) { return code == codeUtf8 ? 3 : code - 1; }
+// The code texts come in the order Shift-JIS, EUC, JIS, UTF-8; those of UTF-16 after the help.
+std::uint8_t inputCodeText(std::uint8_t code) {
+    if (isUtf16Code(code)) return static_cast<std::uint8_t>(messageInputCodesUtf16 + code - codeUtf16Little);
+    return static_cast<std::uint8_t>(messageInputCodes + (code == codeUtf8 ? 3 : code - 1));
+}
+std::uint8_t outputCodeText(std::uint8_t code) {
+    if (isUtf16Code(code)) return static_cast<std::uint8_t>(messageOutputCodesUtf16 + code - codeUtf16Little);
+    return static_cast<std::uint8_t>(messageOutputCodes + (code == codeUtf8 ? 3 : code - 1));
+}
 
 }  // namespace
 
@@ -69,13 +76,11 @@ void showCodeSuffix(bool final) {
     } else if (input == codeUnidentified) {
         appendString(currentFile.codeSuffix, messageText(messageUnknown));
     } else {
-        appendString(currentFile.codeSuffix,
-                     messageText(static_cast<std::uint8_t>(messageInputCodes + codeTextPlace(input))));
+        appendString(currentFile.codeSuffix, messageText(inputCodeText(input)));
         if (input == output) {
             appendText(currentFile.codeSuffix, ")");
         } else {
-            appendString(currentFile.codeSuffix,
-                         messageText(static_cast<std::uint8_t>(messageOutputCodes + codeTextPlace(output))));
+            appendString(currentFile.codeSuffix, messageText(outputCodeText(output)));
         }
     }
 

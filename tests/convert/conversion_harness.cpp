@@ -25,7 +25,10 @@ void resetConversionSettings() {
     runSettings.jisKanjiIn = escapeWord('$', 'B');
     runSettings.jisKanjiOut = escapeWord('(', 'J');
     runSettings.replaceUnconvertible = 0;
+    runSettings.jisForms = 0;
+    runSettings.utf8ByteOrderMark = 0;
     isBinary = false;
+    atStartOfText = true;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "convert/file_port.h"
+#include "detect/utf16_text.h"
+#include "driver/run_settings.h"
 #include "platform/error_codes.h"
 #include "report/run_end.h"
 
@@ -63,7 +65,7 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
     if (index >= blockPool.blockCount || count == 0 || count > blockSize) failWith(errorShortRead);
     if (files.input.size() - files.inputRead < count) failWith(errorShortRead);
     std::memcpy(blockPool.blocks[index], files.input.data() + files.inputRead, count);
-    if (files.nulMeansBinary && std::memchr(blockPool.blocks[index], 0, count) != nullptr) nulByteRead = true;
+    if (files.nulMeansBinary && holdsNul(runSettings.inputCode, blockPool.blocks[index], count)) nulByteRead = true;
     files.inputRead += count;
 }
 

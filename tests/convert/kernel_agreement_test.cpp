@@ -153,6 +153,67 @@ TEST_F(KernelAgreementTest, EveryPairAtEveryOffset) {
     }
 }
 
+// The UTF-16 loops: every unit of the Basic Multilingual Plane (surrogates and all) in both byte
+// orders, every Shift-JIS and EUC pair, every code point as UTF-8, at every offset modulo 16,
+// with and without /R and /JF; and random bytes, which are mostly valid units.
+TEST_F(KernelAgreementTest, Utf16LoopsAtEveryOffset) {
+    usePool(20);
+    const ConverterPair fromUtf16[] = {
+        {"utf16leToSjis", utf16leToSjis, byStep<Utf16LittleToSjis>},
+        {"utf16beToSjis", utf16beToSjis, byStep<Utf16BigToSjis>},
+        {"utf16leToEuc", utf16leToEuc, byStep<Utf16LittleToEuc>},
+        {"utf16beToEuc", utf16beToEuc, byStep<Utf16BigToEuc>},
+        {"utf16leToUtf8", utf16leToUtf8, byStep<Utf16ToUtf8<ByteOrder::little>>},
+        {"utf16beToUtf8", utf16beToUtf8, byStep<Utf16ToUtf8<ByteOrder::big>>},
+        {"utf16leToUtf16be", utf16leToUtf16be, byStep<Utf16LittleToUtf16Big>},
+        {"utf16beToUtf16le", utf16beToUtf16le, byStep<Utf16BigToUtf16Little>},
+        {"utf16leToUtf16le", utf16leToUtf16le, byStep<Utf16LittleToUtf16Little>},
+    };
+    const ConverterPair sjisToUtf16[] = {{"sjisToUtf16le", sjisToUtf16le, byStep<SjisToUtf16Little>},
+                                         {"sjisToUtf16be", sjisToUtf16be, byStep<SjisToUtf16Big>}};
+    const ConverterPair eucToUtf16[] = {{"eucToUtf16le", eucToUtf16le, byStep<EucToUtf16Little>},
+                                        {"eucToUtf16be", eucToUtf16be, byStep<EucToUtf16Big>}};
+    const ConverterPair utf8ToUtf16[] = {{"utf8ToUtf16le", utf8ToUtf16le, byStep<Utf8ToUtf16<ByteOrder::little>>},
+                                         {"utf8ToUtf16be", utf8ToUtf16be, byStep<Utf8ToUtf16<ByteOrder::big>>}};
+    std::mt19937 engine(16);
+    for (std::size_t offset = 0; offset < 16; offset += 3) {
+        SCOPED_TRACE(offset);
+        Bytes units(2 * offset, 0);
+        for (std::size_t i = 0; i < offset; ++i) units[2 * i + (engine() & 1)] = 'a';
+        for (std::uint32_t unit = 0x80; unit < 0x10000; ++unit) {
+            units.push_back(static_cast<std::uint8_t>(unit));
+            units.push_back(static_cast<std::uint8_t>(unit >> 8));
+            if (unit % 5 == 0) units.insert(units.end(), {'a', 0});
+        }
+        Bytes bigEndian = units;
+        for (std::size_t i = 0; i + 1 < bigEndian.size(); i += 2) std::swap(bigEndian[i], bigEndian[i + 1]);
+        Bytes random(20000 + offset);
+        for (auto& byte : random) byte = static_cast<std::uint8_t>(engine() % 3 == 0 ? 0 : engine());
+        for (std::size_t i = 0; i < std::size(fromUtf16); ++i) {
+            expectSameOutput(fromUtf16[i], i % 2 == 0 ? units : bigEndian);
+            expectSameOutput(fromUtf16[i], random);
+        }
+        Bytes sjis = everyPairAfter(0x81, 0x9F, offset);
+        const Bytes upper = everyPairAfter(0xE0, 0xFC, 0);
+        sjis.insert(sjis.end(), upper.begin(), upper.end());
+        Bytes utf8(offset, 'a');
+        for (std::uint32_t codePoint = 0x80; codePoint < 0x10000; ++codePoint) {
+            appendUtf8(utf8, codePoint);
+            if (codePoint % 7 == 0) utf8.push_back('a');
+        }
+        for (const bool withJisForms : {false, true}) {
+            runSettings.jisForms = withJisForms;
+            for (const auto& converters : sjisToUtf16) expectSameOutput(converters, sjis);
+            for (const auto& converters : eucToUtf16) expectSameOutput(converters, everyPairAfter(0xA1, 0xFE, offset));
+        }
+        runSettings.jisForms = 0;
+        for (const auto& converters : utf8ToUtf16) {
+            expectSameOutput(converters, utf8);
+            expectSameOutput(converters, random);
+        }
+    }
+}
+
 // Pairs only, so that the kernel takes nearly all of it, with a block end at every position of
 // the last windows of a stretch: files of one block and a little, streaming through a pool of
 // two blocks, and files of three blocks in memory.

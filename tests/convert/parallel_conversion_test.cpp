@@ -20,6 +20,7 @@
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "properties/generated_text.h"
+#include "properties/reference_utf16.h"
 #include "report/run_end.h"
 #include "support/dictionary_corpus.h"
 
@@ -217,6 +218,63 @@ TEST_F(ParallelConversion, EveryPairWritesWhatOneThreadWrites) {
             }
         }
     }
+}
+
+// UTF-16 text with its mark (kind 0), without (kind 1, as /IW16 reads it) or with an unpaired
+// surrogate two thirds in (kind 2): the UTF-8 text of textIn as units.
+Bytes utf16TextIn(KanjiCode code, int kind, std::size_t length, std::uint32_t seed) {
+    const bool little = code == codeUtf16Little;
+    Bytes text;
+    if (kind != 1) reference::appendUtf16(text, 0xFEFF, little);
+    const std::vector<std::int32_t> codePoints = reference::utf8CodePoints(textIn(codeUtf8, 0, length, seed));
+    for (std::size_t i = 0; i < codePoints.size(); ++i) {
+        if (kind == 2 && i == codePoints.size() * 2 / 3) reference::appendUtf16(text, 0xD800, little);
+        reference::appendUtf16(text, static_cast<std::uint32_t>(codePoints[i]), little);
+    }
+    return text;
+}
+
+// UTF-16 on the threads, read and written: cut between units, never inside a surrogate pair,
+// its mark stepped over or written once at the start of the text.
+TEST_F(ParallelConversion, Utf16WritesWhatOneThreadWrites) {
+    const Pair pairs[] = {
+        {codeUtf16Little, codeSjis}, {codeUtf16Big, codeEuc},         {codeUtf16Little, codeJis},
+        {codeUtf16Big, codeUtf8},    {codeUtf16Little, codeUtf16Big}, {codeUtf16Big, codeUtf16Big},
+        {codeSjis, codeUtf16Little}, {codeEuc, codeUtf16Big},         {codeJis, codeUtf16Little},
+        {codeUtf8, codeUtf16Big},
+    };
+    for (const int blocks : {3, 4}) {
+        usePool(blocks);
+        for (const Pair pair : pairs) {
+            for (int kind = 0; kind < 3; ++kind) {
+                const auto seed = static_cast<std::uint32_t>(kind * 31 + pair.from);
+                const Bytes text = isUtf16Code(pair.from) ? utf16TextIn(pair.from, kind, 150000, seed)
+                                                          : textIn(pair.from, kind, 150000, seed);
+                for (const ConverterOptions& options : {optionSets[0], optionSets[1]}) {
+                    choose(pair, options);
+                    // UTF-16 with its mark into its own byte order is copied, on one thread.
+                    memory_files::resetFiles(text);
+                    memory_files::readFirstChunk();
+                    if (spanConverterFor(pair.from, pair.to) == nullptr) continue;
+                    for (const std::size_t pieceBytes : {3u, 50u, 4000u, 0u}) {
+                        EXPECT_TRUE(bothRoadsAgree({&text}, pieceBytes))
+                            << "pair " << int{pair.from} << "->" << int{pair.to} << " kind " << kind << " pool "
+                            << blocks << " pieces " << pieceBytes << " replace " << options.replace;
+                    }
+                }
+            }
+        }
+    }
+    // The NUL of UTF-16 is a unit: zero bytes of ASCII units are none, a unit 0000 in a later
+    // chunk ends the input there on both roads.
+    usePool(3);
+    choose({codeUtf16Little, codeUtf8}, optionSets[0]);
+    Bytes ascii;
+    for (int i = 0; i < 60000; ++i) reference::appendUtf16(ascii, i % 50 == 0 ? '\n' : 'a', true);
+    EXPECT_TRUE(bothRoadsAgree({&ascii, true}, 700));
+    ascii[70000] = 0;
+    ascii[70001] = 0;
+    EXPECT_TRUE(bothRoadsAgree({&ascii, true}, 700));
 }
 
 // Two-block mode, whose chunks are a single block, and a text that ends right at a chunk's end.

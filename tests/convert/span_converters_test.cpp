@@ -14,7 +14,12 @@
 #include "convert/jis_utf8.h"
 #include "convert/sjis_euc.h"
 #include "convert/sjis_jis.h"
+#include "convert/euc_utf16.h"
+#include "convert/jis_utf16.h"
+#include "convert/sjis_utf16.h"
 #include "convert/sjis_utf8.h"
+#include "convert/utf16_utf16.h"
+#include "convert/utf8_utf16.h"
 #include "driver/run_settings.h"
 
 namespace xel::testing {
@@ -45,6 +50,27 @@ const SpanCase spanCases[] = {
     {"utf8ToSjis", utf8ToSjisSpan, utf8ToSjis, Utf8ToSjis::growth, false},
     {"utf8ToEuc", utf8ToEucSpan, utf8ToEuc, Utf8ToEuc::growth, false},
     {"utf8ToJis", utf8ToJisSpan, utf8ToJis, Utf8ToJis::growth, false},
+    {"sjisToUtf16le", sjisToUtf16leSpan, sjisToUtf16le, SjisToUtf16Little::growth, false},
+    {"sjisToUtf16be", sjisToUtf16beSpan, sjisToUtf16be, SjisToUtf16Big::growth, false},
+    {"eucToUtf16le", eucToUtf16leSpan, eucToUtf16le, EucToUtf16Little::growth, false},
+    {"eucToUtf16be", eucToUtf16beSpan, eucToUtf16be, EucToUtf16Big::growth, false},
+    {"jisToUtf16le", jisToUtf16leSpan, jisToUtf16le, JisToUtf16Little::growth, true},
+    {"jisToUtf16be", jisToUtf16beSpan, jisToUtf16be, JisToUtf16Big::growth, true},
+    {"utf8ToUtf16le", utf8ToUtf16leSpan, utf8ToUtf16le, Utf8ToUtf16<ByteOrder::little>::growth, false},
+    {"utf8ToUtf16be", utf8ToUtf16beSpan, utf8ToUtf16be, Utf8ToUtf16<ByteOrder::big>::growth, false},
+    {"utf16leToSjis", utf16leToSjisSpan, utf16leToSjis, Utf16LittleToSjis::growth, false},
+    {"utf16beToSjis", utf16beToSjisSpan, utf16beToSjis, Utf16BigToSjis::growth, false},
+    {"utf16leToEuc", utf16leToEucSpan, utf16leToEuc, Utf16LittleToEuc::growth, false},
+    {"utf16beToEuc", utf16beToEucSpan, utf16beToEuc, Utf16BigToEuc::growth, false},
+    {"utf16leToJis", utf16leToJisSpan, utf16leToJis, Utf16LittleToJis::growth, false},
+    {"utf16beToJis", utf16beToJisSpan, utf16beToJis, Utf16BigToJis::growth, false},
+    {"utf16leToUtf8", utf16leToUtf8Span, utf16leToUtf8, Utf16ToUtf8<ByteOrder::little>::growth, false},
+    {"utf16beToUtf8", utf16beToUtf8Span, utf16beToUtf8, Utf16ToUtf8<ByteOrder::big>::growth, false},
+    {"utf16leToUtf16be", utf16leToUtf16beSpan, utf16leToUtf16be, Utf16LittleToUtf16Big::growth, false},
+    {"utf16beToUtf16le", utf16beToUtf16leSpan, utf16beToUtf16le, Utf16BigToUtf16Little::growth, false},
+    {"utf16leToUtf16le", utf16leToUtf16leSpan, utf16leToUtf16le, Utf16LittleToUtf16Little::growth, false},
+    {"utf16beToUtf16be", utf16beToUtf16beSpan, utf16beToUtf16be, Utf16BigToUtf16Big::growth, false},
+    {"utf8ToMarkedUtf8", utf8ToMarkedUtf8Span, utf8ToMarkedUtf8, Utf8ToMarkedUtf8::growth, false},
 };
 
 const SpanCase& spanCase(const std::string& name) {
@@ -163,6 +189,16 @@ TEST_F(SpanConvertersTest, SpanStopsAtTheOffsetOfAnUnconvertibleSequence) {
         {"utf8ToSjis", "41 42 F0 9F 98 80 43", 2, "41 42"},
         {"utf8ToEuc", "E4 BA 9C C0 AF", 3, "B0 A1"},
         {"utf8ToJis", "E4 BA 9C F0 9F 98 80", 3, "1B 24 42 30 21 1B 28 4A"},
+        // UTF-16: an unpaired surrogate, a pair with no Shift-JIS form, an odd byte at the end;
+        // the output begins with its mark, the input's mark is left out.
+        {"utf16leToSjis", "FF FE 41 00 00 D8 42 00", 4, "41"},
+        {"utf16beToSjis", "FE FF 00 41 D8 3D DE 00", 4, "41"},
+        {"utf16leToUtf8", "41 00 42", 2, "41"},
+        {"utf16leToEuc", "00 DC 41 00", 0, ""},
+        {"utf16beToJis", "4E 9C 00 E9", 2, "1B 24 42 30 21 1B 28 4A"},
+        {"utf16leToUtf16be", "FF FE 41 00 3D D8", 4, "FE FF 00 41"},
+        {"sjisToUtf16le", "41 A0", 1, "FF FE 41 00"},
+        {"utf8ToUtf16be", "EF BB BF E4 BA 9C C0 41", 6, "FE FF 4E 9C"},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.converter << " " << c.input);
@@ -203,19 +239,32 @@ TEST_F(SpanConvertersTest, WorstCaseInputFitsTheBound) {
         bool reachesBound;  // every unit writes growth bytes for each byte it reads
     };
     const WorstCase cases[] = {
-        {"sjisToEuc", "B1", false, true},           // a kana byte gains 8E
-        {"eucToSjis", "41", false, true},           // nothing grows
-        {"sjisToJis", "88 9F B1", true, false},     // a kana byte after a run: ESC ( J, SO, the byte
-        {"eucToJis", "B0 A1 80", true, false},      // a byte from 80h after a run, as above
-        {"jisToSjis", "1B 7A", false, false},       // an escape passed on
-        {"jisToEuc", "B1", false, true},            // an 8-bit roman byte gains 8E
-        {"jisToJis", "B1 41", true, true},          // SO and the byte, SI and the byte
-        {"sjisToUtf8", "B1", false, true},          // a kana byte as three bytes
-        {"eucToUtf8", "80", false, true},           // replaced by U+FFFD
-        {"jisToUtf8", "B1", false, true},           // an 8-bit kana byte as three bytes
-        {"utf8ToSjis", "80", false, true},          // replaced by the geta mark
-        {"utf8ToEuc", "80", false, true},           // replaced by the geta mark
-        {"utf8ToJis", "EF BD B1 80", true, false},  // after a shifted kana: SI, kanji-in, geta mark
+        {"sjisToEuc", "B1", false, true},                   // a kana byte gains 8E
+        {"eucToSjis", "41", false, true},                   // nothing grows
+        {"sjisToJis", "88 9F B1", true, false},             // a kana byte after a run: ESC ( J, SO, the byte
+        {"eucToJis", "B0 A1 80", true, false},              // a byte from 80h after a run, as above
+        {"jisToSjis", "1B 7A", false, false},               // an escape passed on
+        {"jisToEuc", "B1", false, true},                    // an 8-bit roman byte gains 8E
+        {"jisToJis", "B1 41", true, true},                  // SO and the byte, SI and the byte
+        {"sjisToUtf8", "B1", false, true},                  // a kana byte as three bytes
+        {"eucToUtf8", "80", false, true},                   // replaced by U+FFFD
+        {"jisToUtf8", "B1", false, true},                   // an 8-bit kana byte as three bytes
+        {"utf8ToSjis", "80", false, true},                  // replaced by the geta mark
+        {"utf8ToEuc", "80", false, true},                   // replaced by the geta mark
+        {"utf8ToJis", "EF BD B1 80", true, false},          // after a shifted kana: SI, kanji-in, geta mark
+        {"sjisToUtf16le", "41", false, true},               // a byte as a unit
+        {"eucToUtf16be", "80", false, true},                // replaced by U+FFFD
+        {"jisToUtf16le", "B1", false, true},                // an 8-bit kana byte as a unit
+        {"utf8ToUtf16le", "80", false, true},               // replaced by U+FFFD
+        {"utf8ToUtf16be", "41", false, true},               // a byte as a unit
+        {"utf16leToSjis", "41 00", false, false},           // a unit as a byte
+        {"utf16beToEuc", "FF 61", false, false},            // a half-width kana as 8E and the byte
+        {"utf16leToEuc", "00 E0", false, false},            // the user-defined area as 8F and two bytes
+        {"utf16leToJis", "61 FF 41 00", true, false},       // SO, the kana, SI and the byte
+        {"utf16beToUtf8", "30 42", false, false},           // a unit as three bytes
+        {"utf16leToUtf8", "00 DC", false, false},           // an unpaired surrogate as U+FFFD
+        {"utf16leToUtf16be", "3D D8 00 DE", false, false},  // a pair as a pair
+        {"utf8ToMarkedUtf8", "E3 81 82", false, true},      // every byte as it is
     };
     constexpr std::uint8_t guard = 0xA5;
     constexpr std::size_t guardBytes = 64;
@@ -227,7 +276,11 @@ TEST_F(SpanConvertersTest, WorstCaseInputFitsTheBound) {
         Bytes input;
         const Bytes unit = hex(c.unit);
         while (input.size() < 600) input.insert(input.end(), unit.begin(), unit.end());
-        const std::size_t bound = converter.growth * input.size();
+        // The byte order mark of Unicode output comes on top of the bound, once, at the start.
+        Bytes markRoom(8);
+        ConversionState markState = startConversion(conversionSettingsOfRun());
+        const std::size_t markBytes = converter.overSpan({}, markRoom, markState, true).written;
+        const std::size_t bound = converter.growth * input.size() + markBytes;
         Bytes output(bound + guardBytes, guard);
         ConversionState state = startConversion(conversionSettingsOfRun());
         const SpanResult result = converter.overSpan(input, OutputSpan(output.data(), bound), state, true);

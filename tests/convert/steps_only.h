@@ -9,8 +9,13 @@
 #include "convert/jis_utf8.h"
 #include "convert/sjis_euc.h"
 #include "convert/sjis_jis.h"
+#include "convert/euc_utf16.h"
+#include "convert/jis_utf16.h"
+#include "convert/sjis_utf16.h"
 #include "convert/sjis_utf8.h"
 #include "convert/stretch.h"
+#include "convert/utf16_utf16.h"
+#include "convert/utf8_utf16.h"
 
 namespace xel::testing {
 

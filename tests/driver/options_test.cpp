@@ -97,6 +97,11 @@ TEST(Options, EachNameSetsItsField) {
         {"/iw", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 7; }},
         {"/W", [] { return runSettings.outputCode == 7; }},
         {"-w", [] { return runSettings.outputCode == 7; }},
+        {"/WB", [] { return runSettings.outputCode == 7 && runSettings.utf8ByteOrderMark == 1; }},
+        {"/w16", [] { return runSettings.outputCode == 8; }},
+        {"-W16B", [] { return runSettings.outputCode == 9; }},
+        {"/IW16", [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 8; }},
+        {"/JF", [] { return runSettings.jisForms == 1; }},
         {"/R", [] { return runSettings.replaceUnconvertible == 1; }},
         {"/M", [] { return runSettings.newlineMode == 1; }},
         {"/U", [] { return runSettings.newlineMode == 2; }},
@@ -143,6 +148,11 @@ TEST(Options, LaterWordsUndoEarlierOnes) {
         {{"/IW", "/IA"}, [] { return runSettings.inputCodeForced == 0 && runSettings.inputCode == 5; }},
         {{"/IW", "/IS"}, [] { return runSettings.inputCodeForced == 1 && runSettings.inputCode == 1; }},
         {{"/R", "/R-"}, [] { return runSettings.replaceUnconvertible == 0; }},
+        {{"/JF", "/JF-"}, [] { return runSettings.jisForms == 0; }},
+        {{"/WB", "/W"}, [] { return runSettings.outputCode == 7 && runSettings.utf8ByteOrderMark == 0; }},
+        {{"/WB", "/BJ"}, [] { return runSettings.outputCode == 3 && runSettings.utf8ByteOrderMark == 0; }},
+        {{"/S", "/WB"}, [] { return runSettings.outputCode == 7 && runSettings.utf8ByteOrderMark == 1; }},
+        {{"/WB", "/W16"}, [] { return runSettings.outputCode == 8 && runSettings.utf8ByteOrderMark == 0; }},
         {{"/W", "/H"}, [] { return runSettings.outputCode == 4; }},
     };
     for (Case& c : cases) {

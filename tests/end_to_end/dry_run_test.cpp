@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -54,7 +55,9 @@ std::vector<Sample> samples() {
         {"ascii.txt", "plain text\n", "Ascii", "LF"},
         {"oneline.txt", "\x88\x9f", "Shift-JIS", "none"},
         {"utf8.txt", "\xe4\xba\x9c\xe3\x81\x82\n", nullptr, "LF"},  // Unknown, or UTF-8 once detected
-        {"binary.dat", std::string("\x00\x01\x02\x03\x04 data\n", 11), "Binary", "LF"},
+        // Binary by its first block: its newline is still its own (run after ascii.txt, and before).
+        {"binary.dat", std::string("\x00\x01\x02\x03\x04 data\r\n", 12), "Binary", "CR LF"},
+        {"binary-lf.dat", std::string("\x01\x02") + "abc\ndef\n", "Binary", "LF"},
         {"empty.txt", "", "-", "-"},
         {"readonly.txt", "\x88\x9f\n", "-", "-"},
         {"large.txt", large, "Shift-JIS", "LF"},
@@ -148,6 +151,21 @@ std::map<std::string, std::string> verdictsOf(const std::string& console) {
     return verdicts;
 }
 
+// The code and newline fields of the /E report, each as its sample says (but the one left out).
+void expectFieldsOfEachSample(const std::map<std::string, Line>& report, const std::string& leftOut = {}) {
+    for (const Sample& sample : samples()) {
+        if (sample.name == leftOut) continue;
+        const auto found = report.find(sample.name);
+        ASSERT_NE(found, report.end()) << sample.name;
+        if (sample.code != nullptr) {
+            EXPECT_EQ(found->second.code, sample.code) << sample.name;
+        } else {
+            EXPECT_TRUE(found->second.code == "Unknown" || found->second.code == "UTF-8") << found->second.code;
+        }
+        EXPECT_EQ(found->second.newline, sample.newline) << sample.name;
+    }
+}
+
 Outcome runIn(const fs::path& directory, std::vector<std::string> arguments, e2e::Output output) {
     Invocation how;
     how.arguments = std::move(arguments);
@@ -192,18 +210,35 @@ TEST(DryRun, SameVerdictsAsARealRunAndNothingWritten) {
         const auto verdicts = verdictsOf(realRun.console);
         EXPECT_EQ(verdicts.size(), samples().size()) << realRun.console;
         EXPECT_EQ(reported, verdicts);
-        if (options.front() == "/E") {
-            for (const Sample& sample : samples()) {
-                const auto found = report.find(sample.name);
-                ASSERT_NE(found, report.end()) << sample.name;
-                if (sample.code != nullptr) {
-                    EXPECT_EQ(found->second.code, sample.code) << sample.name;
-                } else {
-                    EXPECT_TRUE(found->second.code == "Unknown" || found->second.code == "UTF-8") << found->second.code;
-                }
-                EXPECT_EQ(found->second.newline, sample.newline) << sample.name;
-            }
+        if (options.front() == "/E") expectFieldsOfEachSample(report);
+    }
+}
+
+// The code and newline fields are each file's own, whatever file came before it: the samples
+// named in the order of "*" and in the reverse one (all but z-link.txt, whose line depends on
+// sjis.txt coming first).
+TEST(DryRun, EachFilesFieldsAreItsOwnInEitherOrder) {
+    ScratchDirectory directory;
+    makeMixedDirectory(directory.path());
+    std::vector<std::string> names;
+    for (const Sample& sample : samples()) {
+        if (std::string(sample.name) != "z-link.txt") names.emplace_back(sample.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        std::vector<std::string> arguments = {"/G", "/QQ", "/E"};
+        if (reversed) {
+            arguments.insert(arguments.end(), names.rbegin(), names.rend());
+        } else {
+            arguments.insert(arguments.end(), names.begin(), names.end());
         }
+        const Outcome outcome = runIn(directory.path(), arguments, e2e::Output::pipe);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+        std::size_t lineCount = 0;
+        const auto report = reportOf(outcome.output, lineCount);
+        EXPECT_EQ(lineCount, names.size()) << outcome.output;
+        expectFieldsOfEachSample(report, "z-link.txt");
     }
 }
 
@@ -214,11 +249,25 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
     if (geteuid() == 0) {
         SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);  // root may write any directory
     }
-    std::string large;
-    while (large.size() < capacity + 5000) large += "\x88\x9f\x82\xa0 line\n";  // streams
-    for (const std::vector<std::string>& options :
-         {std::vector<std::string>{"/E", "/T"}, std::vector<std::string>{"/E"}}) {
-        SCOPED_TRACE(options.size() == 2 ? "/T" : "larger than memory");
+    auto linesOf = [](std::size_t size) {
+        std::string text;
+        while (text.size() < size) text += "\x88\x9f\x82\xa0 line\n";
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string second;  // b.txt
+        const char* report;  // the dry run's lines before it ends
+    } cases[] = {
+        {"/T", {"/E", "/T"}, "\x88\x9f\n", ""},  // a.txt is the first to need it
+        {"larger than memory", {"/E"}, linesOf(capacity + 5000), "a.txt\tShift-JIS\tLF\tconvert\n"},
+        // In memory, but the pool cannot hold the original beside its converted text.
+        {"too large for a rewrite in place", {"/E"}, linesOf(11 * 32768), "a.txt\tShift-JIS\tLF\tconvert\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string>& options = c.options;
         ScratchDirectory dry, real;
         std::map<std::string, Outcome> outcomes;
         for (const ScratchDirectory* scratch : {&dry, &real}) {
@@ -226,7 +275,7 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
             const fs::path directory = *scratch / "locked";
             fs::create_directory(directory);
             e2e::writeBytes(directory / "a.txt", "\x88\x9f\n");
-            e2e::writeBytes(directory / "b.txt", options.size() == 2 ? "\x88\x9f\n" : large);
+            e2e::writeBytes(directory / "b.txt", c.second);
             Invocation how;
             how.directory = directory;
             if (geteuid() == 0) {
@@ -246,11 +295,7 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
         EXPECT_EQ(outcomes["real"].exitCode, 5) << outcomes["real"].console;
         EXPECT_EQ(outcomes["dry"].exitCode, 5) << outcomes["dry"].console;
         EXPECT_TRUE(outcomes["dry"].console.ends_with("Error: File access denied.\n"));
-        if (options.size() == 2) {
-            EXPECT_EQ(outcomes["dry"].output, "");  // a.txt is the first to need it
-        } else {
-            EXPECT_EQ(outcomes["dry"].output, "a.txt\tShift-JIS\tLF\tconvert\n");
-        }
+        EXPECT_EQ(outcomes["dry"].output, c.report);
     }
 }
 

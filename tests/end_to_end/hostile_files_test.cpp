@@ -164,31 +164,48 @@ TEST(HostileFiles, FileLockedByAnotherRunIsSkippedAsInUse) {
     }
 }
 
-// An I/O error while the file is rewritten in place, on a write or on the final cut: the original,
-// still whole in memory, is written back before the run ends with the error.
+// An I/O error while the file is rewritten in place, on a write or on the final cut: the original
+// is written back whole before the run ends with the error, also where the converted text has
+// long overwritten the original's blocks in memory (the pool keeps a copy until the cut).
 TEST(HostileFiles, IoErrorDuringARewriteInPlaceWritesTheOriginalBack) {
     if (builtWithSanitizer) GTEST_SKIP() << "a sanitizer's runtime does not run under strace";
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
+    const std::string small = sjisOfSize(3000), large = sjisOfSize(200000);
     const struct {
         const char* name;
         std::string fault;
         std::string original;
+        const char* option;
     } cases[] = {
-        {"write, growing to UTF-8", "write:error=EIO:when=1", sjisOfSize(3000)},
-        {"cut, shrinking from UTF-8", "ftruncate:error=EIO:when=1", iconvOf(sjisOfSize(3000), "SHIFT_JIS", "UTF-8")},
+        {"write, growing to UTF-8", "write:error=EIO:when=1", small, "/W"},
+        {"cut, shrinking from UTF-8", "ftruncate:error=EIO:when=1", iconvOf(small, "SHIFT_JIS", "UTF-8"), "/S"},
+        {"200 KB, the third write", "write:error=EIO:when=3", large, "/E"},
+        {"200 KB shrinking from UTF-8, the sixth write", "write:error=EIO:when=6", iconvOf(large, "SHIFT_JIS", "UTF-8"),
+         "/S"},
+        // A text as long as the original needs no cut: its last write is the last step.
+        {"200 KB, the last write", "write:error=EIO:when=7", large, "/E"},
+        {"200 KB shrinking from UTF-8, the cut", "ftruncate:error=EIO:when=1", iconvOf(large, "SHIFT_JIS", "UTF-8"),
+         "/S"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDirectory directory;
         writeBytes(directory / "a.txt", c.original);
         Invocation how;
-        how.arguments = {"/QQ", "/O-", c.original[0] == '\x93' ? "/W" : "/S", "a.txt"};
+        how.arguments = {"/QQ", "/O-", c.option, "a.txt"};
         how.directory = directory.path();
         how.runThrough = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "inject=" + c.fault};
         const Outcome outcome = runXel(how);
         EXPECT_EQ(outcome.exitCode, 162) << outcome.console;
         EXPECT_EQ(outcome.console, "Error: Critical error.\n");
         EXPECT_TRUE(readBytes(directory / "a.txt") == c.original);
+
+        // Without the fault the same run rewrites the file in place (it keeps its inode).
+        const ino_t before = inodeOf(directory / "a.txt");
+        how.runThrough.clear();
+        EXPECT_EQ(runXel(how).exitCode, 0);
+        EXPECT_EQ(inodeOf(directory / "a.txt"), before);
+        EXPECT_FALSE(readBytes(directory / "a.txt") == c.original);
     }
 }
 

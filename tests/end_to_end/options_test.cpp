@@ -41,10 +41,12 @@ const std::string detailedHelp = banner + "\n" +
                                  "    /E    to EUC                    /IE   Input KANJI code is EUC\n"
                                  "    /J    to JIS                    /IJ   Input KANJI code is JIS\n"
                                  "    /W    to UTF-8                  /IW   Input KANJI code is UTF-8\n"
+                                 "    /W16  to UTF-16LE               /IW16 Input KANJI code is UTF-16\n"
+                                 "    /W16B to UTF-16BE               /WB   to UTF-8 with byte order mark\n"
                                  "    /BJ   to JIS\n"
                                  "    /OJ   to Old-JIS                /7    7 bit mode\n"
                                  "    /NJ   to NEC-JIS                /P    Preserve file timestamp\n"
-                                 "                                    /R    Replace what cannot be converted\n"
+                                 "    /JF   Decode to JIS forms       /R    Replace what cannot be converted\n"
                                  "                                    /T    Use temporary file\n"
                                  "    /O    Output to stdout          /Z    Remove ^Z\n"
                                  "    /I    Input from stdin\n"
@@ -63,6 +65,7 @@ const std::string detailedHelp = banner + "\n" +
                                  "    /D0   Display mode by outputs   /D1   Overwrite display\n"
                                  "    /D2   Scroll display            /D3   Results only\n"
                                  "    /C    Ignore XEL (first word)   /?    Show help\n"
+                                 "                                    /JF-  Keep the Microsoft forms\n"
                                  "\n";
 
 Outcome run(std::vector<std::string> arguments, std::optional<std::string> variable = std::nullopt,

@@ -98,6 +98,29 @@ TEST(Threads, StopsAsOneThreadStops) {
     EXPECT_NE(left.outcome.console.find("Skipped"), std::string::npos);
 }
 
+// A NUL at the very last byte of a chunk, which the parallel road reads ahead as one unit: at the
+// end of the second chunk, and at the end of the file. Converted in place, the file is binary
+// and left as it was, as on one thread.
+TEST(Threads, NulAtTheLastByteOfAChunk) {
+    const std::string lines = iconvOf(largeSjis(2 * capacity), "SHIFT_JIS", "UTF-8");
+    std::string secondChunkEnd = lines.substr(0, lines.rfind('\n', 2 * capacity - 2) + 1);
+    secondChunkEnd.append(2 * capacity - 1 - secondChunkEnd.size(), 'a');
+    secondChunkEnd += '\0';
+    secondChunkEnd += lines.substr(0, capacity / 2);
+    std::string fileEnd = lines.substr(0, lines.rfind('\n', 2 * capacity + 1000) + 1);
+    fileEnd.append(2 * capacity + 1000 - fileEnd.size(), 'a');
+    fileEnd += '\0';
+    for (const std::string& text : {secondChunkEnd, fileEnd}) {
+        SCOPED_TRACE(text.back() == '\0' ? "the file's last byte" : "the second chunk's last byte");
+        expectSameRuns(text, {"/S"}, false);
+        for (const char* threads : {"/TH2", "/TH3"}) {
+            const FileRun run = runWith(text, {"/S", threads}, false);
+            EXPECT_NE(run.outcome.console.find("May be binary file."), std::string::npos) << run.outcome.console;
+            EXPECT_TRUE(run.file == text);
+        }
+    }
+}
+
 TEST(Threads, SettingWords) {
     ScratchDirectory directory;
     writeBytes(directory / "a.txt", "abc\n");

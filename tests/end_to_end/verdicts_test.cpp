@@ -239,6 +239,41 @@ TEST(Verdicts, LargeFileWhoseFirstChunkLeavesTheCodeUndecidedIsReadOn) {
     }
 }
 
+// The byte that decides the code is in the file's very last block: detection reads every block
+// to the end, in memory and while it reads on past the first chunk, down to a last block of one
+// byte that completes a kanji cut by the block before it.
+TEST(Verdicts, CodeDecidedInTheFilesVeryLastBlock) {
+    const std::string sjis = "\x93\xfa\x96\x7b\n";  // 日本
+    const std::string utf8 = "\xe6\x97\xa5\xe6\x9c\xac\n";
+    const std::string euc = "\xc6\xfc\xcb\xdc\n";
+    const struct {
+        const char* name;
+        std::size_t asciiBytes;  // before the text
+        std::string text;
+        const char* option;
+        std::string converted;
+        const char* suffix;
+    } cases[] = {
+        {"in memory", 2 * 32768 + 10, sjis, "/E", euc, "(Shift-JIS to EUC)"},
+        {"in memory, a full last block", 3 * 32768 - sjis.size(), sjis, "/E", euc, "(Shift-JIS to EUC)"},
+        {"in memory, a last block of one byte", 2 * 32768 - 1, "\x93\xfa", "/E", "\xc6\xfc", "(Shift-JIS to EUC)"},
+        {"in memory, UTF-8", 2 * 32768 + 10, utf8, "/S", sjis, "(UTF-8 to Shift-JIS)"},
+        {"read on", capacity + 2 * 32768 + 10, sjis, "/E", euc, "(Shift-JIS to EUC)"},
+        {"read on, a last block of one byte", capacity + 2 * 32768 - 1, "\x93\xfa", "/E", "\xc6\xfc",
+         "(Shift-JIS to EUC)"},
+        {"read on, UTF-8", capacity + 2 * 32768 + 10, utf8, "/S", sjis, "(UTF-8 to Shift-JIS)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        const std::string ascii(c.asciiBytes, 'a');
+        writeBytes(directory / "big.txt", ascii + c.text);
+        const Outcome outcome = convertFiles(directory, {"/O-", c.option, "big.txt"});
+        EXPECT_EQ(outcome.console, runStart + " Converted: big.txt       " + c.suffix + "\n");
+        EXPECT_TRUE(readBytes(directory / "big.txt") == ascii + c.converted);
+    }
+}
+
 // No text in Shift-JIS, EUC, JIS or UTF-8 holds a NUL byte; a PDF or a TIFF does, past a first
 // block that may well look like text. Converted in place with a detected code, a file with a NUL
 // anywhere is binary and left as it was; to standard output, or with a forced code, it is
@@ -309,6 +344,56 @@ TEST(BinaryFiles, NulFoundWhileDetectionReadsOn) {
     const Outcome outcome = convertFiles(directory, {"/E", "a.dat"});
     EXPECT_EQ(outcome.console, runStart + "   Skipped: a.dat         May be binary file.\n");
     EXPECT_TRUE(readBytes(directory / "a.dat") == text);
+}
+
+// A skip decided early in the first chunk (the file already in the target code, or its code not
+// to be told) still looks through the whole chunk for a NUL: a file that fits in memory is binary
+// with a NUL anywhere, its last byte included. Of a larger file nothing past the first chunk is
+// read, so a NUL there leaves the code's verdict. The dry run says what the real run does.
+TEST(BinaryFiles, NulInTheFirstChunkPastTheBlockThatDecidedASkip) {
+    const std::string euc = "\xb0\xa1\n";
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* option;
+        const char* code;  // in the dry run's line
+        const char* newline;
+        const char* reason;
+    };
+    std::string lastByte = sjisText;
+    lastByte.append(3 * 32768 - 1 - lastByte.size(), 'a');
+    lastByte += nul;
+    std::string chunkEnd = euc;
+    chunkEnd.append(capacity - 1 - chunkEnd.size(), 'a');
+    std::string pastChunk = chunkEnd + "a" + nul + "\n" + std::string(5000, 'a');
+    chunkEnd += nul + "\n" + std::string(5000, 'a');
+    const Case cases[] = {
+        {"in memory, the next block", euc + std::string(32768, 'a') + nul + "\n", "/E", "Binary", "LF",
+         "May be binary file."},
+        {"in memory, the last byte", lastByte, "/S", "Binary", "CR LF", "May be binary file."},
+        {"cannot identify", ambiguousText + std::string(70000, 'a') + nul + "\n", "/E", "Binary", "CR LF",
+         "May be binary file."},
+        {"larger than memory, the first chunk's last byte", chunkEnd, "/E", "Binary", "LF", "May be binary file."},
+        {"larger than memory, past the first chunk", pastChunk, "/E", "EUC", "LF", "EUC already exists."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory directory;
+        writeBytes(directory / "a.dat", c.text);
+        Outcome outcome = convertFiles(directory, {"/O-", c.option, "a.dat"});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.console, runStart + "   Skipped: a.dat         " + c.reason + "\n");
+        EXPECT_TRUE(readBytes(directory / "a.dat") == c.text);
+
+        Invocation how;
+        how.arguments = {"/G", "/QQ", c.option, "a.dat"};
+        how.directory = directory.path();
+        how.output = Output::pipe;
+        outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.output, std::string("a.dat\t") + c.code + "\t" + c.newline + "\t" + c.reason + "\n");
+    }
 }
 
 // PDFs as groff and Ghostscript write them: text for far more than 256 bytes, then compressed

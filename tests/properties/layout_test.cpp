@@ -34,6 +34,22 @@ constexpr NamedConverter allConverters[] = {
     {"utf8ToEuc", utf8ToEuc},   {"utf8ToJis", utf8ToJis},
 };
 
+// The converters of UTF-16 read or write units, which a block boundary never cuts: their input
+// in front of a text moves it by whole units.
+constexpr NamedConverter utf16Converters[] = {
+    {"sjisToUtf16le", sjisToUtf16le},       {"sjisToUtf16be", sjisToUtf16be},
+    {"eucToUtf16le", eucToUtf16le},         {"eucToUtf16be", eucToUtf16be},
+    {"jisToUtf16le", jisToUtf16le},         {"jisToUtf16be", jisToUtf16be},
+    {"utf8ToUtf16le", utf8ToUtf16le},       {"utf8ToUtf16be", utf8ToUtf16be},
+    {"utf16leToSjis", utf16leToSjis},       {"utf16beToSjis", utf16beToSjis},
+    {"utf16leToEuc", utf16leToEuc},         {"utf16beToEuc", utf16beToEuc},
+    {"utf16leToJis", utf16leToJis},         {"utf16beToJis", utf16beToJis},
+    {"utf16leToUtf8", utf16leToUtf8},       {"utf16beToUtf8", utf16beToUtf8},
+    {"utf16leToUtf16be", utf16leToUtf16be}, {"utf16beToUtf16le", utf16beToUtf16le},
+    {"utf16leToUtf16le", utf16leToUtf16le}, {"utf16beToUtf16be", utf16beToUtf16be},
+    {"utf8ToMarkedUtf8", utf8ToMarkedUtf8},
+};
+
 const char* nameOf(Converter converter) {
     for (const NamedConverter& named : allConverters) {
         if (named.converter == converter) return named.name;
@@ -159,9 +175,11 @@ TEST_F(LayoutTest, EveryConverterGivesTheSameBytesInEveryLayout) {
         {"UTF-8 with invalid bytes", &utf8},
     };
     runSettings.replaceUnconvertible = 1;
+    std::vector<NamedConverter> every(std::begin(allConverters), std::end(allConverters));
+    every.insert(every.end(), std::begin(utf16Converters), std::end(utf16Converters));
     for (const bool sevenBit : {false, true}) {
         runSettings.sevenBit = sevenBit;
-        for (const NamedConverter& named : allConverters) {
+        for (const NamedConverter& named : every) {
             for (const auto& [inputName, input] : inputs) {
                 SCOPED_TRACE(::testing::Message() << named.name << (sevenBit ? " /7 " : " /8 ") << inputName);
                 const FileRun inMemory = convertWithPool(20, *input, named.converter);
@@ -197,6 +215,25 @@ TEST_F(LayoutTest, SameOutputWhereverTheBlockBoundariesFall) {
                     expected.insert(expected.end(), alone.begin(), alone.end());
                     EXPECT_TRUE(sameBytes(convertWithPool(blocks, input, converter).output, expected));
                 }
+            }
+        }
+    }
+}
+
+// The same for the converters of UTF-16, with whole units of text in front (spaces: U+2020 in
+// UTF-16), in every layout the same bytes.
+TEST_F(LayoutTest, Utf16ConvertersGiveTheSameBytesWhereverTheBlockBoundariesFall) {
+    const Bytes text = mixedText(150000, 7);
+    runSettings.replaceUnconvertible = 1;
+    for (const auto& [name, converter] : utf16Converters) {
+        for (const std::size_t shift : {2u, 6u, 100u, 4098u, 20000u, 32766u}) {
+            SCOPED_TRACE(::testing::Message() << name << ", " << shift << " bytes in front");
+            Bytes input(shift, ' ');
+            input.insert(input.end(), text.begin(), text.end());
+            const Bytes alone = convertWithPool(20, input, converter).output;
+            EXPECT_FALSE(alone.empty());
+            for (const int blocks : {2, 3, 5}) {
+                EXPECT_TRUE(sameBytes(convertWithPool(blocks, input, converter).output, alone)) << blocks << " blocks";
             }
         }
     }

@@ -1,0 +1,27 @@
+// EUC and UTF-16 into each other (the steps and their bounds in euc_utf16.h), over the
+// blocks and over spans.
+#include "convert/euc_utf16.h"
+
+#include "convert/converters.h"
+
+namespace xel {
+
+ConversionStop eucToUtf16le() { return convertFileWith<EucToUtf16Little>(); }
+ConversionStop eucToUtf16be() { return convertFileWith<EucToUtf16Big>(); }
+ConversionStop utf16leToEuc() { return convertFileWith<Utf16LittleToEuc>(); }
+ConversionStop utf16beToEuc() { return convertFileWith<Utf16BigToEuc>(); }
+
+SpanResult eucToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpanWith<EucToUtf16Little>(input, output, state, last);
+}
+SpanResult eucToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpanWith<EucToUtf16Big>(input, output, state, last);
+}
+SpanResult utf16leToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpanWith<Utf16LittleToEuc>(input, output, state, last);
+}
+SpanResult utf16beToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpanWith<Utf16BigToEuc>(input, output, state, last);
+}
+
+}  // namespace xel

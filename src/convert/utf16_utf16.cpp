@@ -1,0 +1,27 @@
+// UTF-16 into UTF-16 (the steps and their bounds in utf16_utf16.h), over the blocks and over
+// spans.
+#include "convert/utf16_utf16.h"
+
+#include "convert/converters.h"
+
+namespace xel {
+
+ConversionStop utf16leToUtf16be() { return convertFileWith<Utf16LittleToUtf16Big>(); }
+ConversionStop utf16beToUtf16le() { return convertFileWith<Utf16BigToUtf16Little>(); }
+ConversionStop utf16leToUtf16le() { return convertFileWith<Utf16LittleToUtf16Little>(); }
+ConversionStop utf16beToUtf16be() { return convertFileWith<Utf16BigToUtf16Big>(); }
+
+SpanResult utf16leToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpanWith<Utf16LittleToUtf16Big>(input, output, state, last);
+}
+SpanResult utf16beToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpanWith<Utf16BigToUtf16Little>(input, output, state, last);
+}
+SpanResult utf16leToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpanWith<Utf16LittleToUtf16Little>(input, output, state, last);
+}
+SpanResult utf16beToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
+    return convertSpanWith<Utf16BigToUtf16Big>(input, output, state, last);
+}
+
+}  // namespace xel
