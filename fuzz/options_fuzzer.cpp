@@ -6,6 +6,7 @@
 // decide.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -137,12 +138,24 @@ std::vector<std::string_view> environmentWords(std::string_view value) {
     return words;
 }
 
+// A first "/" and a further "/" later: an absolute path, unless the part between them is an option
+// name and no directory of that name exists (options written together, as in /W/U).
+bool isAbsolutePath(std::string_view word, const ShortString& working) {
+    if (word.size() <= 1 || word[0] != '/') return false;
+    const std::size_t second = word.find('/', 1);
+    if (second == word.npos) return false;
+    Model scratch;
+    if (second >= working.length || !applyName(scratch, working.view().substr(1, second - 1))) return true;
+    struct stat status {};
+    return stat(std::string(word.substr(0, second)).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // Takes one word as the parser should; false when it is rejected.
 bool takeWord(Model& m, std::string_view word, int position) {
     const ShortString typed = makeShortString(word);
     ShortString working = upperCaseSjis(typed);
     cutString(working, 79);
-    const bool absolutePath = word.size() > 1 && word[0] == '/' && word.find('/', 1) != word.npos;
+    const bool absolutePath = isAbsolutePath(word, working);
     if (working.length > 0 && (working.text[0] == '/' || working.text[0] == '-') && !absolutePath) {
         if (applyName(m, working.view().substr(1))) return true;
         m.rejected = true;

@@ -6,6 +6,8 @@
 #include "detect/byte_classes.h"
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
+#include "files/expansion.h"
+#include "platform/directory_search.h"
 #include "platform/environment.h"
 #include "platform/error_codes.h"
 #include "report/messages.h"
@@ -140,30 +142,51 @@ std::string_view nextWord(std::string_view text, std::size_t& place) {
     return text.substr(start, place - start);
 }
 
+// The count of a thread word, TH1 to TH64, written without a leading zero so that each count has
+// one word; 0 when name is no such word.
+unsigned threadCountOf(std::string_view name) {
+    constexpr std::string_view prefix = "TH";
+    constexpr unsigned largest = 64;
+    if (name.size() < 3 || name.size() > 4 || !name.starts_with(prefix) || name[2] == '0') return 0;
+    unsigned count = 0;
+    for (const char digit : name.substr(prefix.size())) {
+        if (digit < '0' || digit > '9') return 0;
+        count = count * 10 + static_cast<unsigned>(digit - '0');
+    }
+    return count > largest ? 0 : count;
+}
+
+// Whether name (upper case, after its "/" or "-") is an option name.
+bool isOptionName(std::string_view name) {
+    if (threadCountOf(name) != 0) return true;
+    for (const OptionAction& option : optionTable) {
+        if (option.name == name) return true;
+    }
+    return false;
+}
+
 // An absolute path such as /data/memo.txt: a first "/" and a further "/" later. No option name
-// holds a "/", so such a word can only be a file name.
-bool isAbsolutePath(std::string_view word) {
-    return word.size() > 1 && word[0] == '/' && word.find('/', 1) != std::string_view::npos;
+// holds a "/", so such a word is a file name, except where it is options written together as
+// DOS users write them (/W/U, /E/S): a word whose part between the first two "/" is an option
+// name, where no directory of that name exists, is an option word, which the options reject.
+bool isAbsolutePath(std::string_view word, const ShortString& workingCopy) {
+    if (word.size() <= 1 || word[0] != '/') return false;
+    const std::size_t second = word.find('/', 1);
+    if (second == std::string_view::npos) return false;
+    if (second >= workingCopy.length || !isOptionName(workingCopy.view().substr(1, second - 1))) return true;
+    return findsDirectory(std::string(word.substr(0, second)), foldedName);
 }
 
 bool isOptionWord(std::string_view word, const ShortString& workingCopy) {
     if (workingCopy.length == 0) return false;
     const char first = workingCopy.text[0];
-    return (first == '/' || first == '-') && !isAbsolutePath(word);
+    return (first == '/' || first == '-') && !isAbsolutePath(word, workingCopy);
 }
 
-// TH1 to TH64, the number of threads that convert a large file; written without a leading zero,
-// so that each count has one word.
+// TH1 to TH64, the number of threads that convert a large file.
 bool applyThreadCount(std::string_view name) {
-    constexpr std::string_view prefix = "TH";
-    constexpr unsigned largest = 64;
-    if (name.size() < 3 || name.size() > 4 || !name.starts_with(prefix) || name[2] == '0') return false;
-    unsigned count = 0;
-    for (const char digit : name.substr(prefix.size())) {
-        if (digit < '0' || digit > '9') return false;
-        count = count * 10 + static_cast<unsigned>(digit - '0');
-    }
-    if (count > largest) return false;
+    const unsigned count = threadCountOf(name);
+    if (count == 0) return false;
     runSettings.threadCount = static_cast<std::uint8_t>(count);
     return true;
 }

@@ -23,8 +23,10 @@ struct FileEntry {
 
 extern std::vector<FileEntry> entryList;  // every match of the current argument
 
-extern ShortString searchPattern;     // the current argument, uppercased
-extern ShortString currentDirectory;  // shown directory part of the argument, uppercased
+extern ShortString searchPattern;  // the current argument, uppercased
+// The directory part shown for the current argument's matches: each component as the search found
+// it on disk, the separators as typed.
+extern ShortString currentDirectory;
 // The name of the temporary file, which goes in the directory of the file it replaces; each
 // temporary file adds a suffix of its own (temporaryFileName).
 inline constexpr std::string_view temporaryName = temporaryNamePrefix;
@@ -76,10 +78,17 @@ struct FileState {
     OutputKind outputKind = OutputKind::none;
     // The temporary file, from its creation until it has replaced the input.
     Handle temporaryFile = -1;
-    // Of a rewrite in place: the pool holds the whole original text (what the output overwrote
-    // in it read again from the file before the first write), to be written back after a failed
-    // write or cut.
+    // Of a rewrite in place: the whole original text is at hand, to be written back after a
+    // failed write or cut: the blocks the output has not reached in the pool, the ones it
+    // overwrote in savedOriginal, read again from the file before the first write.
     bool originalInBlocks = false;
+    std::vector<std::uint8_t> savedOriginal;
+    // The input is a mount of its own (a bind mount): no rename can replace it, so it is
+    // rewritten in place or not at all.
+    bool ownMount = false;
+    // Why the output was not written after all, when openOutput, writeAllOutput or replaceInput
+    // leave the file as it is: the message of its Skipped line.
+    std::uint8_t leftBecause = 0;
     // What a dry run has written into its sink for the temporary file.
     std::int64_t sinkBytes = 0;
 

@@ -135,6 +135,11 @@ void reportAnalysedFile(int entry, std::uint8_t reason, int newline) {
 
 void reportUnreadFile(int entry, std::uint8_t reason) { report(entry, notLookedAt, notLookedAt, reason); }
 
+void reportNamedNothing(std::string_view typed, std::uint8_t reason) {
+    const ShortString reasonText = messageText(reason);
+    writeLine(dryRunLine(typed, notLookedAt, notLookedAt, reasonText.view()));
+}
+
 void reportStandardInputStream() { report(standardInputEntry, notLookedAt, notLookedAt, dryRunConverts); }
 
 }  // namespace xel

@@ -29,6 +29,8 @@ int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count);
 void reportAnalysedFile(int entry, std::uint8_t reason, int newline);
 // The line of a file left alone with reason before anything of it was read.
 void reportUnreadFile(int entry, std::uint8_t reason);
+// The line of a parameter without a wildcard that named nothing, shown as typed.
+void reportNamedNothing(std::string_view typed, std::uint8_t reason);
 // The line of standard input at a terminal, which a real run would convert as it is typed; a
 // dry run reads nothing from it.
 void reportStandardInputStream();

@@ -8,12 +8,14 @@
 #include "driver/options.h"
 #include "driver/run_settings.h"
 #include "files/current_file.h"
+#include "files/dry_run.h"
 #include "files/pipeline.h"
 #include "platform/directory_search.h"
 #include "platform/environment.h"
 #include "platform/error_codes.h"
 #include "report/messages.h"
 #include "report/run_end.h"
+#include "report/status_lines.h"
 
 namespace xel {
 
@@ -59,18 +61,47 @@ std::string hostPatternOf(std::string_view argument) {
     return host;
 }
 
-// Lists every match of one argument into entryList; false when the search found nothing. An
-// argument that names an existing entry exactly, as the host sees it, is that entry (the shell and
-// find hand over real names): only an argument that names nothing is read as a DOS pattern.
-bool listMatches(std::string_view argument, bool realName, SharedDirectory& shared) {
-    entryList.clear();
-    std::vector<FoundEntry> found;
+// The directory part shown for the matches of an argument, from the path the search found for
+// one of them: each component as it is on disk. Where the found directory lines up with the
+// typed one (the case rule keeps lengths), the separators stay as typed, and a drive prefix,
+// which names nothing on disk, is shown as DOS shows a drive, in upper case.
+std::string shownDirectoryOf(std::string_view argument, std::size_t directoryEnd, const FoundEntry& match) {
+    const std::string_view found =
+        std::string_view(match.hostPath).substr(0, match.hostPath.size() - match.name.size());
+    const std::string_view typed = argument.substr(0, directoryEnd);
+    const std::string hostTyped = hostPatternOf(typed);
+    if (found.size() != hostTyped.size()) return std::string(found);
+    std::string shown(typed);
+    const std::size_t offset = typed.size() - hostTyped.size();
+    if (offset != 0)
+        shown = std::string(upperCaseSjis(makeShortString(typed.substr(0, offset))).view()) + shown.substr(offset);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (hostTyped[i] != '/') shown[offset + i] = found[i];
+    }
+    return shown;
+}
+
+// The matches of one argument; false when the search found nothing. An argument that names an
+// existing entry exactly, as the host sees it, is that entry (the shell and find hand over real
+// names): only an argument that names nothing is read as a DOS pattern.
+bool searchArgument(std::string_view argument, bool realName, SharedDirectory& shared, std::vector<FoundEntry>& found) {
+    found.clear();
     if (realName) {
         findExactEntry(std::string(argument), shared, found);
     } else if (findMatches(hostPatternOf(argument), foldedName, found) != noError) {
         return false;
     }
-    if (found.empty()) return false;
+    return !found.empty();
+}
+
+// Lists every match of one argument into entryList and sets the directory shown for them; false
+// when the search found nothing.
+bool listMatches(std::string_view argument, bool realName, std::size_t directoryEnd, SharedDirectory& shared) {
+    entryList.clear();
+    std::vector<FoundEntry> found;
+    if (!searchArgument(argument, realName, shared, found)) return false;
+    currentDirectory = makeShortString(shownDirectoryOf(argument, directoryEnd, found.front()));
+    cutString(currentDirectory, directoryLimit);
     entryList.reserve(found.size());
     for (FoundEntry& match : found) {
         FileEntry entry;
@@ -83,6 +114,8 @@ bool listMatches(std::string_view argument, bool realName, SharedDirectory& shar
     }
     return true;
 }
+
+bool hasWildcard(std::string_view argument) { return argument.find_first_of("*?") != std::string_view::npos; }
 
 // The end of the directory part of an argument: after its last separator as the DOS path split
 // sees separators, or, for a real name, after its last "/".
@@ -123,27 +156,76 @@ PathParts splitPath(const ShortString& path) {
     return parts;
 }
 
+namespace {
+
+// Whether one of the parameters from index on matches anything; asked only for a name that
+// matched nothing before any other parameter did, and then once for the run.
+class LaterMatch {
+public:
+    bool from(std::size_t index) {
+        if (known_) return matches_;
+        known_ = true;
+        std::vector<FoundEntry> found;
+        SharedDirectory shared;
+        for (; index < fileArguments.positions.size() && !matches_; ++index) {
+            const std::string_view argument = commandLineParameter(fileArguments.positions[index]);
+            matches_ = searchArgument(argument, namesExistingEntry(std::string(argument)), shared, found);
+        }
+        return matches_;
+    }
+
+private:
+    bool known_ = false;
+    bool matches_ = false;
+};
+
+// A name without a wildcard that named nothing, beside a parameter that matched: a typing mistake
+// the user must see. Its line shows it as typed; a link that loops is "Path not found.".
+void showNamedNothing(std::string_view argument, bool realName, std::size_t directoryEnd) {
+    const std::uint8_t reason = isLinkLoop(realName ? std::string(argument) : hostPatternOf(argument))
+                                    ? messagePathNotFound
+                                    : messageFileNotFound;
+    if (runSettings.dryRun) {
+        reportNamedNothing(argument, reason);
+        return;
+    }
+    startFile();
+    currentDirectory = makeShortString(argument.substr(0, directoryEnd));
+    cutString(currentDirectory, directoryLimit);
+    currentFile.currentPath = currentDirectory;
+    appendString(currentFile.currentPath, makeShortString(argument.substr(directoryEnd)));
+    cutString(currentFile.currentPath, runSettings.lineWidth);
+    printSkipped(reason);
+}
+
+}  // namespace
+
 void expandArguments() {
     bool noneMatched = true;
+    bool statusLinesBegun = false;
+    LaterMatch laterMatch;
     SharedDirectory shared;  // of the names given one by one
-    for (const int position : fileArguments.positions) {
-        const std::string_view argument = commandLineParameter(position);
+    const std::vector<int>& positions = fileArguments.positions;
+    for (std::size_t index = 0; index < positions.size(); ++index) {
+        const std::string_view argument = commandLineParameter(positions[index]);
         // The argument is not cut to a DOS command tail: its directory part is found in the whole
         // of it, and only what is shown is cut.
         searchPattern = upperCaseSjis(makeShortString(argument));
         const bool realName = namesExistingEntry(std::string(argument));
         const std::size_t directoryEnd = directoryEndOf(argument, realName);
-        currentDirectory = upperCaseSjis(makeShortString(argument.substr(0, directoryEnd)));
-        cutString(currentDirectory, directoryLimit);
+
+        const bool matched = listMatches(argument, realName, directoryEnd, shared);
+        const bool shownAsMissing = !matched && !hasWildcard(argument) && (!noneMatched || laterMatch.from(index + 1));
+        if ((matched || shownAsMissing) && !statusLinesBegun) {
+            printNewLine();
+            statusLinesBegun = true;
+        }
+        if (shownAsMissing) showNamedNothing(argument, realName, directoryEnd);
+        if (!matched) continue;
+        noneMatched = false;
         tempPath = currentDirectory;
         appendText(tempPath, temporaryName);
         cutString(tempPath, tempPathLimit);
-
-        const bool matched = listMatches(argument, realName, shared);
-        if (matched && noneMatched) {
-            printNewLine();
-            noneMatched = false;
-        }
         const int count = static_cast<int>(entryList.size());
         for (int entry = 1; entry <= count; ++entry) processFile(entry);
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "detect/utf16_text.h"
 #include "driver/run_settings.h"
@@ -17,6 +18,7 @@
 #include "files/current_file.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
+#include "report/messages.h"
 #include "report/run_end.h"
 #include "report/safe_points.h"
 
@@ -45,18 +47,29 @@ void openTemporaryOutput() {
     currentFile.outputKind = OutputKind::temporaryFile;
 }
 
+// A lookup of the entry that failed: gone, a dangling link or a loop is what another user may
+// have made of it since it was listed, and only that file is left; any other failure ends the run.
+bool isGone(DosError error, InputOpened& verdict) {
+    if (error == errorFileNotFound || error == errorPathNotFound) {
+        verdict = error == errorFileNotFound ? InputOpened::notFound : InputOpened::pathNotFound;
+        return true;
+    }
+    check(error);
+    return false;
+}
+
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
 std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
 
-// A rewrite in place keeps the whole original in the pool until the cut is done, so that a
-// failed write or cut can write it back. A file converted in memory lies in the blocks from
-// firstInputBlock on, one for each of its blocks; the output fills blocks 0, 1, 2, ... and has
-// overwritten the first of them where it reached them. Those are read again from the file into
-// the blocks after both, before the first write.
+// A rewrite in place keeps the whole original until the cut is done, so that a failed write or
+// cut can write it back. A file converted in memory lies in the blocks from firstInputBlock on,
+// one for each of its blocks; the output fills blocks 0, 1, 2, ... and has overwritten the first
+// of them where it reached them. Those are read again from the file, before the first write,
+// into a copy of their own: at most the pool's capacity, taken before the file is opened for the
+// rewrite, so that a file that fits in memory is rewritten in place whatever its size.
 struct OriginalInPool {
     std::uint16_t blocks = 0;       // the original's blocks
     std::uint16_t overwritten = 0;  // the first of them, taken by the output
-    std::uint16_t copiesAt = 0;     // the block that holds the copy of the first overwritten one
 };
 
 OriginalInPool originalInPool() {
@@ -68,15 +81,20 @@ OriginalInPool originalInPool() {
     if (lastOutput >= first) {
         original.overwritten = static_cast<std::uint16_t>(std::min(lastOutput - first + 1, int{original.blocks}));
     }
-    original.copiesAt = static_cast<std::uint16_t>(std::max(int{lastOutput}, first + original.blocks - 1) + 1);
     return original;
 }
 
-// Whether the pool has room for the copies: where it has not, the file goes through the
-// temporary file, so that memory stays that of the pool.
-bool poolHoldsTheOriginal() {
-    const OriginalInPool original = originalInPool();
-    return original.copiesAt + original.overwritten <= blockPool.blockCount;
+// Room for the copy of the overwritten blocks; false where memory has none, and the file then
+// goes through the temporary file.
+bool roomForTheOriginal() {
+    const std::size_t bytes = std::size_t{originalInPool().overwritten} * blockSize;
+    try {
+        currentFile.savedOriginal.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        currentFile.savedOriginal = {};
+        return false;
+    }
+    return true;
 }
 
 // The bytes of the original's block index.
@@ -94,7 +112,7 @@ bool saveOverwrittenOriginal(Handle file) {
     std::int64_t position = 0;
     check(seekHandle(file, 0, 0, position));
     for (std::uint16_t i = 0; i < original.overwritten; ++i) {
-        std::uint8_t* copy = blockPool.blocks[original.copiesAt + i];
+        std::uint8_t* copy = currentFile.savedOriginal.data() + std::size_t{i} * blockSize;
         const std::uint32_t count = originalBlockBytes(i);
         for (std::uint32_t total = 0; total < count;) {
             std::uint32_t moved = 0;
@@ -125,7 +143,8 @@ InputOpened openInput() {
     // What is not a regular file is never opened: its kind comes from the last lookup of the walk
     // along the links, the one look at the entry before the first open.
     bool isRegular = false;
-    check(resolveLinks(currentFile.currentLocation, isRegular));
+    InputOpened gone = InputOpened::notFound;
+    if (isGone(resolveLinks(currentFile.currentLocation, isRegular), gone)) return gone;
     if (!isRegular) return InputOpened::notAFile;
     // Named through a link, another run's temporary file is no input either.
     if (isTemporaryName(currentFile.currentLocation.name)) return InputOpened::notAFile;
@@ -140,7 +159,7 @@ InputOpened openInput() {
     constexpr int mostTries = 5;
     Handle handle = noHandle;
     for (int tries = 1;; ++tries) {
-        check(openForReading(currentFile.currentLocation, handle, isRegular, tries == 1));
+        if (isGone(openForReading(currentFile.currentLocation, handle, isRegular, tries == 1), gone)) return gone;
         if (!isRegular) return InputOpened::notAFile;
         bool inUse = false;
         if (runSettings.dryRun) {
@@ -222,17 +241,31 @@ void openOutput() { openOutput(nullptr); }
 
 namespace {
 
+// Whether the output goes through the temporary file: a file that streams, or whose length is not
+// known, and one asked to (/T). A mount of its own cannot be replaced by a rename, so there the
+// whole converted text in memory is written in place all the same.
+bool goesThroughTemporaryFile(std::int64_t (*convertedLength)()) {
+    if (filePlan.streaming || convertedLength == nullptr) return true;
+    return runSettings.useTempFile && !currentFile.ownMount;
+}
+
+// A file left as it is, with the reason of its Skipped line.
+bool leaveFile(std::uint8_t reason) {
+    currentFile.leftBecause = reason;
+    return false;
+}
+
 // The output of a dry run: what the real run would open is only checked.
-void openSink(std::int64_t (*convertedLength)()) {
+bool openSink(std::int64_t (*convertedLength)()) {
     currentFile.outputFile = noHandle;
     if (runSettings.outputToStdout) {
         currentFile.outputKind = OutputKind::sinkForStandardOutput;
-        return;
+        return true;
     }
-    bool throughTemporaryFile =
-        filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr || !poolHoldsTheOriginal();
+    bool throughTemporaryFile = goesThroughTemporaryFile(convertedLength);
     if (!throughTemporaryFile) {
         check(predictRewrite(currentFile.readInput, convertedLength(), throughTemporaryFile));
+        if (throughTemporaryFile && currentFile.ownMount) return leaveFile(messageAccessDenied);
     }
     if (throughTemporaryFile) {
         check(mayCreateIn(currentFile.currentLocation.directory));
@@ -240,10 +273,11 @@ void openSink(std::int64_t (*convertedLength)()) {
         check(mayTakeGroupOf(input, currentFile.currentLocation.directory));
         currentFile.outputKind = OutputKind::sinkForTemporaryFile;
         currentFile.sinkBytes = 0;
-        return;
+        return true;
     }
     currentFile.outputKind = OutputKind::sinkInPlace;
     recordConverted(currentFile.inputIdentity);
+    return true;
 }
 
 }  // namespace
@@ -263,16 +297,15 @@ bool isWritingToSink() {
 
 bool openOutput(std::int64_t (*convertedLength)()) {
     if (currentFile.temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
-    if (runSettings.dryRun) {
-        openSink(convertedLength);
-        return true;
-    }
+    if (runSettings.dryRun) return openSink(convertedLength);
     if (runSettings.outputToStdout) {
         currentFile.outputFile = standardOutput;
         currentFile.outputKind = OutputKind::ontoStandardOutput;
         return true;
     }
-    if (filePlan.streaming || runSettings.useTempFile || convertedLength == nullptr || !poolHoldsTheOriginal()) {
+    // The copy of what the rewrite overwrites is taken last: nothing is allocated for a file that
+    // goes through the temporary file anyway.
+    if (goesThroughTemporaryFile(convertedLength) || !roomForTheOriginal()) {
         openTemporaryOutput();
         return true;
     }
@@ -281,8 +314,10 @@ bool openOutput(std::int64_t (*convertedLength)()) {
     Handle handle = noHandle;
     Rewrite outcome = Rewrite::ready;
     check(openForRewrite(currentFile.currentLocation, currentFile.inputIdentity, convertedLength(), handle, outcome));
-    if (outcome == Rewrite::changed) return false;
+    if (outcome == Rewrite::changed) return leaveFile(messageFileChanged);
     if (outcome == Rewrite::cannotPromise) {
+        // Without the room promised a full disk could leave a rewrite half done.
+        if (currentFile.ownMount) return leaveFile(messageAccessDenied);
         openTemporaryOutput();
         return true;
     }
@@ -306,8 +341,9 @@ void restoreAfterFailedRewrite() {
     if (seekHandle(currentFile.outputFile, 0, 0, position) != noError) return;
     const OriginalInPool original = originalInPool();
     for (std::uint16_t i = 0; i < original.blocks; ++i) {
-        const std::uint8_t* block = i < original.overwritten ? blockPool.blocks[original.copiesAt + i]
-                                                             : blockPool.blocks[firstInputBlock() + i];
+        const std::uint8_t* block = i < original.overwritten
+                                        ? currentFile.savedOriginal.data() + std::size_t{i} * blockSize
+                                        : blockPool.blocks[firstInputBlock() + i];
         const std::uint32_t count = originalBlockBytes(i);
         std::uint32_t written = 0;
         while (written < count) {
@@ -354,6 +390,10 @@ bool replaceInput() {
     if (currentFile.outputKind == OutputKind::sinkForTemporaryFile) {
         // The name the temporary file would have replaced now holds the converted text.
         currentFile.outputKind = OutputKind::none;
+        if (currentFile.ownMount) {
+            releaseInput();
+            return leaveFile(messageAccessDenied);
+        }
         recordConvertedName(currentFile.currentLocation);
         releaseInput();
         return true;
@@ -365,10 +405,18 @@ bool replaceInput() {
     if (changed) {
         discardTemporaryFile();
         releaseInput();
-        return false;
+        return leaveFile(messageFileChanged);
     }
-    check(replaceFile(currentFile.currentLocation.directory, currentFile.temporaryFileName,
-                      currentFile.currentLocation.name, currentFile.temporaryFile));
+    const DosError replaced = replaceFile(currentFile.currentLocation.directory, currentFile.temporaryFileName,
+                                          currentFile.currentLocation.name, currentFile.temporaryFile);
+    // A mount on the input's name (mounted since it was looked at, or on a kernel that does not
+    // tell): the text did not fit in memory, or it would have been written in place.
+    if (replaced == errorNotReplaceable) {
+        discardTemporaryFile();
+        releaseInput();
+        return leaveFile(messageAccessDenied);
+    }
+    check(replaced);
     recordConverted(currentFile.temporaryFile);  // the file that now holds the input's name
     const Handle handle = currentFile.temporaryFile;
     currentFile.temporaryFile = noHandle;

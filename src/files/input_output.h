@@ -14,6 +14,10 @@ enum class InputOpened : std::uint8_t {
     opened,
     notAFile,  // a directory entry that is not a regular file: nothing was opened
     inUse,     // another process holds a lock on it that refuses this run's
+    // Since the listing, the entry has gone or become a dangling link (notFound), or a loop or a
+    // chain of more links than the kernel follows (pathNotFound): nothing was opened.
+    notFound,
+    pathNotFound,
 };
 
 // Opens the current input for reading and locks it for its whole conversion: exclusively for a

@@ -182,6 +182,39 @@ void rereadFirstChunk(std::int64_t fileSize) {
     for (std::uint16_t i = filePlan.inputIndex; i <= filePlan.lastIndex; ++i) readFirstChunkBlock(i);
 }
 
+// Why a converted file was not written after all; a file that changed since it was read unless
+// the writer said otherwise.
+std::uint8_t unwrittenReason() { return currentFile.leftBecause != 0 ? currentFile.leftBecause : messageFileChanged; }
+
+std::uint8_t unopenedReason(InputOpened opened) {
+    switch (opened) {
+        case InputOpened::inUse:
+            return messageFileInUse;
+        case InputOpened::notFound:
+            return messageFileNotFound;
+        case InputOpened::pathNotFound:
+            return messagePathNotFound;
+        default:
+            return messageNotAFile;
+    }
+}
+
+// What keeps the open input from being rewritten, for a run that would rewrite it: an
+// append-only or immutable file is read only, root or not; a mount of its own can only be
+// rewritten in place, so one larger than memory is refused. 0 when nothing does.
+std::uint8_t rewriteBarrier() {
+    if (runSettings.outputToStdout || currentFile.inputFile == standardInput) return 0;
+    WriteBarriers barriers;
+    if (const DosError error = writeBarriersOf(currentFile.inputFile, currentFile.currentLocation, barriers);
+        error != noError) {
+        failWith(error);
+    }
+    if (barriers.appendOnlyOrImmutable) return messageReadOnly;
+    currentFile.ownMount = barriers.ownMount;
+    if (barriers.ownMount && filePlan.sizeLeft > blockPool.capacity) return messageAccessDenied;
+    return 0;
+}
+
 }  // namespace
 
 Verdict analyseFile() {
@@ -296,7 +329,12 @@ void processFile(int entry) {
         return;
     }
     if (const InputOpened opened = openInput(); opened != InputOpened::opened) {
-        skipUnread(entry, opened == InputOpened::inUse ? messageFileInUse : messageNotAFile);
+        skipUnread(entry, unopenedReason(opened));
+        return;
+    }
+    if (const std::uint8_t barrier = rewriteBarrier(); barrier != 0) {
+        closeInput();
+        skipUnread(entry, barrier);
         return;
     }
     if (plan.sizeLeft == 0) {  // emptied since it was listed
@@ -337,14 +375,14 @@ void processFile(int entry) {
             closeInput();  // a streaming input stopped before its last chunk
             closeOutput();
         } else if (!writeAllOutput()) {
-            leaveUnconverted(entry, messageFileChanged, newline);
+            leaveUnconverted(entry, unwrittenReason(), newline);
             return;
         }
         // Standard output has what was converted before the character; the run ends there.
         if (unconvertibleFound) failWith(errorUnconvertible);
         // When the output went through the temporary file.
         if (!replaceInput()) {
-            leaveUnconverted(entry, messageFileChanged, newline);
+            leaveUnconverted(entry, unwrittenReason(), newline);
             return;
         }
         if (runSettings.dryRun) {

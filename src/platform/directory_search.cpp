@@ -68,12 +68,13 @@ DIR* listingOf(const DirectoryRef& directory) {
 }
 
 // The directory that a component names within current: as typed when that is a directory, else
-// the first directory in byte order whose folded name is the component's.
-bool openComponent(DirectoryRef& current, std::string& shown, std::string_view component, CaseFold fold) {
+// the first directory in byte order whose folded name is the component's. found is its name on
+// disk, as long as the component (folding keeps the length).
+bool openComponent(DirectoryRef& current, std::string_view component, CaseFold fold, std::string& found) {
     DirectoryRef next;
     if (openDirectory(current, std::string(component), next) == noError) {
         current = std::move(next);
-        shown = joinPath(shown, component);
+        found = std::string(component);
         return true;
     }
     if (component == "." || component == "..") return false;
@@ -81,41 +82,44 @@ bool openComponent(DirectoryRef& current, std::string& shown, std::string_view c
     if (listing == nullptr) return false;
     const std::string folded = fold(component);
     std::string best;
-    bool found = false;
+    bool any = false;
     while (const dirent* entry = readdir(listing)) {
         const std::string_view name(entry->d_name);
         if (name.size() != component.size() || fold(name) != folded) continue;
-        if (found && name >= best) continue;
+        if (any && name >= best) continue;
         struct stat status {};
         if (fstatat(dirfd(listing), entry->d_name, &status, 0) != 0 || !S_ISDIR(status.st_mode)) {
             continue;
         }
         best = name;
-        found = true;
+        any = true;
     }
     closedir(listing);
-    if (!found || openDirectory(current, best, next) != noError) return false;
+    if (!any || openDirectory(current, best, next) != noError) return false;
     current = std::move(next);
-    shown = joinPath(shown, best);
+    found = std::move(best);
     return true;
 }
 
 // Opens the directory that typed names: as typed where it is one, else component by component by
-// the case rule, each relative to the one before. shown is the path found, for display.
+// the case rule, each relative to the one before. shown is the path found, for display: typed,
+// each component as it is on disk, so it is as long as typed and its separators stand where
+// typed has them.
 bool openTypedDirectory(std::string_view typed, CaseFold fold, DirectoryRef& directory, std::string& shown) {
-    if (openDirectory(nullptr, std::string(typed), directory) == noError) {
-        shown = std::string(typed);
-        return true;
-    }
+    shown = std::string(typed);
+    if (openDirectory(nullptr, shown, directory) == noError) return true;
     const bool absolute = !typed.empty() && typed.front() == '/';
-    shown = std::string(absolute ? 1 : 0, '/');
     std::size_t start = absolute ? 1 : 0;
     if (openDirectory(nullptr, absolute ? "/" : ".", directory) != noError) return false;
+    std::string found;
     while (start < typed.size()) {
         std::size_t end = typed.find('/', start);
         if (end == std::string_view::npos) end = typed.size();
         const std::string_view component = typed.substr(start, end - start);
-        if (!component.empty() && !openComponent(directory, shown, component, fold)) return false;
+        if (!component.empty()) {
+            if (!openComponent(directory, component, fold, found)) return false;
+            shown.replace(start, component.size(), found);
+        }
         start = end + 1;
     }
     return true;
@@ -245,6 +249,17 @@ DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<Foun
 bool namesExistingEntry(const std::string& path) {
     struct stat status {};
     return fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool findsDirectory(const std::string& path, CaseFold fold) {
+    DirectoryRef directory;
+    std::string shown;
+    return openTypedDirectory(path, fold, directory, shown);
+}
+
+bool isLinkLoop(const std::string& path) {
+    struct stat status {};
+    return fstatat(AT_FDCWD, path.c_str(), &status, 0) != 0 && errno == ELOOP;
 }
 
 void findExactEntry(const std::string& path, SharedDirectory& shared, std::vector<FoundEntry>& found) {

@@ -42,6 +42,11 @@ DosError findMatches(const std::string& pattern, CaseFold fold, std::vector<Foun
 // Whether path names an existing entry exactly, as the host sees it (a link counts, dangling or
 // not): then it is a real name, as the shell and find hand over, and no DOS pattern.
 bool namesExistingEntry(const std::string& path);
+// Whether path names a directory that the search would enter: as typed, else by the case rule.
+bool findsDirectory(const std::string& path, CaseFold fold);
+// Whether path names a symbolic link that the kernel gives up on: a loop, or more links in a row
+// than it follows.
+bool isLinkLoop(const std::string& path);
 // The directory opened for the last exact name, which the next names of the same directory part
 // share (as the shell or xargs hand over the files of one directory): it is opened, and looked
 // up, once for all of them, and it stays pinned for them as it is for the entries of a listing.

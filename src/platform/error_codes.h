@@ -33,6 +33,10 @@ inline constexpr DosError errorInvalidOption = 255;
 // interrupt is pending. Never an exit status: the caller acts on the interrupt (checkInterrupt).
 inline constexpr DosError errorInterrupted = 254;
 
+// A rename refused because a mount stands at the name or between the names (EBUSY, EXDEV): the
+// file cannot be replaced, only rewritten in place. Never an exit status: the file is left.
+inline constexpr DosError errorNotReplaceable = 253;
+
 // The exit status of a run ended by an interrupt, which reports no error.
 inline constexpr std::uint8_t exitInterrupted = 255;
 

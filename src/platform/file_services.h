@@ -12,3 +12,4 @@
 #include "platform/input_locks.h"
 #include "platform/rewrite_in_place.h"
 #include "platform/temporary_files.h"
+#include "platform/unwritable_files.h"

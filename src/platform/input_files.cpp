@@ -46,7 +46,7 @@ namespace {
 DosError walkLinks(FileLocation& location, struct stat& last, int& failure) {
     constexpr int mostLinksInARow = 40;  // as the kernel's own limit
     std::string target;
-    for (int links = 0; links < mostLinksInARow; ++links) {
+    for (int links = 0;; ++links) {
         const int directory = directoryDescriptor(location.directory);
         failure = 0;
         if (fstatat(directory, location.name.c_str(), &last, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -54,6 +54,8 @@ DosError walkLinks(FileLocation& location, struct stat& last, int& failure) {
             return noError;
         }
         if (!S_ISLNK(last.st_mode)) return noError;
+        // As many links in a row as the kernel follows, and a link more is a loop.
+        if (links == mostLinksInARow) return errorPathNotFound;
         // The size fstatat gives may be 0 (some file systems) or stale: grow until it fits.
         std::size_t room = last.st_size > 0 ? static_cast<std::size_t>(last.st_size) + 1 : 256;
         for (;;) {
@@ -82,7 +84,6 @@ DosError walkLinks(FileLocation& location, struct stat& last, int& failure) {
         location.directory = std::move(next);
         location.name = target.substr(slash + 1);
     }
-    return errorPathNotFound;
 }
 
 }  // namespace

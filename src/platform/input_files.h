@@ -22,8 +22,8 @@ bool holdsFile(const FileLocation& location, const FileIdentity& opened);
 // Replaces location by the file it names when it names a symbolic link, link after link; a
 // relative target is taken from the link's own directory, whose descriptor the walk holds, so no
 // path is looked up again from the start and a working directory of any depth serves. A file
-// named through a link is converted as its target, and the link stays a link. 3 after too many
-// links in a row; a link that dangles is left for the open to report.
+// named through a link is converted as its target, and the link stays a link. 3 after more
+// links in a row than the kernel follows (40); a link that dangles is left for the open to report.
 DosError resolveLinks(FileLocation& location);
 // The same walk, which also tells whether the entry it ends at is a regular file: the one look at
 // an entry that is no link before its open (a link is also asked as the kernel follows it). An

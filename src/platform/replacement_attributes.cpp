@@ -70,6 +70,11 @@ bool isListed(const std::vector<char>& names, const char* name) {
     return false;
 }
 
+// A file capability is not carried: the kernel drops it on any write to the file, so the
+// converted file would not keep it after a rewrite in place either, and only a process that may
+// set capabilities could give it.
+constexpr const char* capabilityAttribute = "security.capability";
+
 bool attributesUnsupported(int errorNumber) {
     return errorNumber == ENOTSUP || errorNumber == EOPNOTSUPP || errorNumber == ENOSYS;
 }
@@ -77,7 +82,8 @@ bool attributesUnsupported(int errorNumber) {
 // Gives to the extended attributes of from, POSIX ACLs among them, and only those: an ACL that
 // to inherited from its directory's default ACL would otherwise open a private file to others.
 // An attribute that to already holds with the same value (a security label given by the
-// system) is left as it is. False when anything cannot be reproduced.
+// system) is left as it is; a capability is never given. False when anything else cannot be
+// reproduced.
 bool copyExtendedAttributes(int from, int to) {
     std::vector<char> names, present, value, existing;
     if (!listAttributes(from, names)) {
@@ -94,6 +100,7 @@ bool copyExtendedAttributes(int from, int to) {
     }
     for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
         const char* name = names.data() + at;
+        if (std::strcmp(name, capabilityAttribute) == 0) continue;
         if (!readAttribute(from, name, value)) {
             if (errno == noSuchAttribute) continue;  // removed in between
             return false;

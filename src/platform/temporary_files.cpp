@@ -128,7 +128,9 @@ DosError replaceFile(const DirectoryRef& directory, const std::string& from, con
     if (fstatat(fd, from.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(own, atName)) {
         return errorAccessDenied;
     }
-    if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) return dosErrorFromErrno(errno);
+    if (renameat(fd, from.c_str(), fd, to.c_str()) != 0) {
+        return errno == EBUSY || errno == EXDEV ? errorNotReplaceable : dosErrorFromErrno(errno);
+    }
     if (fstatat(fd, to.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(own, atName)) {
         return errorAccessDenied;  // swapped between the check and the rename
     }

@@ -40,8 +40,8 @@ DosError mayTakeGroupOf(Handle input, const DirectoryRef& directory);
 // as read when it was opened, whose name at location must still hold it (otherwise 5). changed
 // when its size, last-written time or change time is no longer what was read: nothing is done then. Else gives
 // the temporary file the input's owner (when running as root), group, extended attributes (POSIX
-// ACLs among them) and permission bits, then flushes its data to the disk; 5 when any of these
-// cannot be reproduced.
+// ACLs among them; a file capability is not carried, as any write drops it) and permission bits,
+// then flushes its data to the disk; 5 when any of these cannot be reproduced.
 DosError prepareReplacement(Handle temporary, Handle input, const FileLocation& location, const FileIdentity& read,
                             bool& changed);
 
@@ -53,7 +53,8 @@ void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std
 // that the rename has reached the disk when this returns. The file renamed must be the one open
 // on file: in a directory that others may write, another user can put a file of theirs at the
 // temporary name. Checked before the rename (then nothing is renamed) and after it (then the
-// input's name no longer holds the conversion): 5 either way, never a success.
+// input's name no longer holds the conversion): 5 either way, never a success. errorNotReplaceable
+// when a mount on the name refuses the rename (nothing is renamed then).
 DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to, Handle file);
 // Erases a file (used for nothing in a normal run; kept for the DOS erase service).
 DosError eraseFile(const FileLocation& location);

@@ -175,6 +175,8 @@ static_assert(isEntry(messageAvailableMemory, "Available memory "));
 static_assert(isEntry(messageBytes, " bytes"));
 static_assert(isEntry(messageErrorPrefix, "Error: "));
 static_assert(isEntry(messageFileNotFound, "File not found."));
+static_assert(isEntry(messagePathNotFound, "Path not found."));
+static_assert(isEntry(messageAccessDenied, "File access denied."));
 static_assert(isEntry(messageInvalidOption, "Invalid command line option: "));
 static_assert(isEntry(messageDetailedHelp, "/S    to Shift-JIS\\"));
 static_assert(isEntry(messageInputCodesUtf16, "(UTF-16LE") && isEntry(messageOutputCodesUtf16, " to UTF-16LE)"));

@@ -43,6 +43,8 @@ inline constexpr std::uint8_t messageAvailableMemory = 44;
 inline constexpr std::uint8_t messageBytes = 45;
 inline constexpr std::uint8_t messageErrorPrefix = 46;
 inline constexpr std::uint8_t messageFileNotFound = 47;  // the error messages follow in order
+inline constexpr std::uint8_t messagePathNotFound = 48;
+inline constexpr std::uint8_t messageAccessDenied = 49;
 inline constexpr std::uint8_t messageInvalidOption = 60;
 inline constexpr std::uint8_t messageDetailedHelp = 61;  // first entry of the detailed help
 // After the help pages: the code texts and the skip reasons of UTF-16, little-endian first.

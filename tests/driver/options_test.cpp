@@ -308,6 +308,21 @@ TEST(Options, WordsThatAreFileNames) {
         << "an absolute path, a word led by a Shift-JIS byte and a name with a blank";
 }
 
+// Options written together as DOS users write them: the part between the first two "/" is an
+// option name and no such directory exists, so the word is one option word, rejected as typed,
+// never an absolute path that silently matches nothing. From the variable as well.
+TEST(Options, OptionsWrittenTogetherAreOneRejectedWord) {
+    for (const char* word : {"/W/U", "/w/u", "/E/S", "/TH3/x", "/QQ/", "/O-/Q"}) {
+        const Parse result = parse(std::nullopt, {"A.TXT", word});
+        EXPECT_EQ(result.endedWith, 255) << word;
+        EXPECT_EQ(currentArgument.view(), word);
+        EXPECT_EQ(parse(word, {"A.TXT"}).endedWith, 255) << word;
+    }
+    // A first part that is no option name leaves an absolute path.
+    parse(std::nullopt, {"/tmp/memo.txt", "/WU/x", "/TH65/x"});
+    EXPECT_EQ(fileArguments.positions, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(Options, EveryParameterAfterDoubleDashIsAFileName) {
     const Parse result = parse("--", {"/C", "/E", "--", "-S", "/Q", "--", "--help"});
     EXPECT_FALSE(result.endedWith) << "the variable is ignored: its -- would be rejected";

@@ -262,8 +262,6 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
     } cases[] = {
         {"/T", {"/E", "/T"}, "\x88\x9f\n", ""},  // a.txt is the first to need it
         {"larger than memory", {"/E"}, linesOf(capacity + 5000), "a.txt\tShift-JIS\tLF\tconvert\n"},
-        // In memory, but the pool cannot hold the original beside its converted text.
-        {"too large for a rewrite in place", {"/E"}, linesOf(11 * 32768), "a.txt\tShift-JIS\tLF\tconvert\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

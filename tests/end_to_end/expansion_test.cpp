@@ -85,7 +85,7 @@ TEST_F(ExpansionEndToEnd, WildcardWithADirectoryConvertsEveryMatchInByteOrder) {
         makeFile("sub/b.txt");
         const Outcome result = run({"/E", argument});
         EXPECT_EQ(result.exitCode, 0) << argument << "\n" << result.console;
-        const std::string shown = std::string(argument).substr(0, 4) == "sub/" ? "SUB/" : "SUB\\";
+        const std::string shown = std::string(argument).substr(0, 4);  // as typed, as it is on disk
         const std::vector<std::string> expected = {
             convertedLine(shown + "a.txt", "a.txt", toEuc),
             convertedLine(shown + "b.txt", "b.txt", toEuc),
@@ -121,13 +121,24 @@ TEST_F(ExpansionEndToEnd, NameAsTypedWinsOverOneThatDiffersInCase) {
     EXPECT_EQ(contentOf("A.TXT"), sjisText);
 }
 
+// Shown: the path the search found, each directory and the name as they are on disk, with the
+// separators as typed; an uppercased directory may name nothing on a host that keeps case.
 TEST_F(ExpansionEndToEnd, WithoutAnExactMatchCaseIsIgnoredForDirectoriesAndNames) {
-    makeFile("Docs/Memo.Txt");
-    const Outcome result = run({"/E", "docs/MEMO.TXT"});
-    EXPECT_EQ(result.exitCode, 0) << result.console;
-    // Shown: the argument's directory uppercased, then the name as it is on disk.
-    EXPECT_EQ(statusLines(result.console), std::vector<std::string>{convertedLine("DOCS/Memo.Txt", "Memo.Txt", toEuc)});
-    EXPECT_EQ(contentOf("Docs/Memo.Txt"), eucText);
+    const struct {
+        const char* argument;
+        const char* shown;
+    } cases[] = {
+        {"docs/MEMO.TXT", "Docs/Memo.Txt"},
+        {"DOCS\\memo.txt", "Docs\\Memo.Txt"},
+        {"./dOCS/*.txt", "./Docs/Memo.Txt"},
+    };
+    for (const auto& c : cases) {
+        makeFile("Docs/Memo.Txt");
+        const Outcome result = run({"/E", c.argument});
+        EXPECT_EQ(result.exitCode, 0) << result.console;
+        EXPECT_EQ(statusLines(result.console), std::vector<std::string>{convertedLine(c.shown, "Memo.Txt", toEuc)});
+        EXPECT_EQ(contentOf("Docs/Memo.Txt"), eucText);
+    }
 }
 
 // Names as a shell hands them over, some of them typed in another case than on disk: each is
@@ -141,10 +152,11 @@ TEST_F(ExpansionEndToEnd, NamesThatExistOnlyInAnotherCaseAreFoundBesideExactOnes
     const std::vector<std::string> expected = {
         convertedLine("memo.txt", "memo.txt", toEuc),
         convertedLine("Notes.TXT", "Notes.TXT", toEuc),
-        convertedLine("DOCS/Plan.txt", "Plan.txt", toEuc),
+        convertedLine("Docs/Plan.txt", "Plan.txt", toEuc),
         convertedLine("a.txt", "a.txt", toEuc),
         convertedLine("B.txt", "B.txt", toEuc),
         convertedLine("b.txt", "b.txt", toEuc),
+        skippedLine("gone.TXT", "gone.TXT", "File not found."),
     };
     EXPECT_EQ(statusLines(result.console), expected);
     for (const char* name : {"memo.txt", "Notes.TXT", "Docs/Plan.txt", "a.txt", "b.txt", "B.txt"}) {
@@ -168,6 +180,7 @@ TEST_F(ExpansionEndToEnd, SecondBytesOfShiftJisCharactersNeverFoldCase) {
     EXPECT_EQ(result.exitCode, 0) << result.console;
     const std::vector<std::string> expected = {
         convertedLine(te + "DIR/te.txt", "te.txt", toEuc),
+        skippedLine(te + "memo.txt", te + "memo.txt", "File not found."),
         convertedLine(u + "MEMO.TXT", u + "MEMO.TXT", toEuc),
     };
     EXPECT_EQ(statusLines(result.console), expected);
@@ -234,11 +247,7 @@ TEST_F(ExpansionEndToEnd, DrivePrefixStandsForTheCurrentDirectory) {
 TEST_F(ExpansionEndToEnd, AbsolutePathIsAFileName) {
     makeFile("abs/memo.txt");
     const std::string argument = (directory / "abs/memo.txt").string();
-    std::string shown = argument;
-    for (char& c : shown) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    }
-    shown.replace(shown.size() - 8, 8, "memo.txt");
+    const std::string shown = argument;  // as it is on disk
     const Outcome result = run({"/E", argument});
     EXPECT_EQ(result.exitCode, 0) << result.console;
     EXPECT_EQ(statusLines(result.console), std::vector<std::string>{convertedLine(shown, "memo.txt", toEuc)});
@@ -263,17 +272,48 @@ TEST_F(ExpansionEndToEnd, NothingMatchedIsFileNotFound) {
     EXPECT_EQ(contentOf("memo.txt"), sjisText);
 }
 
-TEST_F(ExpansionEndToEnd, AnArgumentThatMatchesNothingBesideOneThatMatchesIsPassedOver) {
+// Beside a parameter that matched, a name without a wildcard that names nothing is a typing
+// mistake the user must see: its Skipped line shows it as typed, in the order of the parameters
+// (also before the first parameter that matches), and the run's exit status stays. A wildcard
+// that matches nothing stays silent; a link that loops is "Path not found.".
+TEST_F(ExpansionEndToEnd, ANameThatNamesNothingBesideOneThatMatchesIsShownAsNotFound) {
     makeFile("memo.txt");
     makeFile("a.txt");
-    const Outcome result = run({"/E", "*.doc", "memo.txt", "gone.txt", "missing/*", "missing/memo.txt", "a.txt"});
+    ASSERT_EQ(symlink("loop", (directory / "loop").c_str()), 0);
+    const std::vector<std::string> arguments = {"typo.txt",  "*.doc", "memo.txt",          "gone.txt",
+                                                "missing/*", "loop",  "missing\\memo.txt", "a.txt"};
+    std::vector<std::string> options = {"/E"};
+    options.insert(options.end(), arguments.begin(), arguments.end());
+    const Outcome result = run(options);
     EXPECT_EQ(result.exitCode, 0) << result.console;
     const std::vector<std::string> expected = {
-        convertedLine("memo.txt", "memo.txt", toEuc),
-        convertedLine("a.txt", "a.txt", toEuc),
+        skippedLine("typo.txt", "typo.txt", "File not found."),          convertedLine("memo.txt", "memo.txt", toEuc),
+        skippedLine("gone.txt", "gone.txt", "File not found."),          skippedLine("loop", "loop", "Path not found."),
+        skippedLine("missing\\memo.txt", "memo.txt", "File not found."), convertedLine("a.txt", "a.txt", toEuc),
     };
     EXPECT_EQ(statusLines(result.console), expected);
     EXPECT_EQ(result.console.find("Error"), std::string::npos);
+
+    // The dry run has a line for each of them, in the same order.
+    options.insert(options.begin(), "/G");
+    e2e::Invocation how;
+    how.arguments = options;
+    how.directory = directory;
+    how.output = e2e::Output::file;
+    const Outcome dry = e2e::runXel(how);
+    EXPECT_EQ(dry.exitCode, 0) << dry.console;
+    EXPECT_EQ(dry.output,
+              "typo.txt\t-\t-\tFile not found.\n"
+              "memo.txt\tEUC\tCR LF\tEUC already exists.\n"
+              "gone.txt\t-\t-\tFile not found.\n"
+              "loop\t-\t-\tPath not found.\n"
+              "missing\\\\memo.txt\t-\t-\tFile not found.\n"
+              "a.txt\tEUC\tCR LF\tEUC already exists.\n");
+
+    // Alone, such names end the run with "File not found." as before, and no status line.
+    const Outcome alone = run({"/E", "typo.txt", "gone.txt"});
+    EXPECT_EQ(alone.exitCode, 2) << alone.console;
+    EXPECT_TRUE(statusLines(alone.console) == std::vector<std::string>({"Error: File not found."})) << alone.console;
 }
 
 TEST_F(ExpansionEndToEnd, TwoArgumentsForOneFileProcessItTwice) {
@@ -306,14 +346,14 @@ TEST_F(ExpansionEndToEnd, ListedEntriesCarryTheirReadOnlyBitAndNominalSize) {
 
 // An argument longer than a DOS command tail (127 bytes) is not cut on the host: its directory
 // part is found in the whole of it, and only the shown directory is cut, to 67 characters. Cut
-// at 127 first, the shown path would name another file (TOP/a.txt) or none in its directory.
+// at 127 first, the shown path would name another file (top/a.txt) or none in its directory.
 TEST_F(ExpansionEndToEnd, TheDirectoryOfALongArgumentIsFoundInAllOfIt) {
     const std::string deep(130, 'd');
     const struct {
         std::string argument, shownDirectory;
     } cases[] = {
-        {deep + "/a.txt", std::string(67, 'D')},
-        {"top/" + deep + "/a.txt", "TOP/" + std::string(63, 'D')},
+        {deep + "/a.txt", std::string(67, 'd')},
+        {"top/" + deep + "/a.txt", "top/" + std::string(63, 'd')},
     };
     for (const auto& c : cases) {
         makeFile(c.argument);

@@ -166,7 +166,7 @@ TEST(HostileFiles, FileLockedByAnotherRunIsSkippedAsInUse) {
 
 // An I/O error while the file is rewritten in place, on a write or on the final cut: the original
 // is written back whole before the run ends with the error, also where the converted text has
-// long overwritten the original's blocks in memory (the pool keeps a copy until the cut).
+// long overwritten the original's blocks in memory (a copy of them is kept until the cut).
 TEST(HostileFiles, IoErrorDuringARewriteInPlaceWritesTheOriginalBack) {
     if (builtWithSanitizer) GTEST_SKIP() << "a sanitizer's runtime does not run under strace";
     if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here";
@@ -186,6 +186,7 @@ TEST(HostileFiles, IoErrorDuringARewriteInPlaceWritesTheOriginalBack) {
         {"200 KB, the last write", "write:error=EIO:when=7", large, "/E"},
         {"200 KB shrinking from UTF-8, the cut", "ftruncate:error=EIO:when=1", iconvOf(large, "SHIFT_JIS", "UTF-8"),
          "/S"},
+        {"the whole capacity, the fifth write", "write:error=EIO:when=5", sjisOfSize(capacity), "/E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,7 +111,7 @@ TEST(Verdicts, NamesThatAreNoRegularFileAreNotAFile) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.console, runStart +
                                    "   Skipped: fifo.txt      Is not a file.\n"
-                                   "   Skipped: /DEV/null          Is not a file.\n");
+                                   "   Skipped: /dev/null          Is not a file.\n");
     struct stat status {};
     ASSERT_EQ(stat((directory / "fifo.txt").c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
@@ -523,7 +523,7 @@ TEST(Names, BlanksShiftJisAndUtf8InNames) {
                                    " Converted: " +
                                    utf8Name +
                                    " (Shift-JIS to EUC)\n"
-                                   " Converted: SUB DIR/" +
+                                   " Converted: sub dir/" +
                                    sjisName + "    (Shift-JIS to EUC)\n");
     for (const fs::path& path :
          {directory / "my file.txt", directory / sjisName, directory / utf8Name, directory / "sub dir" / sjisName}) {

@@ -32,12 +32,10 @@ TEST(Writing, InPlaceTemporaryFileAndStreaming) {
     const Case cases[] = {
         {"small file in place", 5000, {"/E"}, true},
         {"several blocks in place", 5 * block + 17, {"/E"}, true},
-        // In place, the pool keeps the original beside the converted text until the cut: ten
-        // blocks and their ten converted fill the pool of 20; one byte more goes through the
-        // temporary file, and so does a file of the whole capacity.
-        {"ten blocks beside ten converted, in place", 10 * block, {"/E"}, true},
-        {"one byte more, through the temporary file", 10 * block + 1, {"/E"}, false},
-        {"exactly the capacity, through the temporary file", capacity, {"/E"}, false},
+        // The original is kept beside the pool until the cut, so a file of the whole capacity
+        // is still rewritten in place.
+        {"ten blocks, in place", 10 * block + 1, {"/E"}, true},
+        {"exactly the capacity, in place", capacity, {"/E"}, true},
         {"small file with /T", 5000, {"/E", "/T"}, false},
         {"one byte over the capacity streams", capacity + 1, {"/E"}, false},
         {"large file streams", 3 * capacity + 12345, {"/E"}, false},

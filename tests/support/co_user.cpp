@@ -7,7 +7,9 @@
 //       write    just before the first open for writing (the input rewritten in place, or the
 //                temporary file created), after a file in memory has been read whole;
 //       rename   just after the temporary file is renamed over its input, before the run checks
-//                the name.
+//                the name;
+//       turn     just before the file XEL_CO_USER_AT names is first opened for reading: its turn
+//                has come, and the listing of its argument is done.
 //   XEL_CO_USER_ACTS=<command>  what the other user does: a shell command, run in xel's working
 //       directory while xel waits for it.
 #include <dlfcn.h>
@@ -63,6 +65,10 @@ int openat(int directory, const char* name, int flags, ...) {
     }
     // The run's own files are opened relative to their directory; /dev/null and the like are not.
     if ((flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0 && name[0] != '/') actAt("write");
+    const char* turnOf = getenv("XEL_CO_USER_AT");
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_DIRECTORY)) == 0 && turnOf != nullptr && strcmp(name, turnOf) == 0) {
+        actAt("turn");
+    }
     return realOpenat(directory, name, flags, mode);
 }
 
