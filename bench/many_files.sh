@@ -16,15 +16,22 @@
 # then flushed to the disk with its directory before it counts as converted, which is most of
 # what that column costs more than the in-place one.
 #
-# Target: xel's time per file flat from 1,000 to 100,000 files. The issue's figure for nkf is
-# 0.05 s for 4,000 files (12.5 us per file) on another machine; nkf is not run here.
+# A second table runs the whole tree on every core, as the README shows it: find -print0 into
+# xargs -0 -P"$(nproc)" -n 64, xel /O- /QQ /S against nkf --in-place -x -s under the same xargs
+# (best of three each, where nkf is installed), and xel under GNU parallel -0 -N64 where that is
+# installed; nkf's files are checked against xel's. BASELINE_XEL=path adds a column of that build
+# (say, one of older code) over the quoted wildcard, next to xel's own.
+#
+# Target: xel's time per file flat from 1,000 to 100,000 files.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 xel="${1:-$here/build/release/xel}"
 counts="${2:-1000 10000 100000}"
 iconvFiles="${ICONV_FILES:-10000}"
+baseline="${BASELINE_XEL:-}"
 runs=3
+cores="$(nproc)"
 
 if [ ! -x "$xel" ]; then
     echo "building $xel" >&2
@@ -138,6 +145,39 @@ bestOf() {
     elapsed=$best
 }
 
+baselineOverWildcard() {
+    local start end
+    start=$(nanoseconds)
+    "$baseline" /S /QQ '*' </dev/null >/dev/null
+    end=$(nanoseconds)
+    elapsed=$((end - start))
+}
+
+# The tree on every core, as the README has it; xargs's status is checked, as a script would.
+xelOnEveryCore() {
+    local start end
+    start=$(nanoseconds)
+    find . -type f -print0 | xargs -0 -P"$cores" -n 64 "$xel" /O- /QQ /S
+    end=$(nanoseconds)
+    elapsed=$((end - start))
+}
+
+nkfOnEveryCore() {
+    local start end
+    start=$(nanoseconds)
+    find . -type f -print0 | xargs -0 -P"$cores" -n 64 nkf --in-place -x -s
+    end=$(nanoseconds)
+    elapsed=$((end - start))
+}
+
+xelUnderParallel() {
+    local start end
+    start=$(nanoseconds)
+    find . -type f -print0 | parallel -0 -N64 "$xel" /O- /QQ /S
+    end=$(nanoseconds)
+    elapsed=$((end - start))
+}
+
 xelThroughTemporaryFile() {
     local start end
     start=$(nanoseconds)
@@ -191,6 +231,7 @@ printf '%7s %6s  %20s  %20s  %20s  %20s  %20s\n' "files" "MB" "xel, shell expans
 printf '%7s %6s  %20s  %20s  %20s  %20s  %20s\n' "" "" "s   us/file" "s   us/file" "s   us/file" \
     "s   us/file" "s   us/file"
 declare -A xelPerFile
+coreRows=()
 for count in $counts; do
     source="$work/source-$count"
     makeFiles "$source" "$count"
@@ -223,6 +264,33 @@ for count in $counts; do
     read -r elapsed <"$work/last"
     catTime=$elapsed
 
+    # The whole tree on every core, against nkf under the same xargs.
+    bestOf xelOnEveryCore "$source" "$work/xel-cores"
+    diff -rq "$work/xel-names" "$work/xel-cores" >/dev/null || echo "warning: xel under xargs differs" >&2
+    coreRow="$(seconds "$elapsed")   $(perFile "$elapsed" "$count")"
+    nkfColumn="(no nkf)"
+    if command -v nkf >/dev/null; then
+        bestOf nkfOnEveryCore "$source" "$work/nkf-cores"
+        diff -rq "$work/xel-names" "$work/nkf-cores" >/dev/null || echo "warning: nkf and xel differ" >&2
+        nkfColumn="$(seconds "$elapsed")   $(perFile "$elapsed" "$count")"
+    fi
+    parallelColumn="(no parallel)"
+    if parallel --version 2>/dev/null | grep -q 'GNU parallel'; then
+        bestOf xelUnderParallel "$source" "$work/xel-parallel"
+        diff -rq "$work/xel-names" "$work/xel-parallel" >/dev/null ||
+            echo "warning: xel under parallel differs" >&2
+        parallelColumn="$(seconds "$elapsed")   $(perFile "$elapsed" "$count")"
+    fi
+    baselineColumn="(no BASELINE_XEL)"
+    if [ -n "$baseline" ]; then
+        bestOf baselineOverWildcard "$source" "$work/baseline"
+        diff -rq "$work/xel-names" "$work/baseline" >/dev/null || echo "warning: the baseline differs" >&2
+        baselineColumn="$(seconds "$elapsed")   $(perFile "$elapsed" "$count")"
+    fi
+    coreRows+=("$(printf '%7s  %20s  %20s  %20s  %20s' "$count" "$coreRow" "$nkfColumn" "$parallelColumn" \
+        "$baselineColumn")")
+    rm -rf "$work/xel-cores" "$work/nkf-cores" "$work/xel-parallel" "$work/baseline"
+
     xelPerFile[$count]=$(perFile "$namesTime" "$count")
     printf '%7s %6s  %20s  %20s  %20s  %20s  %20s  %s\n' "$count" \
         "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')" \
@@ -233,6 +301,13 @@ for count in $counts; do
     rm -rf "$source" "$work/xel-names" "$work/xel-wildcard" "$work/xel-temporary" "$work/iconv"
 done
 
+echo
+echo "every core ($cores): find -print0 | xargs -0 -P$cores -n 64, best of $runs"
+printf '%7s  %20s  %20s  %20s  %20s\n' "files" "xel /O- /QQ /S" "nkf --in-place -x -s" "xel, parallel -N64" \
+    "baseline, wildcard"
+printf '%7s  %20s  %20s  %20s  %20s\n' "" "s   us/file" "s   us/file" "s   us/file" "s   us/file"
+printf '%s\n' "${coreRows[@]}"
+
 read -ra countList <<<"$counts"
 first=${countList[0]}
 last=${countList[${#countList[@]} - 1]}
@@ -241,7 +316,4 @@ if [ "$first" != "$last" ]; then
         "$(awk -v a="${xelPerFile[$last]}" -v b="${xelPerFile[$first]}" 'BEGIN { printf "%.2f", a / b }')" \
         "  (target: flat, about 1)"
 fi
-if [ -n "${xelPerFile[10000]:-}" ]; then
-    echo "xel at 10000 files: ${xelPerFile[10000]} us/file; the issue's nkf figure: 12.5 us/file" \
-        "(0.05 s for 4000 files, another machine)"
-fi
+

@@ -13,10 +13,22 @@ verify() {  # condition (a string for [[ ]]), then what it means
     if eval "[[ $1 ]]"; then passes=$((passes + 1)); else fail "$2"; fi
 }
 
-# A man page renders through man and through groff with every warning on, and says nothing.
+# A file compressed as Debian wants it (gzip -9n): a gzip header without a file name and with
+# no time, for the highest compression, and a stream that tests whole.
+check_compressed() {
+    local file=$1 header
+    header=$(od -An -tx1 -N9 "$file" | tr -d ' \n')
+    verify '$header == 1f8b08000000000002' "$file is not compressed with gzip -9n (header $header)"
+    verify '$(gzip -t "$file" 2>&1; echo $?) == 0' "$file is no whole gzip stream"
+}
+
+# A man page (compressed as installed) renders through man and through groff with every
+# warning on, and says nothing.
 check_man_page() {
     local page=$1 rendered warnings
-    warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+    check_compressed "$page"
+    gzip -dc "$page" >"$work/page.1"
+    warnings=$(groff -man -Tutf8 -ww -z "$work/page.1" 2>&1)
     verify '-z $warnings' "groff warns about $page: $warnings"
     rendered=$(MANWIDTH=80 man --warnings=w -l "$page" 2>"$work/man.err")
     warnings=$(<"$work/man.err")
@@ -62,19 +74,21 @@ cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DXEL_TESTS=O
 cmake --build "$work/build" -j "$(nproc)" >/dev/null
 cmake --install "$work/build" --prefix "$work/prefix" >/dev/null
 
-for installed in bin/xel share/man/man1/xel.1 share/bash-completion/completions/xel share/doc/xel/README.md \
-    share/doc/xel/copyright; do
+for installed in bin/xel share/man/man1/xel.1.gz share/bash-completion/completions/xel share/doc/xel/README.md \
+    share/doc/xel/copyright share/doc/xel/changelog.gz; do
     verify '-f $work/prefix/$installed' "cmake --install left no $installed"
 done
 check_copyright "$work/prefix/share/doc/xel/copyright"
 verify '-x $work/prefix/bin/xel' "the installed xel is not executable"
-check_man_page "$work/prefix/share/man/man1/xel.1"
+check_man_page "$work/prefix/share/man/man1/xel.1.gz"
 check_help "$work/prefix/bin/xel"
 
 # Every option word of the detailed help has an entry of its own in the man page: a ".TP" item
-# whose tag is the word.
-help_words=$("$work/prefix/bin/xel" /HELP </dev/null 2>&1 >/dev/null | grep -o '/[A-Z0-9?]\+' | LC_ALL=C sort -u)
-entries=$(awk 'previous == ".TP" && /^\.B \// { print $2 } { previous = $0 }' "$work/prefix/share/man/man1/xel.1")
+# whose tag is the word (the thread counts, /THn on the page, are the item "/TH1 to /TH64").
+help_words=$("$work/prefix/bin/xel" /HELP </dev/null 2>&1 >/dev/null | grep -oE '(^| )/[A-Z0-9?]+-?n?( |$)' |
+    tr -d ' ' | sed 's|^/THn$|/TH1|' | LC_ALL=C sort -u)
+entries=$(gzip -dc "$work/prefix/share/man/man1/xel.1.gz" |
+    awk 'previous == ".TP" && /^\.BR? \// { word = $2; gsub(/\\/, "", word); print word } { previous = $0 }')
 verify '-n $help_words' "xel /HELP lists no option words"
 for word in $help_words; do
     grep -qxF -- "$word" <<<"$entries" || fail "the man page has no entry for $word"
@@ -122,13 +136,24 @@ verify '$(dpkg-deb -f "$deb" Description) == *Shift-JIS*' "package has no descri
 verify '$(dpkg-deb -f "$deb" Description) == *"JIS and UTF-8"*' "the package summary names no UTF-8"
 
 dpkg -x "$deb" "$work/root"
-for packaged in usr/bin/xel usr/share/man/man1/xel.1 usr/share/bash-completion/completions/xel \
-    usr/share/doc/xel/copyright; do
+for packaged in usr/bin/xel usr/share/man/man1/xel.1.gz usr/share/bash-completion/completions/xel \
+    usr/share/doc/xel/copyright usr/share/doc/xel/changelog.gz; do
     verify '-f $work/root/$packaged' "the package holds no /$packaged"
 done
 check_copyright "$work/root/usr/share/doc/xel/copyright"
-check_man_page "$work/root/usr/share/man/man1/xel.1"
+check_man_page "$work/root/usr/share/man/man1/xel.1.gz"
+check_compressed "$work/root/usr/share/doc/xel/changelog.gz"
 check_help "$work/root/usr/bin/xel"
+
+# Debian's own checks of a package, where lintian is installed: no error and no warning.
+if command -v lintian >/dev/null; then
+    lintian_status=0
+    lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
+    grep -v '^running with root privileges' "$work/lintian.out" || true
+    verify '$lintian_status -eq 0' "lintian finds errors or warnings in the package"
+else
+    echo "(lintian is not installed: the package is not checked against Debian's policy)"
+fi
 
 echo "package: $passes passed, $failures failed"
 [[ $failures -eq 0 ]]

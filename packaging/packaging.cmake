@@ -1,13 +1,40 @@
 # Everything installed besides the binary, and the Debian package built from the same rules.
 #
 #   cmake --install build --prefix /tmp/xel          bin/xel, the man page, the completion,
-#                                                    the README and the copyright file
+#                                                    the README, the changelog and the
+#                                                    copyright file
 #   cd build && cpack -G DEB                         xel_<version>_<arch>.deb
 
 include(GNUInstallDirs)
 
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/xel.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(XEL_PACKAGE_MAINTAINER "XEL developers <xel@example.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+# The man page and the changelog are installed compressed as Debian wants them (gzip -9n: no
+# name and no time in the header, so the same source gives the same bytes); man reads them so
+# under any prefix. Without gzip the man page goes as it is.
+find_program(XEL_GZIP gzip)
+# The changelog of a native package: one entry for the version, dated from SOURCE_DATE_EPOCH
+# where it is set.
+string(TIMESTAMP XEL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+if(XEL_GZIP)
+  set(xel_compressed ${CMAKE_BINARY_DIR}/packaging/compressed)
+  add_custom_command(
+    OUTPUT ${xel_compressed}/xel.1.gz ${xel_compressed}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${xel_compressed}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/xel.1 ${CMAKE_BINARY_DIR}/packaging/changelog
+            ${xel_compressed}
+    COMMAND ${XEL_GZIP} -9nf ${xel_compressed}/xel.1 ${xel_compressed}/changelog
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/xel.1 ${CMAKE_BINARY_DIR}/packaging/changelog
+    VERBATIM)
+  add_custom_target(xel_compressed_documents ALL DEPENDS ${xel_compressed}/xel.1.gz ${xel_compressed}/changelog.gz)
+  install(FILES ${xel_compressed}/xel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${xel_compressed}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/xel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 # bash-completion loads completions on demand from share/bash-completion/completions under
 # every directory of XDG_DATA_DIRS, so this place works for /usr and /usr/local alike.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/xel.bash-completion
@@ -15,9 +42,6 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/xel.bash-completion
         RENAME xel)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-set(XEL_PACKAGE_MAINTAINER "XEL developers <xel@example.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
 
 include(${CMAKE_CURRENT_LIST_DIR}/copyright.cmake)
 

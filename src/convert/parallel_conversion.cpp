@@ -756,10 +756,12 @@ std::optional<ConversionStop> convertInParallel(SpanConverter converter, bool re
 }
 
 bool dispatchParallelConversion() {
-    const unsigned threads = parallelThreadCount();
-    if (threads < 2 || isBinary || !filePlan.streaming || !atStartOfText) return false;
+    if (isBinary || !filePlan.streaming || !atStartOfText) return false;
     // The first chunk is in the pool; at least one more chunk follows it.
     if (filePlan.sizeLeft < blockPool.capacity) return false;
+    // Asked only of a file that could take the parallel road: a small file costs no system call.
+    const unsigned threads = parallelThreadCount();
+    if (threads < 2) return false;
     const SpanConverter converter = spanConverterFor(runSettings.inputCode, runSettings.outputCode);
     if (converter == nullptr) return false;
     const std::optional<ConversionStop> stop = convertInParallel(

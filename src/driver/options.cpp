@@ -304,6 +304,12 @@ void rejectOption() {
     failWith(errorInvalidOption);
 }
 
+std::vector<std::string_view> optionNames() {
+    std::vector<std::string_view> names{"THn"};
+    for (const OptionAction& option : optionTable) names.push_back(option.name);
+    return names;
+}
+
 void parseOptions() {
     std::size_t environmentWords = countEnvironmentWords();
     if (commandLineCount() >= 1 && isSwitchC(commandLineParameter(1))) environmentWords = 0;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "report/short_string.h"
 
@@ -24,5 +26,9 @@ ShortString environmentWord(std::size_t number);  // 1 to countEnvironmentWords(
 ShortString upperCaseSjis(const ShortString& text);
 
 [[noreturn]] void rejectOption();
+
+// Every option name that the parser takes after "/" or "-", in upper case: the names of its
+// table, and "THn" for the thread counts TH1 to TH64. The detailed help lists each of them.
+std::vector<std::string_view> optionNames();
 
 }  // namespace xel

@@ -84,10 +84,10 @@ std::string shownDirectoryOf(std::string_view argument, std::size_t directoryEnd
 // The matches of one argument; false when the search found nothing. An argument that names an
 // existing entry exactly, as the host sees it, is that entry (the shell and find hand over real
 // names): only an argument that names nothing is read as a DOS pattern.
-bool searchArgument(std::string_view argument, bool realName, std::vector<FoundEntry>& found) {
+bool searchArgument(std::string_view argument, bool realName, SharedDirectory& shared, std::vector<FoundEntry>& found) {
     found.clear();
     if (realName) {
-        findExactEntry(std::string(argument), found);
+        findExactEntry(std::string(argument), shared, found);
     } else if (findMatches(hostPatternOf(argument), foldedName, found) != noError) {
         return false;
     }
@@ -96,10 +96,10 @@ bool searchArgument(std::string_view argument, bool realName, std::vector<FoundE
 
 // Lists every match of one argument into entryList and sets the directory shown for them; false
 // when the search found nothing.
-bool listMatches(std::string_view argument, bool realName, std::size_t directoryEnd) {
+bool listMatches(std::string_view argument, bool realName, std::size_t directoryEnd, SharedDirectory& shared) {
     entryList.clear();
     std::vector<FoundEntry> found;
-    if (!searchArgument(argument, realName, found)) return false;
+    if (!searchArgument(argument, realName, shared, found)) return false;
     currentDirectory = makeShortString(shownDirectoryOf(argument, directoryEnd, found.front()));
     cutString(currentDirectory, directoryLimit);
     entryList.reserve(found.size());
@@ -166,9 +166,10 @@ public:
         if (known_) return matches_;
         known_ = true;
         std::vector<FoundEntry> found;
+        SharedDirectory shared;
         for (; index < fileArguments.positions.size() && !matches_; ++index) {
             const std::string_view argument = commandLineParameter(fileArguments.positions[index]);
-            matches_ = searchArgument(argument, namesExistingEntry(std::string(argument)), found);
+            matches_ = searchArgument(argument, namesExistingEntry(std::string(argument)), shared, found);
         }
         return matches_;
     }
@@ -203,6 +204,7 @@ void expandArguments() {
     bool noneMatched = true;
     bool statusLinesBegun = false;
     LaterMatch laterMatch;
+    SharedDirectory shared;  // of the names given one by one
     const std::vector<int>& positions = fileArguments.positions;
     for (std::size_t index = 0; index < positions.size(); ++index) {
         const std::string_view argument = commandLineParameter(positions[index]);
@@ -212,7 +214,7 @@ void expandArguments() {
         const bool realName = namesExistingEntry(std::string(argument));
         const std::size_t directoryEnd = directoryEndOf(argument, realName);
 
-        const bool matched = listMatches(argument, realName, directoryEnd);
+        const bool matched = listMatches(argument, realName, directoryEnd, shared);
         const bool shownAsMissing = !matched && !hasWildcard(argument) && (!noneMatched || laterMatch.from(index + 1));
         if ((matched || shownAsMissing) && !statusLinesBegun) {
             printNewLine();

@@ -12,7 +12,6 @@
 #include <new>
 
 #include "detect/utf16_text.h"
-#include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"
@@ -141,24 +140,26 @@ InputOpened openInput() {
         currentFile.inputFile = standardInput;
         return InputOpened::opened;
     }
-    // What is not a regular file is never opened: its kind comes from the directory.
+    // What is not a regular file is never opened: its kind comes from the last lookup of the walk
+    // along the links, the one look at the entry before the first open.
     bool isRegular = false;
     InputOpened gone = InputOpened::notFound;
-    if (isGone(isRegularEntry(currentFile.currentLocation, isRegular), gone)) return gone;
+    if (isGone(resolveLinks(currentFile.currentLocation, isRegular), gone)) return gone;
     if (!isRegular) return InputOpened::notAFile;
-    if (isGone(resolveLinks(currentFile.currentLocation), gone)) return gone;
     // Named through a link, another run's temporary file is no input either.
     if (isTemporaryName(currentFile.currentLocation.name)) return InputOpened::notAFile;
 
     // A run that rewrites the file holds it alone; one that only reads it shares it with other
     // readers, and is refused only while a rewrite holds it. Another run may have put its
     // conversion in the file's place between the open and the lock: then the file now at the
-    // name is the one to convert (or to find converted already).
+    // name is the one to convert (or to find converted already). Each fact is asked once: what
+    // the open file is comes from one fstat once it is locked, which also tells that it is a
+    // regular file and so a disk file.
     const LockKind lock = runSettings.outputToStdout ? LockKind::shared : LockKind::exclusive;
     constexpr int mostTries = 5;
     Handle handle = noHandle;
     for (int tries = 1;; ++tries) {
-        if (isGone(openForReading(currentFile.currentLocation, handle, isRegular), gone)) return gone;
+        if (isGone(openForReading(currentFile.currentLocation, handle, isRegular, tries == 1), gone)) return gone;
         if (!isRegular) return InputOpened::notAFile;
         bool inUse = false;
         if (runSettings.dryRun) {
@@ -168,23 +169,23 @@ InputOpened openInput() {
         } else {
             check(lockForConversion(handle, lock, inUse));
         }
-        bool holds = false;
-        if (!inUse) check(holdsFile(currentFile.currentLocation, handle, holds));
-        if (!inUse && holds) break;
+        if (!inUse) {
+            check(identifyHandle(handle, currentFile.inputIdentity));
+            if (!currentFile.inputIdentity.isRegular) {
+                check(closeHandle(handle));
+                return InputOpened::notAFile;
+            }
+            if (holdsFile(currentFile.currentLocation, currentFile.inputIdentity)) break;
+        }
         check(closeHandle(handle));
         if (inUse || tries == mostTries) return InputOpened::inUse;
     }
     currentFile.inputFile = handle;
-    check(identifyHandle(handle, currentFile.inputIdentity));
-    if (!isDiskFile(handle)) {
-        closeInput();
-        releaseInput();
-        return InputOpened::notAFile;
-    }
     // The size the directory listing saw may be stale (a link to a file converted just before,
-    // a file changed since); what is read is the open file.
+    // a file changed since); what is read is the open file, up to the size it has now. A file
+    // that grows after this is caught by the check before it is written.
     filePlan.sizeLeft = currentFile.inputIdentity.size;
-    if (runSettings.preserveTimestamp) check(readTimestamp(currentFile.inputFile, currentFile.savedTimestamp));
+    if (runSettings.preserveTimestamp) currentFile.savedTimestamp.modified = currentFile.inputIdentity.modified;
     return InputOpened::opened;
 }
 
@@ -372,7 +373,9 @@ void closeOutput() {
         releaseInput();
         return;
     }
-    if (kind == OutputKind::inPlace) check(truncateAtPosition(currentFile.outputFile));
+    // A text at least as long as the original has made the file end where it ends: only a
+    // shorter one leaves old bytes after it to cut.
+    if (kind == OutputKind::inPlace) check(truncateAtPosition(currentFile.outputFile, currentFile.inputIdentity.size));
     currentFile.outputKind = OutputKind::none;
     if (runSettings.preserveTimestamp) check(writeTimestamp(currentFile.outputFile, currentFile.savedTimestamp));
     const Handle handle = currentFile.outputFile;

@@ -262,12 +262,15 @@ bool isLinkLoop(const std::string& path) {
     return fstatat(AT_FDCWD, path.c_str(), &status, 0) != 0 && errno == ELOOP;
 }
 
-void findExactEntry(const std::string& path, std::vector<FoundEntry>& found) {
+void findExactEntry(const std::string& path, SharedDirectory& shared, std::vector<FoundEntry>& found) {
     found.clear();
     const PatternParts parts = splitPattern(path);
-    DirectoryRef directory;
-    if (openDirectory(nullptr, std::string(parts.directory), directory) != noError) return;
-    lookUp(directory, std::string(parts.directory), parts.name, found);
+    if (shared.directory == nullptr || shared.path != parts.directory) {
+        shared.directory = nullptr;
+        shared.path = std::string(parts.directory);
+        if (openDirectory(nullptr, shared.path, shared.directory) != noError) return;
+    }
+    lookUp(shared.directory, shared.path, parts.name, found);
 }
 
 }  // namespace xel

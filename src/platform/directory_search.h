@@ -47,8 +47,16 @@ bool findsDirectory(const std::string& path, CaseFold fold);
 // Whether path names a symbolic link that the kernel gives up on: a loop, or more links in a row
 // than it follows.
 bool isLinkLoop(const std::string& path);
+// The directory opened for the last exact name, which the next names of the same directory part
+// share (as the shell or xargs hand over the files of one directory): it is opened, and looked
+// up, once for all of them, and it stays pinned for them as it is for the entries of a listing.
+struct SharedDirectory {
+    std::string path;
+    DirectoryRef directory;
+};
+
 // The entry that path names exactly: no wildcard, no case rule. What a directory's search would
 // not list (a directory, a dangling link) is not found.
-void findExactEntry(const std::string& path, std::vector<FoundEntry>& found);
+void findExactEntry(const std::string& path, SharedDirectory& shared, std::vector<FoundEntry>& found);
 
 }  // namespace xel

@@ -127,9 +127,10 @@ DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64
     return noError;
 }
 
-DosError truncateAtPosition(Handle handle) {
+DosError truncateAtPosition(Handle handle, std::int64_t sizeBefore) {
     const off_t here = lseek(handle, 0, SEEK_CUR);
     if (here < 0) return dosErrorFromErrno(errno);
+    if (sizeBefore >= 0 && here >= sizeBefore) return noError;  // the writes made the file end here
     int result;
     do {
         result = ftruncate(handle, here);

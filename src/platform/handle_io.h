@@ -29,8 +29,10 @@ DosError writeHandleGathered(Handle handle, const ByteRun* runs, std::size_t cou
 // Moves the file position: method 0 from the start, 1 from the current position, 2 from the end.
 // A pipe or socket has no position: the move fails.
 DosError seekHandle(Handle handle, std::int64_t distance, int method, std::int64_t& position);
-// Cuts the file at its current position (DOS: a write of 0 bytes).
-DosError truncateAtPosition(Handle handle);
+// Cuts the file at its current position (DOS: a write of 0 bytes). Given the size the file had
+// before it was written from its start, nothing is cut where the writes reached that size: the
+// file ends at the position already.
+DosError truncateAtPosition(Handle handle, std::int64_t sizeBefore = -1);
 // Closes a handle that XEL opened; the standard handles are never closed.
 DosError closeHandle(Handle handle);
 

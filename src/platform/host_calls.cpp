@@ -17,11 +17,6 @@ void waitUntilReady(int fd, short events) {
     poll(&request, 1, -1);
 }
 
-void clearNonBlocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK) != 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool isFile(const struct stat& status, const FileIdentity& identity) {

@@ -15,7 +15,6 @@ bool isWouldBlock(int errorNumber);
 // A descriptor inherited in non-blocking mode (a terminal shared with another program) answers
 // EAGAIN; waiting for it is what a blocking DOS handle would have done.
 void waitUntilReady(int fd, short events);
-void clearNonBlocking(int fd);
 bool sameFile(const struct stat& a, const struct stat& b);
 bool isFile(const struct stat& status, const FileIdentity& identity);
 // An open with O_NOFOLLOW that failed: a symbolic link in the place of the file is refused with

@@ -14,58 +14,50 @@
 
 namespace xel {
 
-DosError isRegularEntry(const FileLocation& location, bool& isRegular) {
-    struct stat status {};
-    if (fstatat(directoryDescriptor(location.directory), location.name.c_str(), &status, 0) != 0)
-        return dosErrorFromErrno(errno);
-    isRegular = S_ISREG(status.st_mode);
-    return noError;
-}
-
-DosError openForReading(const FileLocation& location, Handle& handle, bool& isRegular) {
+DosError openForReading(const FileLocation& location, Handle& handle, bool& isRegular, bool seenRegular) {
     isRegular = false;
     const int directory = directoryDescriptor(location.directory);
     const char* name = location.name.c_str();
-    struct stat status {};
-    if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return dosErrorFromErrno(errno);
-    if (S_ISLNK(status.st_mode)) return errorAccessDenied;
-    if (!S_ISREG(status.st_mode)) return noError;  // never opened
-    // Non-blocking, so that a FIFO put in the file's place in between cannot hang the run.
+    if (!seenRegular) {
+        struct stat status {};
+        if (fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return dosErrorFromErrno(errno);
+        if (S_ISLNK(status.st_mode)) return errorAccessDenied;
+        if (!S_ISREG(status.st_mode)) return noError;  // never opened
+    }
+    // Non-blocking, so that a FIFO put in the file's place in between cannot hang the run. The
+    // flag stays: it changes nothing for a regular file, and anything else is closed unread.
     const int fd = openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return refusedOpen(errno, location);
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return noError;
-    }
-    clearNonBlocking(fd);
     handle = fd;
     isRegular = true;
     return noError;
 }
 
-DosError holdsFile(const FileLocation& location, Handle handle, bool& holds) {
-    struct stat opened {
-    }, atName{};
-    if (fstat(handle, &opened) != 0) return dosErrorFromErrno(errno);
-    holds =
-        fstatat(directoryDescriptor(location.directory), location.name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(opened, atName);
-    return noError;
+bool holdsFile(const FileLocation& location, const FileIdentity& opened) {
+    struct stat atName {};
+    return fstatat(directoryDescriptor(location.directory), location.name.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           isFile(atName, opened);
 }
 
-DosError resolveLinks(FileLocation& location) {
+namespace {
+
+// The walk of resolveLinks. last is what its last lookup found, or failure the errno of that
+// lookup when it failed.
+DosError walkLinks(FileLocation& location, struct stat& last, int& failure) {
     constexpr int mostLinksInARow = 40;  // as the kernel's own limit
     std::string target;
     for (int links = 0;; ++links) {
         const int directory = directoryDescriptor(location.directory);
-        struct stat status {};
-        if (fstatat(directory, location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
+        failure = 0;
+        if (fstatat(directory, location.name.c_str(), &last, AT_SYMLINK_NOFOLLOW) != 0) {
+            failure = errno;
             return noError;
         }
+        if (!S_ISLNK(last.st_mode)) return noError;
         // As many links in a row as the kernel follows, and a link more is a loop.
         if (links == mostLinksInARow) return errorPathNotFound;
         // The size fstatat gives may be 0 (some file systems) or stale: grow until it fits.
-        std::size_t room = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 256;
+        std::size_t room = last.st_size > 0 ? static_cast<std::size_t>(last.st_size) + 1 : 256;
         for (;;) {
             target.resize(room);
             const ssize_t got = readlinkat(directory, location.name.c_str(), target.data(), room);
@@ -92,6 +84,34 @@ DosError resolveLinks(FileLocation& location) {
         location.directory = std::move(next);
         location.name = target.substr(slash + 1);
     }
+}
+
+}  // namespace
+
+DosError resolveLinks(FileLocation& location) {
+    struct stat last {};
+    int failure = 0;
+    return walkLinks(location, last, failure);
+}
+
+DosError resolveLinks(FileLocation& location, bool& isRegular) {
+    isRegular = false;
+    struct stat last {};
+    const int directory = directoryDescriptor(location.directory);
+    if (fstatat(directory, location.name.c_str(), &last, AT_SYMLINK_NOFOLLOW) != 0) return dosErrorFromErrno(errno);
+    if (!S_ISLNK(last.st_mode)) {  // the common case: one lookup
+        isRegular = S_ISREG(last.st_mode);
+        return noError;
+    }
+    // A link: its kind as the kernel follows it, since a link of /proc (/dev/stdin on a pipe)
+    // names no path that the walk could follow.
+    if (fstatat(directory, location.name.c_str(), &last, 0) != 0) return dosErrorFromErrno(errno);
+    if (!S_ISREG(last.st_mode)) return noError;
+    int failure = 0;
+    if (const DosError walked = walkLinks(location, last, failure); walked != noError) return walked;
+    if (failure != 0) return dosErrorFromErrno(failure);
+    isRegular = S_ISREG(last.st_mode);
+    return noError;
 }
 
 }  // namespace xel

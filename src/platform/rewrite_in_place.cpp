@@ -98,7 +98,7 @@ DosError openForRewrite(const FileLocation& location, FileIdentity& input, std::
         outcome = Rewrite::changed;
         return noError;
     }
-    clearNonBlocking(fd);
+    // The non-blocking flag of the open stays: it changes nothing for a regular file.
     if (length > 0) {
         if (hasFileSizeLimitBelow(length)) {
             close(fd);

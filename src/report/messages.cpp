@@ -15,7 +15,8 @@ namespace {
 using namespace std::string_view_literals;
 
 // Every text the program shows, in number order from 1. Help entries that end in a backslash
-// are left columns; the lone "/" entries stand for an empty left column.
+// are left columns; the lone "/" entries stand for an empty left column. The detailed help's
+// last rows, after "/HELP", list every other option word the parser takes.
 constexpr std::string_view messageTexts[messageCount] = {
     "XEL - Morvel  Version 1.9"sv,
     "Copyright (C) 2026 The XEL developers"sv,
@@ -110,6 +111,28 @@ constexpr std::string_view messageTexts[messageCount] = {
     "/H    Show help"sv,
     "/"sv,
     "/HELP Show detailed help"sv,
+    "/O-   Convert files in place\\"sv,
+    "/IA   Input KANJI code is detected"sv,
+    "/I-   No input from stdin\\"sv,
+    "/8    8 bit mode"sv,
+    "/N    Keep newlines\\"sv,
+    "/R-   Convert only what converts whole"sv,
+    "/L    Newlines of every file\\"sv,
+    "/T-   No temporary file"sv,
+    "/L-   Newline where it differs\\"sv,
+    "/P-   Time of the conversion"sv,
+    "/G    Show what would be done\\"sv,
+    "/Z-   Keep ^Z"sv,
+    "/THn  n threads, 1 to 64\\"sv,
+    "/Q-   Show status lines"sv,
+    "/D0   Display mode by outputs\\"sv,
+    "/D1   Overwrite display"sv,
+    "/D2   Scroll display\\"sv,
+    "/D3   Results only"sv,
+    "/C    Ignore XEL (first word)\\"sv,
+    "/?    Show help"sv,
+    "/"sv,
+    "/JF-  Keep the Microsoft forms"sv,
     "(UTF-16LE"sv,
     "(UTF-16BE"sv,
     " to UTF-16LE)"sv,

@@ -7,7 +7,7 @@
 
 namespace xel {
 
-inline constexpr std::uint16_t messageCount = 99;
+inline constexpr std::uint16_t messageCount = 121;
 
 // The numbers of the entries that the program fetches one by one. The help pages walk the table
 // from their first entry on; the code texts and the error messages are found from these.
@@ -48,10 +48,10 @@ inline constexpr std::uint8_t messageAccessDenied = 49;
 inline constexpr std::uint8_t messageInvalidOption = 60;
 inline constexpr std::uint8_t messageDetailedHelp = 61;  // first entry of the detailed help
 // After the help pages: the code texts and the skip reasons of UTF-16, little-endian first.
-inline constexpr std::uint8_t messageInputCodesUtf16 = 94;   // "(UTF-16LE", "(UTF-16BE"
-inline constexpr std::uint8_t messageOutputCodesUtf16 = 96;  // " to UTF-16LE)", " to UTF-16BE)"
-inline constexpr std::uint8_t messageAlreadyUtf16Little = 98;
-inline constexpr std::uint8_t messageAlreadyUtf16Big = 99;
+inline constexpr std::uint8_t messageInputCodesUtf16 = 116;   // "(UTF-16LE", "(UTF-16BE"
+inline constexpr std::uint8_t messageOutputCodesUtf16 = 118;  // " to UTF-16LE)", " to UTF-16BE)"
+inline constexpr std::uint8_t messageAlreadyUtf16Little = 120;
+inline constexpr std::uint8_t messageAlreadyUtf16Big = 121;
 
 void rewindMessages();
 ShortString nextMessage(std::uint8_t step);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/jis_output.h"
+#include "driver/help.h"
 #include "driver/run_settings.h"
 #include "platform/environment.h"
 #include "report/messages.h"
@@ -218,6 +219,32 @@ TEST(Options, HelpIsRequestedThroughTheOutputCode) {
     EXPECT_EQ(runSettings.helpFirstMessage, messageDetailedHelp);
     parse(std::nullopt, {"-?"});
     EXPECT_EQ(runSettings.helpFirstMessage, messageShortHelp);
+}
+
+// A new option cannot be left off the detailed help: every name of the parser's table is the
+// word of an entry on the page as shown, and each of them parses.
+TEST(Options, EveryNameIsOnTheDetailedHelpPage) {
+    runSettings = RunSettings{};
+    runSettings.outputCode = codeHelpRequested;
+    runSettings.helpFirstMessage = messageDetailedHelp;
+    Redirect console(2);
+    try {
+        showHelpOrUsage();
+    } catch (const RunEnd& end) {
+        EXPECT_EQ(end.exitCode, 0);
+    }
+    const std::string page = console.text();
+    const std::vector<std::string_view> names = optionNames();
+    EXPECT_GT(names.size(), 40u);
+    for (const std::string_view name : names) {
+        std::string typed = "/";
+        typed.append(name == "THn" ? "TH12" : name);
+        std::string word = " /";
+        word.append(name);
+        word.push_back(' ');
+        EXPECT_NE(page.find(word), std::string::npos) << "the detailed help has no entry for /" << name;
+        EXPECT_FALSE(parse(std::nullopt, {typed, "A.TXT"}).endedWith.has_value()) << typed << " is rejected";
+    }
 }
 
 TEST(Options, StandardInputFromAFileMeansFilterMode) {

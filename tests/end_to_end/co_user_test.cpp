@@ -102,6 +102,30 @@ void expectLeftAsTheWriterMadeIt(const Route& route, const std::vector<std::stri
     EXPECT_FALSE(anyTemporaryFile(directory));
 }
 
+// A logger appends a line once the file has been read (the read stops at the size the open file
+// had, so the line is not read): the file grew, and is left as the logger made it, line and all.
+TEST(CoUser, LineAppendedAfterTheReadIsSeenAndKept) {
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        ScratchDirectory directory;
+        const Text text = textOfSize(route.size);
+        writeBytes(directory / "a.txt", text.sjis);
+        writeBytes(directory / "b.txt", text.sjis);
+        Invocation how;
+        how.arguments = route.options;
+        how.arguments.insert(how.arguments.end(), {"a.txt", "b.txt"});
+        how.directory = directory.path();
+        how.environment = coUser("write", "printf 'appended\\n' >> a.txt");
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+        EXPECT_NE(outcome.console.find("Skipped: a.txt         File changed while it was read.\n"), std::string::npos)
+            << outcome.console;
+        EXPECT_TRUE(readBytes(directory / "a.txt") == text.sjis + "appended\n") << "the logger's line was lost";
+        EXPECT_TRUE(readBytes(directory / "b.txt") == text.euc);
+        EXPECT_FALSE(anyTemporaryFile(directory));
+    }
+}
+
 // A writer changes bytes the run has already read, keeps the size and sets the last-written time
 // back to the very nanosecond, as touch -r, cp -p and rsync --inplace -t do: the change time,
 // which no program can set back, tells. The file is left as the writer made it, and the run goes

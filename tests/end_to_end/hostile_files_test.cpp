@@ -182,7 +182,8 @@ TEST(HostileFiles, IoErrorDuringARewriteInPlaceWritesTheOriginalBack) {
         {"200 KB, the third write", "write:error=EIO:when=3", large, "/E"},
         {"200 KB shrinking from UTF-8, the sixth write", "write:error=EIO:when=6", iconvOf(large, "SHIFT_JIS", "UTF-8"),
          "/S"},
-        {"200 KB, the cut", "ftruncate:error=EIO:when=1", large, "/E"},
+        // A text as long as the original needs no cut: its last write is the last step.
+        {"200 KB, the last write", "write:error=EIO:when=7", large, "/E"},
         {"200 KB shrinking from UTF-8, the cut", "ftruncate:error=EIO:when=1", iconvOf(large, "SHIFT_JIS", "UTF-8"),
          "/S"},
         {"the whole capacity, the fifth write", "write:error=EIO:when=5", sjisOfSize(capacity), "/E"},

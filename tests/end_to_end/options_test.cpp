@@ -55,6 +55,17 @@ const std::string detailedHelp = banner + "\n" +
                                  "    /U    Convert newline to LF\n"
                                  "    /MA   Convert newline to CR     /H    Show help\n"
                                  "                                    /HELP Show detailed help\n"
+                                 "    /O-   Convert files in place    /IA   Input KANJI code is detected\n"
+                                 "    /I-   No input from stdin       /8    8 bit mode\n"
+                                 "    /N    Keep newlines             /R-   Convert only what converts whole\n"
+                                 "    /L    Newlines of every file    /T-   No temporary file\n"
+                                 "    /L-   Newline where it differs  /P-   Time of the conversion\n"
+                                 "    /G    Show what would be done   /Z-   Keep ^Z\n"
+                                 "    /THn  n threads, 1 to 64        /Q-   Show status lines\n"
+                                 "    /D0   Display mode by outputs   /D1   Overwrite display\n"
+                                 "    /D2   Scroll display            /D3   Results only\n"
+                                 "    /C    Ignore XEL (first word)   /?    Show help\n"
+                                 "                                    /JF-  Keep the Microsoft forms\n"
                                  "\n";
 
 Outcome run(std::vector<std::string> arguments, std::optional<std::string> variable = std::nullopt,

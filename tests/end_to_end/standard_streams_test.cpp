@@ -259,6 +259,41 @@ TEST(StreamMode, NullDeviceGivesNothing) {
     EXPECT_EQ(outcome.console, "");
 }
 
+// Where standard output goes decides, as the README's warning box says: a file or a pipe takes
+// the converted text and every file stays as it was; a terminal or another character device
+// (the cron idiom `xel /W *.txt > /dev/null`) means a run in place, with nothing on the output.
+TEST(StandardOutput, ACharacterDeviceCountsAsATerminal) {
+    const std::string sjis = sjisLines(300);
+    const std::string utf8 = iconvOf(sjis, "SHIFT_JIS", "UTF-8");
+    const struct {
+        const char* name;
+        Output output;
+        bool inPlace;
+    } cases[] = {
+        {"/dev/null", Output::devNull, true},
+        {"terminal", Output::terminal, true},
+        {"file", Output::file, false},
+        {"pipe", Output::pipe, false},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory directory;
+        writeBytes(directory / "a.txt", sjis);
+        writeBytes(directory / "b.txt", sjis);
+        Invocation how;
+        how.arguments = {"/W", "/QQ", "a.txt", "b.txt"};
+        how.directory = directory.path();
+        how.output = c.output;
+        const Outcome outcome = runXel(how);
+        EXPECT_EQ(outcome.exitCode, 0) << c.name << outcome.console;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            EXPECT_TRUE(readBytes(directory / name) == (c.inPlace ? utf8 : sjis)) << c.name << " " << name;
+        }
+        if (!c.inPlace) {
+            EXPECT_TRUE(outcome.output == utf8 + utf8) << c.name;
+        }
+    }
+}
+
 // As in `xel /O /E big.txt | head -c 10`: the output stops, the run ends normally.
 TEST(StandardOutput, ReaderThatLeavesEarlyEndsTheOutputNotTheRun) {
     const std::string large = sjisLines(3 * capacity);

@@ -159,12 +159,13 @@ TEST_F(FileServicesTest, OpenForReadingReportsMissingFilesAndDirectories) {
     EXPECT_EQ(locatePath(path("plain/a.txt"), location), 3);
 }
 
-TEST_F(FileServicesTest, OpenForReadingGivesABlockingHandleOnARegularFile) {
+// The handle keeps the flag of its non-blocking open, which changes nothing for a regular file:
+// a read gives the whole file.
+TEST_F(FileServicesTest, OpenForReadingGivesAHandleOnARegularFile) {
     writeFile("a.txt", "hello");
     Handle handle = -1;
     ASSERT_EQ(openRead(at("a.txt"), handle), noError);
     EXPECT_GT(handle, 2);
-    EXPECT_EQ(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);
     char buffer[16];
     std::uint32_t got = 0;
     EXPECT_EQ(readHandle(handle, buffer, sizeof buffer, got), noError);
@@ -192,7 +193,8 @@ TEST_F(FileServicesTest, OpenForReadingNeverOpensAFifo) {
         Handle handle = -1;
         bool regular = true;
         bool isRegular = true;
-        if (isRegularEntry(at("fifo"), isRegular) != noError || isRegular) return 1;
+        FileLocation fifo = at("fifo");
+        if (resolveLinks(fifo, isRegular) != noError || isRegular) return 1;
         if (openForReading(at("fifo"), handle, regular) != noError || regular || handle != -1) return 2;
         usleep(200000);
         int writerStatus = 0;
@@ -677,19 +679,28 @@ TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
     ASSERT_EQ(symlink("nowhere.txt", path("dangling.txt").c_str()), 0);
     ASSERT_EQ(symlink("loop.txt", path("loop.txt").c_str()), 0);
     const ino_t target = statusOf(path("target.txt")).st_ino;
+    ASSERT_EQ(symlink("sub", path("directory.txt").c_str()), 0);
+    // The walk that also tells the kind of what it ends at: the one look before the open.
     const struct {
         std::string name;
         std::string resolvedName;
         DosError result;
+        DosError resultWithKind;
+        bool isRegular;
     } table[] = {
-        {"link.txt", "target.txt", noError},
-        {"sub/chain.txt", "target.txt", noError},
-        {"absolute.txt", "target.txt", noError},
-        {"target.txt", "target.txt", noError},
-        {"dangling.txt", "nowhere.txt", noError},  // the open reports it
-        {"loop.txt", "loop.txt", 3},
+        {"link.txt", "target.txt", noError, noError, true},
+        {"sub/chain.txt", "target.txt", noError, noError, true},
+        {"absolute.txt", "target.txt", noError, noError, true},
+        {"target.txt", "target.txt", noError, noError, true},
+        {"directory.txt", "sub", noError, noError, false},
+        {"dangling.txt", "nowhere.txt", noError, 2, false},  // without the kind, the open reports it
+        {"loop.txt", "loop.txt", 3, 3, false},
     };
     for (const auto& row : table) {
+        FileLocation withKind = at(row.name);
+        bool isRegular = !row.isRegular;
+        EXPECT_EQ(resolveLinks(withKind, isRegular), row.resultWithKind) << row.name;
+        EXPECT_EQ(isRegular, row.isRegular) << row.name;
         FileLocation location = at(row.name);
         EXPECT_EQ(resolveLinks(location), row.result) << row.name;
         if (row.result != noError) continue;

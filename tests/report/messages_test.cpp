@@ -18,7 +18,8 @@ constexpr int expectedLengths[messageCount] = {
     25, -1, 40, 51, 12, 17, 11, 11, 13, 15, 21, 21, 21, 25, 19, 12, 12, 12, 18, 14, 14, 19, 30, 19, 24,
     26, 21, 27, 14, 31, 15, 31, 10, 4,  4,  6,  14, 8,  8,  10, 7,  8,  9,  17, 6,  7,  15, 15, 19, 10,
     10, 10, 30, 24, 16, 15, 14, 15, 14, 29, 19, 35, 13, 29, 13, 29, 15, 31, 18, 32, 18, 35, 12, 17, 16,
-    17, 29, 26, 38, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24, 9,  9,  13, 13, 29, 29};
+    17, 29, 26, 38, 1,  24, 23, 15, 22, 1,  16, 31, 18, 27, 28, 15, 1,  24, 29, 34, 26, 16, 20, 38, 29,
+    23, 31, 28, 30, 13, 25, 23, 30, 23, 21, 18, 30, 15, 1,  30, 9,  9,  13, 13, 29, 29};
 
 TEST(MessageTable, EveryEntryHasItsLength) {
     for (int number = 1; number <= messageCount; ++number) {
@@ -50,9 +51,12 @@ TEST(MessageTable, KnownTexts) {
     EXPECT_EQ(messageText(79).view(), "/R    Replace what cannot be converted");
     EXPECT_EQ(messageText(80).view(), "/");
     EXPECT_EQ(messageText(93).view(), "/HELP Show detailed help");
-    EXPECT_EQ(messageText(94).view(), "(UTF-16LE");
-    EXPECT_EQ(messageText(97).view(), " to UTF-16BE)");
-    EXPECT_EQ(messageText(99).view(), "UTF-16BE code already exists.");
+    EXPECT_EQ(messageText(94).view(), "/O-   Convert files in place\\");
+    EXPECT_EQ(messageText(113).view(), "/?    Show help");
+    EXPECT_EQ(messageText(115).view(), "/JF-  Keep the Microsoft forms");
+    EXPECT_EQ(messageText(116).view(), "(UTF-16LE");
+    EXPECT_EQ(messageText(119).view(), " to UTF-16BE)");
+    EXPECT_EQ(messageText(121).view(), "UTF-16BE code already exists.");
 }
 
 TEST(MessageCursor, StepsOnFromWhereItStands) {
@@ -64,11 +68,11 @@ TEST(MessageCursor, StepsOnFromWhereItStands) {
 
 TEST(MessageCursor, PastTheEndGivesEmptyUntilRewound) {
     rewindMessages();
-    EXPECT_EQ(nextMessage(99).view(), "UTF-16BE code already exists.");
+    EXPECT_EQ(nextMessage(121).view(), "UTF-16BE code already exists.");
     EXPECT_EQ(nextMessage(1).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0);
     rewindMessages();
-    EXPECT_EQ(nextMessage(100).length, 0);
+    EXPECT_EQ(nextMessage(messageCount + 1).length, 0);
     EXPECT_EQ(nextMessage(1).length, 0) << "a skip past the end leaves the cursor past the end";
     rewindMessages();
     EXPECT_EQ(nextMessage(0).length, 0);
@@ -83,7 +87,7 @@ protected:
 
 TEST_F(ConsoleOutput, LineOfNumberBeyondTableIsALineBreakAlone) {
     Redirect console(2);
-    printMessageLine(100);
+    printMessageLine(messageCount + 1);
     EXPECT_EQ(console.text(), "\n");
 }
 
