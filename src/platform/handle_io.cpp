@@ -41,6 +41,28 @@ DosError readHandle(Handle handle, void* buffer, std::uint32_t count, std::uint3
     return noError;
 }
 
+namespace {
+
+// What a write or writev that failed with errno means: try again (after an interrupted call,
+// or once a handle that would block is ready), or the end of the write: a short one (noError:
+// a full disk, or the reader gone, which readerGone tells) or the error's code.
+bool writeFailed(Handle handle, bool& readerGone, DosError& error) {
+    error = noError;
+    if (errno == EINTR) return false;
+    if (isWouldBlock(errno)) {
+        waitUntilReady(handle, POLLOUT);
+        return false;
+    }
+    if (errno == EPIPE) {
+        readerGone = true;
+    } else if (!isDiskFullErrno(errno)) {
+        error = dosErrorFromErrno(errno);
+    }
+    return true;
+}
+
+}  // namespace
+
 DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std::uint32_t& transferred,
                      bool& readerGone) {
     transferred = 0;
@@ -51,17 +73,8 @@ DosError writeHandle(Handle handle, const void* buffer, std::uint32_t count, std
             transferred = static_cast<std::uint32_t>(written);
             return noError;
         }
-        if (errno == EINTR) continue;
-        if (isWouldBlock(errno)) {
-            waitUntilReady(handle, POLLOUT);
-            continue;
-        }
-        if (isDiskFullErrno(errno)) return noError;
-        if (errno == EPIPE) {
-            readerGone = true;
-            return noError;
-        }
-        return dosErrorFromErrno(errno);
+        DosError error = noError;
+        if (writeFailed(handle, readerGone, error)) return error;
     }
 }
 
@@ -90,17 +103,9 @@ DosError writeHandleGathered(Handle handle, const ByteRun* runs, std::size_t cou
         }
         const ssize_t written = writev(handle, vectors, filled);
         if (written < 0) {
-            if (errno == EINTR) continue;
-            if (isWouldBlock(errno)) {
-                waitUntilReady(handle, POLLOUT);
-                continue;
-            }
-            if (isDiskFullErrno(errno)) return noError;
-            if (errno == EPIPE) {
-                readerGone = true;
-                return noError;
-            }
-            return dosErrorFromErrno(errno);
+            DosError error = noError;
+            if (writeFailed(handle, readerGone, error)) return error;
+            continue;
         }
         if (written == 0) return noError;
         transferred += static_cast<std::uint64_t>(written);
