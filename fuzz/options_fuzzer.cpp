@@ -253,12 +253,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recordCommandLine(static_cast<int>(argv.size() - 1), argv.data());
 
     runSettings = RunSettings{};
-    fileArguments.positions.clear();
-    currentArgument = ShortString{};
+    FileArgumentList fileArguments;
     std::optional<RunEnd> ended;
     dup2(nullDevice, 2);
     try {
-        parseOptions();
+        fileArguments = parseOptions();
     } catch (const RunEnd& end) {
         ended = end;
     }
@@ -267,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Model m = expectedParse(xel, words);
     if (m.rejected) {
         FUZZ_CHECK(ended && ended->exitCode == 255 && ended->isError, "an invalid option did not end the run with 255");
-        FUZZ_CHECK(currentArgument.view() == m.rejectedWord, "the rejected word is not quoted as typed");
+        FUZZ_CHECK(ended->rejectedWord.view() == m.rejectedWord, "the rejected word is not quoted as typed");
     } else {
         FUZZ_CHECK(!ended, "valid words ended the run with %d", ended ? ended->exitCode : 0);
         FUZZ_CHECK(fileArguments.positions == m.files, "file arguments: %zu listed, %zu expected",

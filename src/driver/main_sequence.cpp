@@ -26,25 +26,23 @@ namespace xel {
 namespace {
 
 void runSteps() {
-    breakStateAtStart = breakCheckingState() ? 1 : 0;
-    if (breakStateAtStart) setBreakChecking(false);
     installInterruptHandlers();
     // Console text goes straight to handle 2 and is written through: nothing to open here.
     answerCommandLineRequest(findCommandLineRequest());
-    parseOptions();
+    const FileArgumentList fileArguments = parseOptions();
     resolveDisplayMode();
     showHelpOrUsage();
     allocateBlockPool();
     if (runSettings.inputFromStdin && isPipeOrSocket(standardInput)) {
         convertPipedInput();  // read as it comes, with a disk file's verdict
     } else if (runSettings.inputFromStdin && isDiskFile(standardInput)) {
-        processFile(standardInputEntry);
+        processFile(standardInputEntry, ShortString{});
     } else if (runSettings.inputFromStdin && runSettings.dryRun) {
         reportStandardInputStream();  // nothing is read from a terminal
     } else if (runSettings.inputFromStdin) {
         runStreamMode();
     } else {
-        expandArguments();
+        expandArguments(fileArguments);
     }
     checkInterrupt();  // the end of the run is a safe point
 }
@@ -54,6 +52,9 @@ void runSteps() {
 int runXel(int argumentCount, char** arguments) {
     openMissingStandardHandles();
     recordCommandLine(argumentCount, arguments);
+    // Ctrl-Break checking is off while the run works, and as it was again once the run ends.
+    const bool breakCheckingAtStart = breakCheckingState();
+    if (breakCheckingAtStart) setBreakChecking(false);
     RunEnd end{0, false};
     try {
         runSteps();
@@ -65,7 +66,7 @@ int runXel(int argumentCount, char** arguments) {
     // A run that ends early leaves the file it was converting as it was: a temporary file it had
     // begun has a name no later run would ever reuse, so it goes now.
     discardTemporaryFile();
-    reportError(end);
+    reportError(end, breakCheckingAtStart);
     return end.exitCode;
 }
 

@@ -191,7 +191,8 @@ bool applyThreadCount(std::string_view name) {
     return true;
 }
 
-void applyOption(const ShortString& workingCopy) {
+// typed: the word as it was typed, quoted when it is rejected.
+void applyOption(const ShortString& workingCopy, const ShortString& typed) {
     const std::string_view name = workingCopy.view().substr(1);
     if (applyThreadCount(name)) return;
     for (const OptionAction& option : optionTable) {
@@ -200,7 +201,7 @@ void applyOption(const ShortString& workingCopy) {
             return;
         }
     }
-    rejectOption();
+    rejectOption(typed);
 }
 
 bool isSwitchC(std::string_view parameter) {
@@ -209,19 +210,19 @@ bool isSwitchC(std::string_view parameter) {
 }
 
 // Takes one word: an option is applied at once, a file name from the command line is listed.
-void takeWord(std::string_view word, int commandLinePosition) {
-    currentArgument = makeShortString(word);
-    ShortString workingCopy = upperCaseSjis(currentArgument);
+void takeWord(std::string_view word, int commandLinePosition, FileArgumentList& fileArguments) {
+    const ShortString typed = makeShortString(word);
+    ShortString workingCopy = upperCaseSjis(typed);
     cutString(workingCopy, workingCopyLimit);
     if (isOptionWord(word, workingCopy)) {
-        applyOption(workingCopy);
+        applyOption(workingCopy, typed);
     } else if (commandLinePosition > 0) {
         fileArguments.positions.push_back(commandLinePosition);
     }
 }
 
 // Takes the command-line parameters in order; after "--" each one is a file name.
-void takeCommandLineWords() {
+void takeCommandLineWords(FileArgumentList& fileArguments) {
     bool onlyFileNames = false;
     for (int position = 1; position <= commandLineCount(); ++position) {
         const std::string_view parameter = commandLineParameter(position);
@@ -230,7 +231,7 @@ void takeCommandLineWords() {
         } else if (parameter == endOfOptions) {
             onlyFileNames = true;
         } else {
-            takeWord(parameter, position);
+            takeWord(parameter, position, fileArguments);
         }
     }
 }
@@ -295,13 +296,13 @@ ShortString upperCaseSjis(const ShortString& text) {
     return result;
 }
 
-void rejectOption() {
+void rejectOption(const ShortString& typed) {
     // The settings hold no undecided value when the run ends here; the display mode in force
     // decides how the rejected word is shown, as it does for names.
     settleOutput();
     resolveDisplayMode();
     printBanner();
-    failWith(errorInvalidOption);
+    rejectWord(typed);
 }
 
 std::vector<std::string_view> optionNames() {
@@ -310,20 +311,20 @@ std::vector<std::string_view> optionNames() {
     return names;
 }
 
-void parseOptions() {
+FileArgumentList parseOptions() {
     std::size_t environmentWords = countEnvironmentWords();
     if (commandLineCount() >= 1 && isSwitchC(commandLineParameter(1))) environmentWords = 0;
 
     runSettings.outputToStdout = outputNotChosen;  // probed once the words are taken
-    fileArguments.positions.clear();
+    FileArgumentList fileArguments;
 
     // One pass over the value: each word is found from where the one before it ended.
     const std::string_view text = environmentText();
     std::size_t place = 0;
     for (std::size_t taken = 0; taken < environmentWords; ++taken) {
-        takeWord(nextWord(text, place), 0);
+        takeWord(nextWord(text, place), 0, fileArguments);
     }
-    takeCommandLineWords();
+    takeCommandLineWords(fileArguments);
     settleOutputForDryRun();
 
     if (fileArguments.positions.empty() && isDiskFile(standardInput)) runSettings.inputFromStdin = 1;
@@ -335,6 +336,7 @@ void parseOptions() {
     if (fileArguments.positions.empty() && !runSettings.inputFromStdin && runSettings.outputCode != codeHelpRequested) {
         runSettings.outputCode = codeNothingToDo;
     }
+    return fileArguments;
 }
 
 }  // namespace xel

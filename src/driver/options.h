@@ -5,11 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/run_settings.h"
 #include "report/short_string.h"
 
 namespace xel {
 
-void parseOptions();
+// Decides the run's settings from the XEL variable and the command line; returns where the file
+// names are among the command-line parameters.
+FileArgumentList parseOptions();
 
 // The words that only the command line knows, each exactly as written here. "--help" and
 // "--version" are answered on standard output before any other word is looked at, so that no
@@ -25,7 +28,8 @@ ShortString environmentWord(std::size_t number);  // 1 to countEnvironmentWords(
 // Uppercases "a" to "z", leaving every Shift-JIS double-byte character as it is.
 ShortString upperCaseSjis(const ShortString& text);
 
-[[noreturn]] void rejectOption();
+// Ends the run on an option word that is no option: typed is the word as typed.
+[[noreturn]] void rejectOption(const ShortString& typed);
 
 // Every option name that the parser takes after "/" or "-", in upper case: the names of its
 // table, and "THn" for the thread counts TH1 to TH64. The detailed help lists each of them.

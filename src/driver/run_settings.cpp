@@ -3,8 +3,5 @@
 namespace xel {
 
 RunSettings runSettings;
-FileArgumentList fileArguments;
-ShortString currentArgument;
-std::uint8_t breakStateAtStart = 0;
 
 }  // namespace xel

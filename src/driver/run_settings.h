@@ -64,18 +64,10 @@ struct RunSettings {
 
 extern RunSettings runSettings;
 
-// Positions (1 for the first) of the file-name parameters among the command-line parameters.
-// The host's shell expands wildcards, so the list is not capped.
+// Positions (1 for the first) of the file-name parameters among the command-line parameters,
+// as the options list them. The host's shell expands wildcards, so the list is not capped.
 struct FileArgumentList {
     std::vector<int> positions;
 };
-
-extern FileArgumentList fileArguments;
-
-// The Ctrl-Break checking state found at start (0 off, else on); restored as the run ends.
-extern std::uint8_t breakStateAtStart;
-
-// The option word being examined, exactly as typed; quoted when it is rejected.
-extern ShortString currentArgument;
 
 }  // namespace xel

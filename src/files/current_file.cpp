@@ -9,12 +9,6 @@
 
 namespace xel {
 
-std::vector<FileEntry> entryList;
-
-ShortString searchPattern;
-ShortString currentDirectory;
-ShortString tempPath;
-
 FileState currentFile;
 
 // The flags of the kernel's file port that the file layer keeps.

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "convert/file_port.h"  // isBinary, which the kernel reads and the status lines show
@@ -21,17 +20,13 @@ struct FileEntry {
     FileLocation location;  // its directory, opened once, and its name there
 };
 
-extern std::vector<FileEntry> entryList;  // every match of the current argument
-
-extern ShortString searchPattern;  // the current argument, uppercased
-// The directory part shown for the current argument's matches: each component as the search found
-// it on disk, the separators as typed.
-extern ShortString currentDirectory;
-// The name of the temporary file, which goes in the directory of the file it replaces; each
-// temporary file adds a suffix of its own (temporaryFileName).
-inline constexpr std::string_view temporaryName = temporaryNamePrefix;
-
-extern ShortString tempPath;  // currentDirectory followed by temporaryName
+// The matches of one argument, listed by the expansion and handed to processFile one by one.
+struct ArgumentMatches {
+    std::vector<FileEntry> entries;
+    // The directory part shown before each match's name: each component as the search found it
+    // on disk, the separators as typed.
+    ShortString shownDirectory;
+};
 
 // Where the output of the current file goes. A dry run's output is a sink: nothing is opened or
 // written, and it stands for the temporary file or the input, as the real run would write.
@@ -50,7 +45,9 @@ enum class OutputKind : std::uint8_t {
 // the file (the FilePlan, the DetectionCarry, the block cursors and the flags of its file port)
 // lives beside the kernel and is started afresh by the same startFile.
 struct FileState {
-    ShortString currentPath;  // shown: currentDirectory and the entry's name, at most 79
+    ShortString currentPath;  // shown: the argument's shown directory and the entry's name, at most 79
+    // The length of that directory part: the name column of the status lines starts after it.
+    std::uint8_t shownDirectoryLength = 0;
     // What is opened for the file; no directory for standard input. A file named through a
     // symbolic link is its target, and the temporary file goes beside the target, in the same
     // directory, under temporaryFileName.

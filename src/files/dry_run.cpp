@@ -73,9 +73,9 @@ void appendEscaped(std::string& line, std::string_view path) {
     }
 }
 
-std::string_view pathOf(int entry) {
+std::string_view pathOf(const FileEntry* entry) {
     if (entry == standardInputEntry) return standardInputPath;
-    return entryList[static_cast<std::size_t>(entry - 1)].hostPath;
+    return entry->hostPath;
 }
 
 void writeLine(const std::string& line) {
@@ -93,7 +93,7 @@ void writeLine(const std::string& line) {
     }
 }
 
-void report(int entry, std::string_view code, std::string_view newline, std::uint8_t reason) {
+void report(const FileEntry* entry, std::string_view code, std::string_view newline, std::uint8_t reason) {
     const ShortString reasonText = messageText(reason);
     const std::string_view action = reason == dryRunConverts ? convertAction : reasonText.view();
     writeLine(dryRunLine(pathOf(entry), code, newline, action));
@@ -133,11 +133,11 @@ int firstNewlineIn(const std::uint8_t* firstBlock, std::uint32_t count, bool con
     return detectNewline(firstBlock, count, continued);
 }
 
-void reportAnalysedFile(int entry, std::uint8_t reason, int newline) {
+void reportAnalysedFile(const FileEntry* entry, std::uint8_t reason, int newline) {
     report(entry, dryRunCodeName(runSettings.inputCode, isBinary), dryRunNewlineName(newline), reason);
 }
 
-void reportUnreadFile(int entry, std::uint8_t reason) { report(entry, notLookedAt, notLookedAt, reason); }
+void reportUnreadFile(const FileEntry* entry, std::uint8_t reason) { report(entry, notLookedAt, notLookedAt, reason); }
 
 void reportNamedNothing(std::string_view typed, std::uint8_t reason) {
     const ShortString reasonText = messageText(reason);

@@ -17,6 +17,8 @@
 
 namespace xel {
 
+struct FileEntry;
+
 inline constexpr std::uint8_t dryRunConverts = 0;  // the reason of a file that would be converted
 
 // The first newline of a file's first block (0 none, 1 CR LF, 2 LF, 3 CR; of UTF-16 text in its
@@ -29,9 +31,9 @@ int firstNewlineIn(const std::uint8_t* firstBlock, std::uint32_t count, bool con
 // The line of the current file (entry as for processFile), once its end is known: reason is the
 // message of its skip reason, or dryRunConverts; newline the first newline of its first block
 // (currentFile.firstNewline).
-void reportAnalysedFile(int entry, std::uint8_t reason, int newline);
+void reportAnalysedFile(const FileEntry* entry, std::uint8_t reason, int newline);
 // The line of a file left alone with reason before anything of it was read.
-void reportUnreadFile(int entry, std::uint8_t reason);
+void reportUnreadFile(const FileEntry* entry, std::uint8_t reason);
 // The line of a parameter without a wildcard that named nothing, shown as typed.
 void reportNamedNothing(std::string_view typed, std::uint8_t reason);
 // The line of standard input at a terminal, which a real run would convert as it is typed; a

@@ -24,7 +24,6 @@ namespace {
 constexpr std::uint8_t directoryLimit = 67;
 constexpr std::uint8_t nameLimit = 8;
 constexpr std::uint8_t extensionLimit = 4;
-constexpr std::uint8_t tempPathLimit = 79;
 
 // Walks a path as DOS does, stepping over double-byte characters so that a second byte 5Ch is
 // not taken for "\". "/" never is a second byte, so a lead byte before it stands alone.
@@ -94,15 +93,16 @@ bool searchArgument(std::string_view argument, bool realName, SharedDirectory& s
     return !found.empty();
 }
 
-// Lists every match of one argument into entryList and sets the directory shown for them; false
-// when the search found nothing.
-bool listMatches(std::string_view argument, bool realName, std::size_t directoryEnd, SharedDirectory& shared) {
-    entryList.clear();
+// Lists every match of one argument into matches, with the directory shown for them; false when
+// the search found nothing.
+bool listMatches(std::string_view argument, bool realName, std::size_t directoryEnd, SharedDirectory& shared,
+                 ArgumentMatches& matches) {
+    matches.entries.clear();
     std::vector<FoundEntry> found;
     if (!searchArgument(argument, realName, shared, found)) return false;
-    currentDirectory = makeShortString(shownDirectoryOf(argument, directoryEnd, found.front()));
-    cutString(currentDirectory, directoryLimit);
-    entryList.reserve(found.size());
+    matches.shownDirectory = makeShortString(shownDirectoryOf(argument, directoryEnd, found.front()));
+    cutString(matches.shownDirectory, directoryLimit);
+    matches.entries.reserve(found.size());
     for (FoundEntry& match : found) {
         FileEntry entry;
         entry.name = makeShortString(match.name);
@@ -110,7 +110,7 @@ bool listMatches(std::string_view argument, bool realName, std::size_t directory
         entry.size = match.size;
         entry.hostPath = std::move(match.hostPath);
         entry.location = std::move(match.location);
-        entryList.push_back(std::move(entry));
+        matches.entries.push_back(std::move(entry));
     }
     return true;
 }
@@ -162,19 +162,22 @@ namespace {
 // matched nothing before any other parameter did, and then once for the run.
 class LaterMatch {
 public:
+    explicit LaterMatch(const FileArgumentList& fileArguments) : fileArguments_(fileArguments) {}
+
     bool from(std::size_t index) {
         if (known_) return matches_;
         known_ = true;
         std::vector<FoundEntry> found;
         SharedDirectory shared;
-        for (; index < fileArguments.positions.size() && !matches_; ++index) {
-            const std::string_view argument = commandLineParameter(fileArguments.positions[index]);
+        for (; index < fileArguments_.positions.size() && !matches_; ++index) {
+            const std::string_view argument = commandLineParameter(fileArguments_.positions[index]);
             matches_ = searchArgument(argument, namesExistingEntry(std::string(argument)), shared, found);
         }
         return matches_;
     }
 
 private:
+    const FileArgumentList& fileArguments_;
     bool known_ = false;
     bool matches_ = false;
 };
@@ -190,9 +193,10 @@ void showNamedNothing(std::string_view argument, bool realName, std::size_t dire
         return;
     }
     startFile();
-    currentDirectory = makeShortString(argument.substr(0, directoryEnd));
-    cutString(currentDirectory, directoryLimit);
-    currentFile.currentPath = currentDirectory;
+    ShortString directory = makeShortString(argument.substr(0, directoryEnd));
+    cutString(directory, directoryLimit);
+    currentFile.currentPath = directory;
+    currentFile.shownDirectoryLength = directory.length;
     appendString(currentFile.currentPath, makeShortString(argument.substr(directoryEnd)));
     cutString(currentFile.currentPath, runSettings.lineWidth);
     printSkipped(reason);
@@ -200,21 +204,21 @@ void showNamedNothing(std::string_view argument, bool realName, std::size_t dire
 
 }  // namespace
 
-void expandArguments() {
+void expandArguments(const FileArgumentList& fileArguments) {
     bool noneMatched = true;
     bool statusLinesBegun = false;
-    LaterMatch laterMatch;
-    SharedDirectory shared;  // of the names given one by one
+    LaterMatch laterMatch(fileArguments);
+    SharedDirectory shared;   // of the names given one by one
+    ArgumentMatches matches;  // of the argument at hand
     const std::vector<int>& positions = fileArguments.positions;
     for (std::size_t index = 0; index < positions.size(); ++index) {
         const std::string_view argument = commandLineParameter(positions[index]);
         // The argument is not cut to a DOS command tail: its directory part is found in the whole
         // of it, and only what is shown is cut.
-        searchPattern = upperCaseSjis(makeShortString(argument));
         const bool realName = namesExistingEntry(std::string(argument));
         const std::size_t directoryEnd = directoryEndOf(argument, realName);
 
-        const bool matched = listMatches(argument, realName, directoryEnd, shared);
+        const bool matched = listMatches(argument, realName, directoryEnd, shared, matches);
         const bool shownAsMissing = !matched && !hasWildcard(argument) && (!noneMatched || laterMatch.from(index + 1));
         if ((matched || shownAsMissing) && !statusLinesBegun) {
             printNewLine();
@@ -223,11 +227,7 @@ void expandArguments() {
         if (shownAsMissing) showNamedNothing(argument, realName, directoryEnd);
         if (!matched) continue;
         noneMatched = false;
-        tempPath = currentDirectory;
-        appendText(tempPath, temporaryName);
-        cutString(tempPath, tempPathLimit);
-        const int count = static_cast<int>(entryList.size());
-        for (int entry = 1; entry <= count; ++entry) processFile(entry);
+        for (const FileEntry& entry : matches.entries) processFile(&entry, matches.shownDirectory);
     }
     if (noneMatched) failWith(errorFileNotFound);
 }

@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "driver/run_settings.h"
 #include "report/short_string.h"
 
 namespace xel {
 
-void expandArguments();
+// Lists the matches of each file argument in turn and hands each match to processFile.
+void expandArguments(const FileArgumentList& fileArguments);
 
 // A name as it is compared without regard to case, where nothing matches as typed: uppercased
 // as arguments are, ASCII letters only and never the byte after a Shift-JIS lead byte, so

@@ -35,7 +35,7 @@ namespace {
 
 // A file left alone before anything of it was read: its Skipped line, or in a dry run its line
 // of the report.
-void skipUnread(int entry, std::uint8_t reason) {
+void skipUnread(const FileEntry* entry, std::uint8_t reason) {
     if (runSettings.dryRun) {
         reportUnreadFile(entry, reason);
     } else {
@@ -93,7 +93,7 @@ Verdict alreadyInCode(std::uint8_t code) {
 // while it was read, is left as it is. Nothing of it has been overwritten: a rewrite in place
 // opens its output only once the conversion is done, and what went to the temporary file is
 // removed with it.
-void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
+void leaveUnconverted(const FileEntry* entry, std::uint8_t reason, int newline) {
     closeInput();  // a streaming input stopped before its last chunk
     discardTemporaryFile();
     releaseInput();
@@ -298,7 +298,7 @@ Verdict analyseFile() {
     return convert;
 }
 
-void processFile(int entry) {
+void processFile(const FileEntry* entry, const ShortString& shownDirectory) {
     checkInterrupt();
     startFile();
     FilePlan& plan = filePlan;
@@ -306,8 +306,9 @@ void processFile(int entry) {
     if (entry == standardInputEntry) {
         plan.sizeLeft = standardInputSize();
     } else {
-        const FileEntry& found = entryList[static_cast<std::size_t>(entry - 1)];
-        currentFile.currentPath = currentDirectory;
+        const FileEntry& found = *entry;
+        currentFile.currentPath = shownDirectory;
+        currentFile.shownDirectoryLength = shownDirectory.length;
         appendString(currentFile.currentPath, found.name);
         cutString(currentFile.currentPath, runSettings.lineWidth);
         currentFile.currentLocation = found.location;

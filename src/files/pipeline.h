@@ -2,7 +2,11 @@
 #pragma once
 #include <cstdint>
 
+#include "report/short_string.h"
+
 namespace xel {
+
+struct FileEntry;
 
 enum Verdict : std::uint8_t {
     convert = 0,
@@ -18,10 +22,11 @@ enum Verdict : std::uint8_t {
     alreadyUtf16Big = 14,
 };
 
-inline constexpr int standardInputEntry = 0;
+// Standard input has no directory entry.
+inline constexpr const FileEntry* standardInputEntry = nullptr;
 
-// entry: 1 to the number of listed entries, or standardInputEntry for standard input.
-void processFile(int entry);
+// entry: one of the matches of an argument, shown after shownDirectory; or standardInputEntry.
+void processFile(const FileEntry* entry, const ShortString& shownDirectory);
 Verdict analyseFile();
 // The newline conversion of the current file from the first newline of its first block
 // (currentFile.firstNewline), isBinary already set.

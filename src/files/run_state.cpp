@@ -9,10 +9,6 @@ RunState runState;
 
 void startRun() {
     runState = RunState{};
-    entryList.clear();
-    searchPattern = ShortString{};
-    currentDirectory = ShortString{};
-    tempPath = ShortString{};
     resetSafePoints();
     startFile();
 }

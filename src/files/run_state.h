@@ -24,8 +24,7 @@ struct RunState {
 extern RunState runState;
 
 // Back to the state a run starts in, for a process that goes through many runs, as the tests
-// do: the run's record, the current argument and its matches, the report's safe points, and the
-// current file (startFile).
+// do: the run's record, the report's safe points, and the current file (startFile).
 void startRun();
 
 }  // namespace xel

@@ -53,9 +53,9 @@ std::uint8_t errorMessageFor(std::uint8_t code) {
 
 }  // namespace
 
-void reportError(const RunEnd& end) {
+void reportError(const RunEnd& end, bool breakCheckingAtStart) {
     beginTermination();
-    if (breakStateAtStart) setBreakChecking(true);
+    if (breakCheckingAtStart) setBreakChecking(true);
     if (!end.isError) return;
 
     const std::uint8_t message = errorMessageFor(end.exitCode);
@@ -67,7 +67,7 @@ void reportError(const RunEnd& end) {
         printMessage(messageInvalidOption);
         ShortString quoted = makeShortString("'");
         printText(quoted);
-        printText(shownOnConsole(currentArgument));  // shown as names are
+        printText(shownOnConsole(end.rejectedWord));  // shown as names are
         printTextLine(quoted);
     } else {
         printMessageLine(message);

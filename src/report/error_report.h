@@ -5,6 +5,7 @@
 
 namespace xel {
 
-void reportError(const RunEnd& end);
+// breakCheckingAtStart: the Ctrl-Break checking found at start, switched on again here if it was.
+void reportError(const RunEnd& end, bool breakCheckingAtStart);
 
 }  // namespace xel

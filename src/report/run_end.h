@@ -4,14 +4,19 @@
 #pragma once
 #include <cstdint>
 
+#include "report/short_string.h"
+
 namespace xel {
 
 struct RunEnd {
     std::uint8_t exitCode;
     bool isError;
+    ShortString rejectedWord{};  // of errorInvalidOption: the option word, exactly as typed
 };
 
 [[noreturn]] void failWith(std::uint8_t errorCode);
 [[noreturn]] void endRun(std::uint8_t exitCode);
+// failWith(errorInvalidOption), the error line quoting word.
+[[noreturn]] void rejectWord(const ShortString& word);
 
 }  // namespace xel

@@ -43,8 +43,8 @@ void resolveDisplayMode() {
 }
 
 std::uint8_t nameFill() {
-    const int nameLength = currentFile.currentPath.length > currentDirectory.length
-                               ? currentFile.currentPath.length - currentDirectory.length
+    const int nameLength = currentFile.currentPath.length > currentFile.shownDirectoryLength
+                               ? currentFile.currentPath.length - currentFile.shownDirectoryLength
                                : 0;
     const int fill = nameColumnWidth - nameLength;
     return static_cast<std::uint8_t>(fill < 1 ? 1 : fill);

@@ -26,16 +26,17 @@ namespace {
 using testing::Redirect;
 
 // Runs parseOptions over an XEL value and command-line parameters, with standard input and
-// output on /dev/null (a character device, as a console would be). Returns the exit code when
-// the words end the run.
+// output on /dev/null (a character device, as a console would be). Returns the file arguments
+// listed, or the exit code and the rejected word when the words end the run.
 struct Parse {
     std::optional<int> endedWith;
     std::string console;
+    FileArgumentList files;
+    ShortString rejected;
 };
 
 Parse parse(std::optional<std::string> environment, std::vector<std::string> parameters) {
     runSettings = RunSettings{};
-    fileArguments.positions.clear();
     if (environment) {
         setenv("XEL", environment->c_str(), 1);
     } else {
@@ -55,9 +56,10 @@ Parse parse(std::optional<std::string> environment, std::vector<std::string> par
     Redirect console(2);
     Parse result;
     try {
-        parseOptions();
+        result.files = parseOptions();
     } catch (const RunEnd& end) {
         result.endedWith = end.exitCode;
+        result.rejected = end.rejectedWord;
     }
     result.console = console.text();
     unsetenv("XEL");
@@ -122,7 +124,7 @@ TEST(Options, EachNameSetsItsField) {
         const Parse result = parse(std::nullopt, {c.word, "A.TXT"});
         EXPECT_FALSE(result.endedWith) << c.word;
         EXPECT_TRUE(c.holds()) << c.word;
-        EXPECT_EQ(fileArguments.positions, std::vector<int>{2}) << c.word;
+        EXPECT_EQ(result.files.positions, std::vector<int>{2}) << c.word;
     }
 }
 
@@ -167,7 +169,7 @@ TEST(Options, UnknownWordsAreRejectedAsTyped) {
          {"/HE", "/D4", "/SZ", "/s-", "/7-", "/", "-", "/X", "/SS", "/h elp", "/W-", "/RR", "/IU", "/UTF8", "/I W"}) {
         const Parse result = parse(std::nullopt, {"A.TXT", word});
         EXPECT_EQ(result.endedWith, 255) << word;
-        EXPECT_EQ(currentArgument.view(), word);
+        EXPECT_EQ(result.rejected.view(), word);
         EXPECT_NE(result.console.find("XEL - Morvel  Version 1.9\n"), std::string::npos) << word;
     }
 }
@@ -203,8 +205,7 @@ TEST(Options, SwitchCFirstIgnoresTheVariable) {
 }
 
 TEST(Options, FileNamesInTheVariableAreIgnored) {
-    parse("/E B.TXT", {});
-    EXPECT_TRUE(fileArguments.positions.empty());
+    EXPECT_TRUE(parse("/E B.TXT", {}).files.positions.empty());
     EXPECT_EQ(runSettings.outputCode, 5) << "nothing to do: the usage lines";
 }
 
@@ -303,8 +304,8 @@ TEST(Options, InputOptionWithAFileName) {
 }
 
 TEST(Options, WordsThatAreFileNames) {
-    parse(std::nullopt, {"/data/memo.txt", "\x82\xa0/S", "memo two.txt"});
-    EXPECT_EQ(fileArguments.positions, (std::vector<int>{1, 2, 3}))
+    EXPECT_EQ(parse(std::nullopt, {"/data/memo.txt", "\x82\xa0/S", "memo two.txt"}).files.positions,
+              (std::vector<int>{1, 2, 3}))
         << "an absolute path, a word led by a Shift-JIS byte and a name with a blank";
 }
 
@@ -315,18 +316,17 @@ TEST(Options, OptionsWrittenTogetherAreOneRejectedWord) {
     for (const char* word : {"/W/U", "/w/u", "/E/S", "/TH3/x", "/QQ/", "/O-/Q"}) {
         const Parse result = parse(std::nullopt, {"A.TXT", word});
         EXPECT_EQ(result.endedWith, 255) << word;
-        EXPECT_EQ(currentArgument.view(), word);
+        EXPECT_EQ(result.rejected.view(), word);
         EXPECT_EQ(parse(word, {"A.TXT"}).endedWith, 255) << word;
     }
     // A first part that is no option name leaves an absolute path.
-    parse(std::nullopt, {"/tmp/memo.txt", "/WU/x", "/TH65/x"});
-    EXPECT_EQ(fileArguments.positions, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(parse(std::nullopt, {"/tmp/memo.txt", "/WU/x", "/TH65/x"}).files.positions, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(Options, EveryParameterAfterDoubleDashIsAFileName) {
     const Parse result = parse("--", {"/C", "/E", "--", "-S", "/Q", "--", "--help"});
     EXPECT_FALSE(result.endedWith) << "the variable is ignored: its -- would be rejected";
-    EXPECT_EQ(fileArguments.positions, (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(result.files.positions, (std::vector<int>{4, 5, 6, 7}));
     EXPECT_EQ(runSettings.outputCode, 2);
     EXPECT_EQ(runSettings.quiet, 0);
 }
@@ -353,7 +353,7 @@ TEST(Options, OddVariableValuesDoNoHarm) {
     EXPECT_FALSE(parse("\xff\xfe\x80 \x82", {"A.TXT"}).endedWith) << "odd bytes are file names";
     const Parse longWord = parse("/" + std::string(1000, 'S'), {"A.TXT"});
     EXPECT_EQ(longWord.endedWith, 255);
-    EXPECT_EQ(currentArgument.length, 255) << "a word over 255 bytes keeps its first 255";
+    EXPECT_EQ(longWord.rejected.length, 255) << "a word over 255 bytes keeps its first 255";
 }
 
 // count words of "/S" separated by one blank, the last one replaced by lastWord.
@@ -405,8 +405,8 @@ TEST(EnvironmentWords, EveryWordOfAVeryLongVariableIsTakenAndTheParseEnds) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             const Parse result = parse(variable, {"A.TXT"});
-            if (result.endedWith) _exit(currentArgument.view() == c.rejected ? *result.endedWith : 1);
-            _exit(fileArguments.positions == std::vector<int>{1} ? runSettings.outputCode : 2);
+            if (result.endedWith) _exit(result.rejected.view() == c.rejected ? *result.endedWith : 1);
+            _exit(result.files.positions == std::vector<int>{1} ? runSettings.outputCode : 2);
         }
         int status = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

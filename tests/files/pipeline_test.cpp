@@ -90,10 +90,8 @@ protected:
         entry.size = listedSize >= 0 ? listedSize : static_cast<std::int64_t>(content.size());
         entry.hostPath = path.string();
         EXPECT_EQ(locatePath(path.string(), entry.location), noError);
-        entryList.assign(1, entry);
-        currentDirectory = ShortString{};
         forgetConvertedFiles();  // each call is a run of its own, on a file of the same inode
-        processFile(1);
+        processFile(&entry, ShortString{});
     }
 
     testing::ScratchDirectory directory;

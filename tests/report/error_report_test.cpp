@@ -25,9 +25,9 @@ protected:
         runSettings = RunSettings{};
         currentFile.statusLineDone = true;
     }
-    std::string reportOf(std::uint8_t code) {
+    std::string reportOf(std::uint8_t code, const ShortString& rejectedWord = {}) {
         Redirect console(2);
-        reportError(RunEnd{code, true});
+        reportError(RunEnd{code, true, rejectedWord}, false);
         return console.text();
     }
 };
@@ -67,8 +67,7 @@ TEST_F(ErrorReport, CodeTableChoosesTheMessage) {
 }
 
 TEST_F(ErrorReport, InvalidOptionQuotesTheWordAsTyped) {
-    currentArgument = makeShortString("/s-");
-    EXPECT_EQ(reportOf(255), "\nError: Invalid command line option: '/s-'\n");
+    EXPECT_EQ(reportOf(255, makeShortString("/s-")), "\nError: Invalid command line option: '/s-'\n");
 }
 
 TEST_F(ErrorReport, QuietIsClearedAndQuieterDropsTheBlankLine) {
@@ -86,8 +85,8 @@ TEST_F(ErrorReport, OpenStatusLineIsEndedFirst) {
 
 TEST_F(ErrorReport, EndWithoutErrorPrintsNothing) {
     Redirect console(2);
-    reportError(RunEnd{0, false});
-    reportError(RunEnd{255, false});
+    reportError(RunEnd{0, false}, false);
+    reportError(RunEnd{255, false}, false);
     EXPECT_EQ(console.text(), "");
 }
 

@@ -39,8 +39,8 @@ protected:
         setFile("DOC/", "MEMO.TXT");
     }
     static void setFile(std::string_view directory, std::string_view name) {
-        currentDirectory = makeShortString(directory);
-        currentFile.currentPath = currentDirectory;
+        currentFile.currentPath = makeShortString(directory);
+        currentFile.shownDirectoryLength = currentFile.currentPath.length;
         appendText(currentFile.currentPath, name);
         cutString(currentFile.currentPath, 79);
     }
