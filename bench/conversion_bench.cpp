@@ -23,6 +23,7 @@
 #include "discard_files.h"
 #include "driver/run_settings.h"
 #include "support/dictionary_corpus.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::bench {
 namespace {
@@ -124,13 +125,13 @@ Bytes convertedWhole(const Bytes& input, Converter converter) {
 }
 
 void runConverter(benchmark::State& state, const Bytes* input, Converter converter, bool sevenBit) {
-    runSettings.sevenBit = sevenBit;
+    settingsForTests().sevenBit = sevenBit;
     for (auto _ : state) {
         discardFiles.outputBytes = 0;
         convertWhole(*input, converter);
         benchmark::DoNotOptimize(discardFiles.outputBytes);
     }
-    runSettings.sevenBit = 0;
+    settingsForTests().sevenBit = 0;
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input->size()));
 }
 
@@ -292,8 +293,8 @@ int main(int argc, char** argv) {
     texts.sjisKanji = throughIconv("EUC-JP", "SHIFT_JIS", texts.eucKanji);
 
     // ESC ( B closes the runs, so that the JIS text is also ISO-2022-JP for iconv.
-    runSettings.jisKanjiIn = escapeWord('$', 'B');
-    runSettings.jisKanjiOut = escapeWord('(', 'B');
+    settingsForTests().jisKanjiIn = escapeWord('$', 'B');
+    settingsForTests().jisKanjiOut = escapeWord('(', 'B');
     allocateBlockPool();
     texts.jis = convertedWhole(texts.euc, eucToJis);
     texts.utf8 = throughIconv("EUC-JP", "UTF-8", texts.euc);

@@ -16,6 +16,7 @@
 #include "fuzz_check.h"
 #include "properties/reference_converters.h"
 #include "report/run_end.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::fuzz {
 
@@ -47,9 +48,9 @@ inline void useJisVariant(std::uint8_t settings) {
                                          escapeWord(0, 'K')};
     constexpr std::uint16_t kanjiOut[] = {escapeWord('(', 'J'), escapeWord('(', 'J'), escapeWord('(', 'B'),
                                           escapeWord(0, 'H')};
-    runSettings.sevenBit = settings & 1;
-    runSettings.jisKanjiIn = kanjiIn[(settings >> 1) & 3];
-    runSettings.jisKanjiOut = kanjiOut[(settings >> 1) & 3];
+    settingsForTests().sevenBit = settings & 1;
+    settingsForTests().jisKanjiIn = kanjiIn[(settings >> 1) & 3];
+    settingsForTests().jisKanjiOut = kanjiOut[(settings >> 1) & 3];
 }
 
 // The JIS settings of the run, as the plain rules take them.

@@ -18,6 +18,7 @@
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
 #include "properties/reference_converters.h"
+#include "support/settings_for_tests.h"
 
 using namespace xel;
 using namespace xel::fuzz;
@@ -67,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input) return 0;
     const auto& [converter, settings, layout, text] = *input;
 
-    runSettings = RunSettings{};
+    settingsForTests() = RunSettings{};
     useJisVariant(settings);
-    runSettings.inputCode = static_cast<KanjiCode>((settings >> 3) % 7);  // for the dispatch: 0 to 6
-    runSettings.outputCode = static_cast<KanjiCode>(1 + (settings >> 6) % 3);
+    settingsForTests().inputCode = static_cast<KanjiCode>((settings >> 3) % 7);  // for the dispatch: 0 to 6
+    settingsForTests().outputCode = static_cast<KanjiCode>(1 + (settings >> 6) % 3);
     isBinary = (settings & 0x20) != 0 && converter == dispatchConversion;
 
     const Bytes file = fileOfLayout(text, layout);

@@ -26,6 +26,7 @@
 #include "driver/run_settings.h"
 #include "fuzz_check.h"
 #include "properties/reference_detection.h"
+#include "support/settings_for_tests.h"
 
 using namespace xel;
 
@@ -210,8 +211,8 @@ void checkSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    runSettings = RunSettings{};
-    runSettings.outputToStdout = data[0] & 1;
+    settingsForTests() = RunSettings{};
+    settingsForTests().outputToStdout = data[0] & 1;
     fuzz::Generator generator(static_cast<std::uint64_t>(data[1] | (data[2] << 8)));
     const Bytes text(data + 3, data + size);
 

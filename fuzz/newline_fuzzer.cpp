@@ -17,6 +17,7 @@
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "fuzz_check.h"
+#include "support/settings_for_tests.h"
 
 using namespace xel;
 
@@ -52,7 +53,7 @@ Bytes fileContents(int handle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    runSettings.newlineMode = 1;  // the pool then has its newline buffer
+    settingsForTests().newlineMode = 1;  // the pool then has its newline buffer
     allocateBlockPoolFrom(2 * blockSize + blockSize + 1024);
     currentFile.outputFile = memfd_create("xel-newline-fuzz", 0);
     return currentFile.outputFile >= 0 ? 0 : 1;
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes whole(length);
     for (std::size_t i = 0; i < length; ++i) whole[i] = text[i % text.size()];
 
-    runSettings.newlineMode = mode;
+    settingsForTests().newlineMode = mode;
     currentFile.newlineConversion = mode;
     currentFile.crCarry = 0;
     FUZZ_CHECK(ftruncate(currentFile.outputFile, 0) == 0 && lseek(currentFile.outputFile, 0, SEEK_SET) == 0,

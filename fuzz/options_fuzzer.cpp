@@ -23,6 +23,7 @@
 #include "platform/environment.h"
 #include "report/run_end.h"
 #include "report/short_string.h"
+#include "support/settings_for_tests.h"
 
 // The sanitizers' runtime, in the builds that link one, takes the handle its reports go to.
 extern "C" [[gnu::weak]] void __sanitizer_set_report_fd(void* fd);
@@ -252,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(nullptr);
     recordCommandLine(static_cast<int>(argv.size() - 1), argv.data());
 
-    runSettings = RunSettings{};
+    settingsForTests() = RunSettings{};
     FileArgumentList fileArguments;
     std::optional<RunEnd> ended;
     dup2(nullDevice, 2);

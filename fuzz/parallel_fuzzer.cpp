@@ -18,6 +18,7 @@
 #include "files/block_pool.h"
 #include "fuzz_check.h"
 #include "report/run_end.h"
+#include "support/settings_for_tests.h"
 
 using namespace xel;
 
@@ -71,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const KanjiCode to = codes[(pair >> 2) & 3];
     const SpanConverter converter = spanConverterFor(from, to);
     if (converter == nullptr) return 0;
-    runSettings = RunSettings{};
-    runSettings.inputCode = from;
-    runSettings.outputCode = to;
-    runSettings.replaceUnconvertible = settings & 1;
-    runSettings.sevenBit = (settings >> 1) & 1;
-    runSettings.jisKanjiIn = kanjiIns[((settings >> 2) & 3) % 3];
-    runSettings.jisKanjiOut = kanjiOuts[((settings >> 4) & 3) % 3];
+    settingsForTests() = RunSettings{};
+    settingsForTests().inputCode = from;
+    settingsForTests().outputCode = to;
+    settingsForTests().replaceUnconvertible = settings & 1;
+    settingsForTests().sevenBit = (settings >> 1) & 1;
+    settingsForTests().jisKanjiIn = kanjiIns[((settings >> 2) & 3) % 3];
+    settingsForTests().jisKanjiOut = kanjiOuts[((settings >> 4) & 3) % 3];
     const bool nulMeansBinary = (settings >> 6) & 1;
     const int blocks = 3 + (layout & 1);
     allocateBlockPoolFrom(blocks * 32768 + 1024);

@@ -16,6 +16,7 @@
 #include "driver/run_settings.h"
 #include "properties/reference_utf16.h"
 #include "properties/reference_utf8.h"
+#include "support/settings_for_tests.h"
 
 using namespace xel;
 using namespace xel::fuzz;
@@ -72,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input) return 0;
     const auto& [converter, settings, layout, text] = *input;
 
-    runSettings = RunSettings{};
+    settingsForTests() = RunSettings{};
     useJisVariant(settings);
-    runSettings.replaceUnconvertible = (settings >> 3) & 1;
+    settingsForTests().replaceUnconvertible = (settings >> 3) & 1;
     // For the dispatch: one of the six pairs with UTF-8 on one side.
     const unsigned pair = (settings >> 4) % 6;
-    runSettings.inputCode = pair < 3 ? static_cast<KanjiCode>(1 + pair) : codeUtf8;
-    runSettings.outputCode = pair < 3 ? codeUtf8 : static_cast<KanjiCode>(pair - 2);
+    settingsForTests().inputCode = pair < 3 ? static_cast<KanjiCode>(1 + pair) : codeUtf8;
+    settingsForTests().outputCode = pair < 3 ? codeUtf8 : static_cast<KanjiCode>(pair - 2);
     isBinary = false;
 
     const Bytes file = fileOfLayout(text, layout);

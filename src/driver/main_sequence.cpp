@@ -19,7 +19,6 @@
 #include "platform/interrupts.h"
 #include "report/error_report.h"
 #include "report/safe_points.h"
-#include "report/status_lines.h"
 
 namespace xel {
 
@@ -30,7 +29,6 @@ void runSteps() {
     // Console text goes straight to handle 2 and is written through: nothing to open here.
     answerCommandLineRequest(findCommandLineRequest());
     const FileArgumentList fileArguments = parseOptions();
-    resolveDisplayMode();
     showHelpOrUsage();
     allocateBlockPool();
     if (runSettings.inputFromStdin && isPipeOrSocket(standardInput)) {

@@ -12,9 +12,11 @@
 #include "platform/error_codes.h"
 #include "report/messages.h"
 #include "report/run_end.h"
-#include "report/status_lines.h"
 
 namespace xel {
+
+// The parser's hold on the record that runSettings shows (a hidden friend of SettingsRecord).
+RunSettings& decidingSettings();
 
 namespace {
 
@@ -30,29 +32,29 @@ std::string_view environmentText() { return environmentValue("XEL").value_or(std
 
 struct OptionAction {
     std::string_view name;
-    void (*apply)();
+    void (*apply)(RunSettings&);
 };
 
 // The last code option wins: /W, /S, /E or a JIS option after /WB writes no mark.
-void setOutput(KanjiCode code) {
-    runSettings.outputCode = code;
-    runSettings.utf8ByteOrderMark = 0;
+void setOutput(RunSettings& settings, KanjiCode code) {
+    settings.outputCode = code;
+    settings.utf8ByteOrderMark = 0;
 }
 
-void setJis(std::uint16_t kanjiIn, std::uint16_t kanjiOut) {
-    setOutput(codeJis);
-    runSettings.jisKanjiIn = kanjiIn;
-    runSettings.jisKanjiOut = kanjiOut;
+void setJis(RunSettings& settings, std::uint16_t kanjiIn, std::uint16_t kanjiOut) {
+    setOutput(settings, codeJis);
+    settings.jisKanjiIn = kanjiIn;
+    settings.jisKanjiOut = kanjiOut;
 }
 
-void forceInput(KanjiCode code) {
-    runSettings.inputCodeForced = 1;
-    runSettings.inputCode = code;
+void forceInput(RunSettings& settings, KanjiCode code) {
+    settings.inputCodeForced = 1;
+    settings.inputCode = code;
 }
 
-void requestHelp(std::uint8_t firstMessage) {
-    runSettings.outputCode = codeHelpRequested;
-    runSettings.helpFirstMessage = firstMessage;
+void requestHelp(RunSettings& settings, std::uint8_t firstMessage) {
+    settings.outputCode = codeHelpRequested;
+    settings.helpFirstMessage = firstMessage;
 }
 
 constexpr std::uint16_t newJisIn = escapeWord('$', 'B');
@@ -64,73 +66,73 @@ constexpr std::uint16_t necJisOut = escapeWord(0, 'H');
 
 // Every option name after its "/" or "-", in upper case. There are no abbreviations.
 constexpr OptionAction optionTable[] = {
-    {"S", [] { setOutput(codeSjis); }},
-    {"E", [] { setOutput(codeEuc); }},
-    {"J", [] { setJis(newJisIn, romanOut); }},
-    {"OJ", [] { setJis(oldJisIn, romanOut); }},
-    {"BJ", [] { setJis(newJisIn, asciiOut); }},
-    {"NJ", [] { setJis(necJisIn, necJisOut); }},
-    {"W", [] { setOutput(codeUtf8); }},
+    {"S", [](RunSettings& s) { setOutput(s, codeSjis); }},
+    {"E", [](RunSettings& s) { setOutput(s, codeEuc); }},
+    {"J", [](RunSettings& s) { setJis(s, newJisIn, romanOut); }},
+    {"OJ", [](RunSettings& s) { setJis(s, oldJisIn, romanOut); }},
+    {"BJ", [](RunSettings& s) { setJis(s, newJisIn, asciiOut); }},
+    {"NJ", [](RunSettings& s) { setJis(s, necJisIn, necJisOut); }},
+    {"W", [](RunSettings& s) { setOutput(s, codeUtf8); }},
     {"WB",
-     [] {
-         setOutput(codeUtf8);
-         runSettings.utf8ByteOrderMark = 1;
+     [](RunSettings& s) {
+         setOutput(s, codeUtf8);
+         s.utf8ByteOrderMark = 1;
      }},
-    {"W16", [] { setOutput(codeUtf16Little); }},
-    {"W16B", [] { setOutput(codeUtf16Big); }},
-    {"IS", [] { forceInput(codeSjis); }},
-    {"IE", [] { forceInput(codeEuc); }},
-    {"IJ", [] { forceInput(codeJis); }},
-    {"IW", [] { forceInput(codeUtf8); }},
+    {"W16", [](RunSettings& s) { setOutput(s, codeUtf16Little); }},
+    {"W16B", [](RunSettings& s) { setOutput(s, codeUtf16Big); }},
+    {"IS", [](RunSettings& s) { forceInput(s, codeSjis); }},
+    {"IE", [](RunSettings& s) { forceInput(s, codeEuc); }},
+    {"IJ", [](RunSettings& s) { forceInput(s, codeJis); }},
+    {"IW", [](RunSettings& s) { forceInput(s, codeUtf8); }},
     // The byte order comes from each file's byte order mark (little-endian without one).
-    {"IW16", [] { forceInput(codeUtf16Little); }},
+    {"IW16", [](RunSettings& s) { forceInput(s, codeUtf16Little); }},
     {"IA",
-     [] {
-         runSettings.inputCodeForced = 0;
-         runSettings.inputCode = inputCodeAutomatic;
+     [](RunSettings& s) {
+         s.inputCodeForced = 0;
+         s.inputCode = inputCodeAutomatic;
      }},
-    {"O", [] { runSettings.outputToStdout = 1; }},
-    {"O-", [] { runSettings.outputToStdout = 0; }},
-    {"I", [] { runSettings.inputFromStdin = 1; }},
-    {"I-", [] { runSettings.inputFromStdin = 0; }},
-    {"M", [] { runSettings.newlineMode = newlineCrLf; }},
-    {"U", [] { runSettings.newlineMode = newlineLf; }},
-    {"MA", [] { runSettings.newlineMode = newlineCr; }},
-    {"N", [] { runSettings.newlineMode = newlineNone; }},
-    {"L", [] { runSettings.newlineAlways = 1; }},
-    {"L-", [] { runSettings.newlineAlways = 0; }},
-    {"T", [] { runSettings.useTempFile = 1; }},
-    {"T-", [] { runSettings.useTempFile = 0; }},
-    {"7", [] { runSettings.sevenBit = 1; }},
-    {"8", [] { runSettings.sevenBit = 0; }},
-    {"P", [] { runSettings.preserveTimestamp = 1; }},
-    {"P-", [] { runSettings.preserveTimestamp = 0; }},
-    {"Z", [] { runSettings.removeCtrlZ = 1; }},
-    {"Z-", [] { runSettings.removeCtrlZ = 0; }},
-    {"R", [] { runSettings.replaceUnconvertible = 1; }},
-    {"R-", [] { runSettings.replaceUnconvertible = 0; }},
-    {"JF", [] { runSettings.jisForms = 1; }},
-    {"JF-", [] { runSettings.jisForms = 0; }},
-    {"Q", [] { runSettings.quiet = 1; }},
+    {"O", [](RunSettings& s) { s.outputToStdout = 1; }},
+    {"O-", [](RunSettings& s) { s.outputToStdout = 0; }},
+    {"I", [](RunSettings& s) { s.inputFromStdin = 1; }},
+    {"I-", [](RunSettings& s) { s.inputFromStdin = 0; }},
+    {"M", [](RunSettings& s) { s.newlineMode = newlineCrLf; }},
+    {"U", [](RunSettings& s) { s.newlineMode = newlineLf; }},
+    {"MA", [](RunSettings& s) { s.newlineMode = newlineCr; }},
+    {"N", [](RunSettings& s) { s.newlineMode = newlineNone; }},
+    {"L", [](RunSettings& s) { s.newlineAlways = 1; }},
+    {"L-", [](RunSettings& s) { s.newlineAlways = 0; }},
+    {"T", [](RunSettings& s) { s.useTempFile = 1; }},
+    {"T-", [](RunSettings& s) { s.useTempFile = 0; }},
+    {"7", [](RunSettings& s) { s.sevenBit = 1; }},
+    {"8", [](RunSettings& s) { s.sevenBit = 0; }},
+    {"P", [](RunSettings& s) { s.preserveTimestamp = 1; }},
+    {"P-", [](RunSettings& s) { s.preserveTimestamp = 0; }},
+    {"Z", [](RunSettings& s) { s.removeCtrlZ = 1; }},
+    {"Z-", [](RunSettings& s) { s.removeCtrlZ = 0; }},
+    {"R", [](RunSettings& s) { s.replaceUnconvertible = 1; }},
+    {"R-", [](RunSettings& s) { s.replaceUnconvertible = 0; }},
+    {"JF", [](RunSettings& s) { s.jisForms = 1; }},
+    {"JF-", [](RunSettings& s) { s.jisForms = 0; }},
+    {"Q", [](RunSettings& s) { s.quiet = 1; }},
     {"QQ",
-     [] {
-         runSettings.quiet = 1;
-         runSettings.quieter = 1;
+     [](RunSettings& s) {
+         s.quiet = 1;
+         s.quieter = 1;
      }},
     {"Q-",
-     [] {
-         runSettings.quiet = 0;
-         runSettings.quieter = 0;
+     [](RunSettings& s) {
+         s.quiet = 0;
+         s.quieter = 0;
      }},
-    {"D0", [] { runSettings.displayMode = 0; }},
-    {"D1", [] { runSettings.displayMode = 1; }},
-    {"D2", [] { runSettings.displayMode = 2; }},
-    {"D3", [] { runSettings.displayMode = 3; }},
-    {"G", [] { runSettings.dryRun = 1; }},
-    {"H", [] { requestHelp(messageShortHelp); }},
-    {"?", [] { requestHelp(messageShortHelp); }},
-    {"HELP", [] { requestHelp(messageDetailedHelp); }},
-    {"C", [] {}},
+    {"D0", [](RunSettings& s) { s.displayMode = 0; }},
+    {"D1", [](RunSettings& s) { s.displayMode = 1; }},
+    {"D2", [](RunSettings& s) { s.displayMode = 2; }},
+    {"D3", [](RunSettings& s) { s.displayMode = 3; }},
+    {"G", [](RunSettings& s) { s.dryRun = 1; }},
+    {"H", [](RunSettings& s) { requestHelp(s, messageShortHelp); }},
+    {"?", [](RunSettings& s) { requestHelp(s, messageShortHelp); }},
+    {"HELP", [](RunSettings& s) { requestHelp(s, messageDetailedHelp); }},
+    {"C", [](RunSettings&) {}},
 };
 
 // Where the next word of a text starts and ends, from a place in it onwards; the words are
@@ -184,24 +186,53 @@ bool isOptionWord(std::string_view word, const ShortString& workingCopy) {
 }
 
 // TH1 to TH64, the number of threads that convert a large file.
-bool applyThreadCount(std::string_view name) {
+bool applyThreadCount(RunSettings& settings, std::string_view name) {
     const unsigned count = threadCountOf(name);
     if (count == 0) return false;
-    runSettings.threadCount = static_cast<std::uint8_t>(count);
+    settings.threadCount = static_cast<std::uint8_t>(count);
     return true;
 }
 
-// typed: the word as it was typed, quoted when it is rejected.
-void applyOption(const ShortString& workingCopy, const ShortString& typed) {
+// Standard output redirected to a file or a pipe means output to standard output, unless /O or
+// /O- said otherwise. A dry run (/G) reports on standard output what a run in place would do, so
+// there the redirection does not count (an explicit /O still does), and its report lines take
+// the place of the status lines.
+void settleOutput(RunSettings& settings) {
+    if (settings.outputToStdout == outputNotChosen) {
+        settings.outputToStdout = !settings.dryRun && isDiskFile(standardOutput) ? 1 : 0;
+    }
+}
+
+void settleOutputForDryRun(RunSettings& settings) {
+    settleOutput(settings);
+    if (settings.dryRun) settings.quiet = 1;
+}
+
+void settleDisplayMode(RunSettings& settings) {
+    settings.displayMode = displayModeInForce(settings.displayMode, settings.outputToStdout != 0);
+}
+
+// Ends the run on an option word that is no option; typed: the word as typed, which the error
+// line quotes.
+[[noreturn]] void rejectOption(RunSettings& settings, const ShortString& typed) {
+    // The settings hold no undecided value when the run ends here; the display mode in force
+    // decides how the rejected word is shown, as it does for names.
+    settleOutput(settings);
+    settleDisplayMode(settings);
+    printBanner();
+    rejectWord(typed);
+}
+
+void applyOption(RunSettings& settings, const ShortString& workingCopy, const ShortString& typed) {
     const std::string_view name = workingCopy.view().substr(1);
-    if (applyThreadCount(name)) return;
+    if (applyThreadCount(settings, name)) return;
     for (const OptionAction& option : optionTable) {
         if (option.name == name) {
-            option.apply();
+            option.apply(settings);
             return;
         }
     }
-    rejectOption(typed);
+    rejectOption(settings, typed);
 }
 
 bool isSwitchC(std::string_view parameter) {
@@ -210,19 +241,19 @@ bool isSwitchC(std::string_view parameter) {
 }
 
 // Takes one word: an option is applied at once, a file name from the command line is listed.
-void takeWord(std::string_view word, int commandLinePosition, FileArgumentList& fileArguments) {
+void takeWord(std::string_view word, int commandLinePosition, RunSettings& settings, FileArgumentList& fileArguments) {
     const ShortString typed = makeShortString(word);
     ShortString workingCopy = upperCaseSjis(typed);
     cutString(workingCopy, workingCopyLimit);
     if (isOptionWord(word, workingCopy)) {
-        applyOption(workingCopy, typed);
+        applyOption(settings, workingCopy, typed);
     } else if (commandLinePosition > 0) {
         fileArguments.positions.push_back(commandLinePosition);
     }
 }
 
 // Takes the command-line parameters in order; after "--" each one is a file name.
-void takeCommandLineWords(FileArgumentList& fileArguments) {
+void takeCommandLineWords(RunSettings& settings, FileArgumentList& fileArguments) {
     bool onlyFileNames = false;
     for (int position = 1; position <= commandLineCount(); ++position) {
         const std::string_view parameter = commandLineParameter(position);
@@ -231,24 +262,9 @@ void takeCommandLineWords(FileArgumentList& fileArguments) {
         } else if (parameter == endOfOptions) {
             onlyFileNames = true;
         } else {
-            takeWord(parameter, position, fileArguments);
+            takeWord(parameter, position, settings, fileArguments);
         }
     }
-}
-
-// Standard output redirected to a file or a pipe means output to standard output, unless /O or
-// /O- said otherwise. A dry run (/G) reports on standard output what a run in place would do, so
-// there the redirection does not count (an explicit /O still does), and its report lines take
-// the place of the status lines.
-void settleOutput() {
-    if (runSettings.outputToStdout == outputNotChosen) {
-        runSettings.outputToStdout = !runSettings.dryRun && isDiskFile(standardOutput) ? 1 : 0;
-    }
-}
-
-void settleOutputForDryRun() {
-    settleOutput();
-    if (runSettings.dryRun) runSettings.quiet = 1;
 }
 
 }  // namespace
@@ -296,13 +312,12 @@ ShortString upperCaseSjis(const ShortString& text) {
     return result;
 }
 
-void rejectOption(const ShortString& typed) {
-    // The settings hold no undecided value when the run ends here; the display mode in force
-    // decides how the rejected word is shown, as it does for names.
-    settleOutput();
-    resolveDisplayMode();
-    printBanner();
-    rejectWord(typed);
+std::uint8_t displayModeInForce(std::uint8_t requested, bool outputToStdout) {
+    if (requested >= 1 && requested <= 3) return static_cast<std::uint8_t>(requested - 1);
+    if (!isConsoleOutput(standardError)) return displayResultsOnly;
+    // The converted text shares the terminal with the status lines.
+    if (outputToStdout && isConsoleOutput(standardOutput)) return displayScroll;
+    return displayOverwrite;
 }
 
 std::vector<std::string_view> optionNames() {
@@ -315,27 +330,30 @@ FileArgumentList parseOptions() {
     std::size_t environmentWords = countEnvironmentWords();
     if (commandLineCount() >= 1 && isSwitchC(commandLineParameter(1))) environmentWords = 0;
 
-    runSettings.outputToStdout = outputNotChosen;  // probed once the words are taken
+    RunSettings& settings = decidingSettings();
+    settings = RunSettings{};
+    settings.outputToStdout = outputNotChosen;  // probed once the words are taken
     FileArgumentList fileArguments;
 
     // One pass over the value: each word is found from where the one before it ended.
     const std::string_view text = environmentText();
     std::size_t place = 0;
     for (std::size_t taken = 0; taken < environmentWords; ++taken) {
-        takeWord(nextWord(text, place), 0, fileArguments);
+        takeWord(nextWord(text, place), 0, settings, fileArguments);
     }
-    takeCommandLineWords(fileArguments);
-    settleOutputForDryRun();
+    takeCommandLineWords(settings, fileArguments);
+    settleOutputForDryRun(settings);
 
-    if (fileArguments.positions.empty() && isDiskFile(standardInput)) runSettings.inputFromStdin = 1;
-    if (runSettings.inputFromStdin) {
-        runSettings.outputToStdout = 1;
-        runSettings.quiet = 1;
-        runSettings.quieter = 1;
+    if (fileArguments.positions.empty() && isDiskFile(standardInput)) settings.inputFromStdin = 1;
+    if (settings.inputFromStdin) {
+        settings.outputToStdout = 1;
+        settings.quiet = 1;
+        settings.quieter = 1;
     }
-    if (fileArguments.positions.empty() && !runSettings.inputFromStdin && runSettings.outputCode != codeHelpRequested) {
-        runSettings.outputCode = codeNothingToDo;
+    if (fileArguments.positions.empty() && !settings.inputFromStdin && settings.outputCode != codeHelpRequested) {
+        settings.outputCode = codeNothingToDo;
     }
+    settleDisplayMode(settings);
     return fileArguments;
 }
 

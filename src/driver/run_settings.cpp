@@ -2,6 +2,6 @@
 
 namespace xel {
 
-RunSettings runSettings;
+RunSettings SettingsRecord::decided;
 
 }  // namespace xel

@@ -1,10 +1,8 @@
-// The settings of a run, decided once by the options before the first file, and the other
-// run-wide records that the options fill.
+// The settings of a run, decided once by the options before the first file and read-only after
+// them, and the other run-wide records that the options fill.
 #pragma once
 #include <cstdint>
 #include <vector>
-
-#include "report/short_string.h"
 
 namespace xel {
 
@@ -31,14 +29,16 @@ inline constexpr std::uint8_t newlineCrLf = 1;
 inline constexpr std::uint8_t newlineLf = 2;
 inline constexpr std::uint8_t newlineCr = 3;
 
-// Display modes in force once resolveDisplayMode has run (runSettings.displayMode).
+// Display modes in force once the options are decided (runSettings.displayMode).
 inline constexpr std::uint8_t displayOverwrite = 0;
 inline constexpr std::uint8_t displayScroll = 1;
 inline constexpr std::uint8_t displayResultsOnly = 2;
 
 struct RunSettings {
     KanjiCode outputCode = codeSjis;
-    KanjiCode inputCode = inputCodeAutomatic;
+    // Temporary: mutable until the code detected for a file is kept with the file; each file
+    // sets it, and startFile sets it back to the forced code or undetermined.
+    mutable KanjiCode inputCode = inputCodeAutomatic;
     std::uint8_t newlineMode = newlineNone;  // a newline kind
     std::uint8_t inputFromStdin = 0;
     std::uint8_t inputCodeForced = 0;
@@ -47,10 +47,14 @@ struct RunSettings {
     std::uint8_t sevenBit = 0;
     std::uint8_t removeCtrlZ = 0;
     std::uint8_t dryRun = 0;  // /G: analyse and report each file, write nothing
-    std::uint8_t quiet = 0;
-    std::uint8_t quieter = 0;
+    // Temporary: mutable until the quiet modes that the help, the banner and the error line
+    // change during a run have a record of their own.
+    mutable std::uint8_t quiet = 0;
+    mutable std::uint8_t quieter = 0;
     std::uint8_t preserveTimestamp = 0;
-    std::uint8_t displayMode = 0;  // after resolveDisplayMode: one of the display modes above
+    // One of the display modes above; while the words are taken, the number of the /D word (0 for
+    // none, or /D0: chosen from the handles).
+    std::uint8_t displayMode = 0;
     std::uint8_t lineWidth = 79;
     std::uint8_t outputToStdout = 0;  // default probed by parseOptions
     std::uint8_t helpFirstMessage = 0;
@@ -62,7 +66,21 @@ struct RunSettings {
     std::uint16_t jisKanjiOut = 0;
 };
 
-extern RunSettings runSettings;
+// The one record of the run's settings. Only the option parser writes it
+// (decidingSettings, driver/options.cpp), and the tests through their seam (settingsForTests,
+// tests/support/settings_for_tests.h): both are hidden friends, callable only where they are
+// declared again, so a write anywhere else does not compile.
+class SettingsRecord {
+    static RunSettings decided;
+    friend RunSettings& decidingSettings() { return decided; }
+    friend RunSettings& settingsForTests() { return decided; }
+
+public:
+    static constexpr const RunSettings& view = decided;
+};
+
+// The settings as everyone reads them.
+inline constexpr const RunSettings& runSettings = SettingsRecord::view;
 
 // Positions (1 for the first) of the file-name parameters among the command-line parameters,
 // as the options list them. The host's shell expands wildcards, so the list is not capped.

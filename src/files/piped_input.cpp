@@ -224,7 +224,7 @@ void convertPipedInput() {
     const std::uint8_t* const firstBlock = blockAt(text, 0);
     const std::uint32_t firstCount = firstBlockCount(text);
     const bool firstBlockWhole = firstCount == blockSize || text.ended;
-    RunSettings& settings = runSettings;
+    const RunSettings& settings = runSettings;
     // UTF-16 by its byte order mark, before the binary test that its zero bytes would fail.
     bool utf16ByMark = false;
     bool utf16PairOpen = false;

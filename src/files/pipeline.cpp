@@ -219,7 +219,7 @@ std::uint8_t chooseNewlineConversion() {
 
 Verdict analyseFile() {
     FilePlan& plan = filePlan;
-    RunSettings& settings = runSettings;
+    const RunSettings& settings = runSettings;
     const std::int64_t fileSize = plan.sizeLeft;
     CodeSearch search;
     bool suffixShown = false;

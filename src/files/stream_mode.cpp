@@ -66,7 +66,7 @@ std::uint32_t readStandardInput(std::uint32_t offset) {
 void runStreamMode() {
     startFile();
     FilePlan& plan = filePlan;
-    RunSettings& settings = runSettings;
+    const RunSettings& settings = runSettings;
     plan.streaming = true;
     plan.outputIndex = 0;
     plan.fitsInMemory = true;

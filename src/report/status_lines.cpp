@@ -2,7 +2,6 @@
 // prefix, so in overwrite mode the result line covers the Converting line it replaces.
 #include "report/status_lines.h"
 
-#include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/current_file.h"
 #include "report/messages.h"
@@ -28,19 +27,6 @@ std::uint8_t outputCodeText(std::uint8_t code) {
 }
 
 }  // namespace
-
-void resolveDisplayMode() {
-    std::uint8_t& mode = runSettings.displayMode;
-    if (mode >= 1 && mode <= 3) {
-        mode = static_cast<std::uint8_t>(mode - 1);
-    } else if (!isConsoleOutput(standardError)) {
-        mode = displayResultsOnly;
-    } else if (runSettings.outputToStdout && isConsoleOutput(standardOutput)) {
-        mode = displayScroll;  // the converted text shares the terminal with the status lines
-    } else {
-        mode = displayOverwrite;
-    }
-}
 
 std::uint8_t nameFill() {
     const int nameLength = currentFile.currentPath.length > currentFile.shownDirectoryLength

@@ -7,9 +7,6 @@
 
 namespace xel {
 
-// Turns the display mode the options chose (0 automatic, 1 to 3 for /D1 to /D3) into the one in
-// force: displayOverwrite, displayScroll or displayResultsOnly.
-void resolveDisplayMode();
 std::uint8_t nameFill();
 // currentFile.currentPath as the console shows it (shownOnConsole): no control character of a name reaches
 // a terminal.

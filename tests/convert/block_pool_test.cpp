@@ -6,6 +6,7 @@
 #include "files/block_pool.h"
 #include "platform/free_memory.h"
 #include "report/run_end.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
@@ -15,7 +16,7 @@ constexpr std::int64_t block = blockSize;
 class BlockPoolTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        runSettings.newlineMode = 0;
+        settingsForTests().newlineMode = 0;
         overrideFreeMemory(std::nullopt);
     }
 };
@@ -55,7 +56,7 @@ TEST_F(BlockPoolTest, BlocksFromTheFreeMemoryFigure) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "figure " << c.figure << ", newline mode " << int(c.newlineMode));
-        runSettings.newlineMode = c.newlineMode;
+        settingsForTests().newlineMode = c.newlineMode;
         if (c.blocks == 0) {
             EXPECT_EQ(allocationError(c.figure), 203);
             continue;

@@ -10,23 +10,24 @@
 #include "convert/file_port.h"
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 
 using memory_files::files;
 
 void usePool(int blocks) {
-    runSettings.newlineMode = 0;
+    settingsForTests().newlineMode = 0;
     allocateBlockPoolFrom(static_cast<std::int64_t>(blocks) * blockSize + 1024);
 }
 
 void resetConversionSettings() {
-    runSettings.sevenBit = 0;
-    runSettings.jisKanjiIn = escapeWord('$', 'B');
-    runSettings.jisKanjiOut = escapeWord('(', 'J');
-    runSettings.replaceUnconvertible = 0;
-    runSettings.jisForms = 0;
-    runSettings.utf8ByteOrderMark = 0;
+    settingsForTests().sevenBit = 0;
+    settingsForTests().jisKanjiIn = escapeWord('$', 'B');
+    settingsForTests().jisKanjiOut = escapeWord('(', 'J');
+    settingsForTests().replaceUnconvertible = 0;
+    settingsForTests().jisForms = 0;
+    settingsForTests().utf8ByteOrderMark = 0;
     isBinary = false;
     atStartOfText = true;
 }
@@ -91,16 +92,16 @@ void expectUtf8Conversions(Converter converter, const std::vector<Utf8Case>& cas
     const std::uint8_t replacing = runSettings.replaceUnconvertible;
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.input);
-        runSettings.replaceUnconvertible = 0;
+        settingsForTests().replaceUnconvertible = 0;
         const FileRun stopped = runFile(hex(testCase.input), converter);
         EXPECT_EQ(toHex(stopped.output), toHex(hex(testCase.stopped)));
         EXPECT_EQ(stopped.unconvertible, testCase.replaced != nullptr);
-        runSettings.replaceUnconvertible = 1;
+        settingsForTests().replaceUnconvertible = 1;
         const FileRun replaced = runFile(hex(testCase.input), converter);
         EXPECT_EQ(toHex(replaced.output), toHex(hex(testCase.replaced ? testCase.replaced : testCase.stopped)));
         EXPECT_FALSE(replaced.unconvertible);
     }
-    runSettings.replaceUnconvertible = replacing;
+    settingsForTests().replaceUnconvertible = replacing;
 }
 
 Bytes hex(const std::string& text) {

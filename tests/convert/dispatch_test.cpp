@@ -6,6 +6,7 @@
 #include "convert/converters.h"
 #include "convert/file_port.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -59,8 +60,8 @@ TEST_F(DispatchTest, ConverterChosenByTheCodes) {
         SCOPED_TRACE(::testing::Message() << "binary " << c.binary << ", input " << int(c.inputCode) << ", output "
                                           << int(c.outputCode) << ": " << names.at(c.expected));
         isBinary = c.binary;
-        runSettings.inputCode = static_cast<KanjiCode>(c.inputCode);
-        runSettings.outputCode = static_cast<KanjiCode>(c.outputCode);
+        settingsForTests().inputCode = static_cast<KanjiCode>(c.inputCode);
+        settingsForTests().outputCode = static_cast<KanjiCode>(c.outputCode);
         EXPECT_EQ(runFile(telltale, dispatchConversion).output, outputs[c.expected]);
     }
 }
@@ -70,7 +71,7 @@ TEST_F(DispatchTest, ConverterChosenByTheCodes) {
 // unconvertibleFound cleared.
 TEST_F(DispatchTest, Utf8ChosenByTheCodes) {
     const Bytes utf8 = hex("E4 BA 9C EF BD B1 C2 A5 E4 B8 82 41");
-    runSettings.replaceUnconvertible = 1;
+    settingsForTests().replaceUnconvertible = 1;
     struct Case {
         std::uint8_t inputCode;
         std::uint8_t outputCode;
@@ -95,8 +96,8 @@ TEST_F(DispatchTest, Utf8ChosenByTheCodes) {
         if (c.expected != copyThrough) {
             EXPECT_TRUE(seen.emplace(toHex(expected), c.expected).second) << "two conversions give the same bytes";
         }
-        runSettings.inputCode = static_cast<KanjiCode>(c.inputCode);
-        runSettings.outputCode = static_cast<KanjiCode>(c.outputCode);
+        settingsForTests().inputCode = static_cast<KanjiCode>(c.inputCode);
+        settingsForTests().outputCode = static_cast<KanjiCode>(c.outputCode);
         const FileRun run = runFile(*c.input, [] {
             unconvertibleFound = true;  // left from a file before
             dispatchConversion();
@@ -106,11 +107,11 @@ TEST_F(DispatchTest, Utf8ChosenByTheCodes) {
     }
     // Binary input is copied whatever the codes; without /R, what cannot be converted stops.
     isBinary = true;
-    runSettings.inputCode = codeUtf8;
-    runSettings.outputCode = codeSjis;
+    settingsForTests().inputCode = codeUtf8;
+    settingsForTests().outputCode = codeSjis;
     EXPECT_EQ(runFile(utf8, dispatchConversion).output, utf8);
     isBinary = false;
-    runSettings.replaceUnconvertible = 0;
+    settingsForTests().replaceUnconvertible = 0;
     const FileRun stopped = runFile(utf8, dispatchConversion);
     EXPECT_TRUE(stopped.unconvertible);
     EXPECT_EQ(toHex(stopped.output), "88 9F B1 5C");

@@ -2,6 +2,7 @@
 #include "convert/converters.h"
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -28,7 +29,7 @@ TEST_F(ToJisTest, EucToJisPairsSingleShiftsAndDanglingBytes) {
 }
 
 TEST_F(ToJisTest, EucToJisIn7BitMode) {
-    runSettings.sevenBit = 1;
+    settingsForTests().sevenBit = 1;
     expectConversions(eucToJis, {
                                     {"8E B1 41", "0E 31 0F 41"},
                                     {"8E B1 8E B2", "0E 31 32 0F"},

@@ -3,6 +3,7 @@
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -30,7 +31,7 @@ TEST_F(Utf16LegacyTest, JisIntoUtf16AndBack) {
                                             {"FF FE 41 00 9C 4E 42 30 0A 00", "41 1B 24 42 30 21 24 22 1B 28 4A 0A"},
                                             {"9C 4E 02 4E", "1B 24 42 30 21 1B 28 4A", "1B 24 42 30 21 22 2E 1B 28 4A"},
                                         });
-    runSettings.sevenBit = 1;
+    settingsForTests().sevenBit = 1;
     expectUtf8Conversions(utf16leToJis, {{"71 FF 41 00", "0E 31 0F 41"}});
 }
 

@@ -2,6 +2,7 @@
 #include "convert/converters.h"
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(FromJisTest, RunsAndEscapesIn8BitMode) {
 }
 
 TEST_F(FromJisTest, ShiftedSectionsIn7BitMode) {
-    runSettings.sevenBit = 1;
+    settingsForTests().sevenBit = 1;
     expectReaders({
         {"0E 31 32 0F 41", "B1 B2 41", "8E B1 8E B2 41", "0E 31 32 0F 41"},
         {"0E 31 0D 0A 0F", "B1 8D 8A", "8E B1 8E 8D 8E 8A", "0E 31 0D 0A 0F"},
@@ -95,8 +96,8 @@ TEST_F(FromJisTest, ShiftedSectionsIn7BitMode) {
 }
 
 TEST_F(FromJisTest, JisToJisWritesTheChosenEscapes) {
-    runSettings.jisKanjiIn = escapeWord(0, 'K');
-    runSettings.jisKanjiOut = escapeWord(0, 'H');
+    settingsForTests().jisKanjiIn = escapeWord(0, 'K');
+    settingsForTests().jisKanjiOut = escapeWord(0, 'H');
     expectConversions(jisToJis, {
                                     {"1B 24 42 30 21 21 21 1B 28 4A 41", "1B 4B 30 21 21 21 1B 48 41"},
                                     {"1B 24 40 30 21", "1B 4B 30 21 1B 48"},

@@ -5,6 +5,7 @@
 #include "convert/converters.h"
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(Utf8ConvertersTest, JisToUtf8) {
 }
 
 TEST_F(Utf8ConvertersTest, JisToUtf8In7BitMode) {
-    runSettings.sevenBit = 1;
+    settingsForTests().sevenBit = 1;
     expectUtf8Conversions(jisToUtf8, {
                                          {"0E 31 5F 0F 31", "EF BD B1 EF BE 9F 31"},
                                          {"0E 31 0D 0A 32 0F", "EF BD B1 0D 0A EF BD B2"},
@@ -68,15 +69,15 @@ TEST_F(Utf8ConvertersTest, Utf8ToJis) {
 }
 
 TEST_F(Utf8ConvertersTest, Utf8ToJisIn7BitModeAndOtherEscapes) {
-    runSettings.sevenBit = 1;
+    settingsForTests().sevenBit = 1;
     expectUtf8Conversions(utf8ToJis, {
                                          {"EF BD B1 EF BD B2 41", "0E 31 32 0F 41"},
                                          {"EF BD B1 E4 BA 9C", "0E 31 0F 1B 24 42 30 21 1B 28 4A"},
                                          {"EF BD B1 80", "0E 31 0F", "0E 31 0F 1B 24 42 22 2E 1B 28 4A"},
                                      });
-    runSettings.sevenBit = 0;
-    runSettings.jisKanjiIn = escapeWord(0, 'K');
-    runSettings.jisKanjiOut = escapeWord(0, 'H');
+    settingsForTests().sevenBit = 0;
+    settingsForTests().jisKanjiIn = escapeWord(0, 'K');
+    settingsForTests().jisKanjiOut = escapeWord(0, 'H');
     expectUtf8Conversions(utf8ToJis, {{"E4 BA 9C 41", "1B 4B 30 21 1B 48 41"}});
 }
 

@@ -14,6 +14,7 @@
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "properties/generated_text.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -61,16 +62,16 @@ const JisForm jisForms[] = {
 };
 
 void useJisForm(const JisForm& form) {
-    runSettings.jisKanjiIn = form.kanjiIn;
-    runSettings.jisKanjiOut = form.kanjiOut;
-    runSettings.sevenBit = form.sevenBit;
+    settingsForTests().jisKanjiIn = form.kanjiIn;
+    settingsForTests().jisKanjiOut = form.kanjiOut;
+    settingsForTests().sevenBit = form.sevenBit;
 }
 
 // The two runs of a converter on the same file, as hexadecimal so that a difference shows where.
 void expectSameOutput(const ConverterPair& converters, const Bytes& input) {
     SCOPED_TRACE(converters.name);
     for (const bool replacing : {true, false}) {
-        runSettings.replaceUnconvertible = replacing;
+        settingsForTests().replaceUnconvertible = replacing;
         const FileRun fast = runFile(input, converters.withKernels);
         const FileRun reference = runFile(input, converters.byStep);
         EXPECT_EQ(fast.unconvertible, reference.unconvertible);
@@ -202,11 +203,11 @@ TEST_F(KernelAgreementTest, Utf16LoopsAtEveryOffset) {
             if (codePoint % 7 == 0) utf8.push_back('a');
         }
         for (const bool withJisForms : {false, true}) {
-            runSettings.jisForms = withJisForms;
+            settingsForTests().jisForms = withJisForms;
             for (const auto& converters : sjisToUtf16) expectSameOutput(converters, sjis);
             for (const auto& converters : eucToUtf16) expectSameOutput(converters, everyPairAfter(0xA1, 0xFE, offset));
         }
-        runSettings.jisForms = 0;
+        settingsForTests().jisForms = 0;
         for (const auto& converters : utf8ToUtf16) {
             expectSameOutput(converters, utf8);
             expectSameOutput(converters, random);
@@ -289,8 +290,8 @@ TEST_F(KernelAgreementTest, RandomMixesInEveryLayout) {
             const Bytes euc = generator.eucThroughUtf8(1000 + engine() % (5 * blockSize), true);
             for (const std::uint16_t kanjiOut : {escapeWord('(', 'B'), escapeWord('(', 'J'), escapeWord(0, 'H')}) {
                 for (const bool sevenBit : {false, true}) {
-                    runSettings.jisKanjiOut = kanjiOut;
-                    runSettings.sevenBit = sevenBit;
+                    settingsForTests().jisKanjiOut = kanjiOut;
+                    settingsForTests().sevenBit = sevenBit;
                     Bytes jis = runFile(euc, eucToJis).output;
                     for (std::size_t at = engine() % 500; at < jis.size(); at += 1 + engine() % 2000) {
                         jis[at] = static_cast<std::uint8_t>(engine());
@@ -410,7 +411,7 @@ TEST_F(KernelAgreementTest, JisLoopsInEveryForm) {
                 // The same text as the converter writes it, read back in every form.
                 for (const JisForm& form : jisForms) {
                     useJisForm(form);
-                    runSettings.replaceUnconvertible = true;
+                    settingsForTests().replaceUnconvertible = true;
                     const Bytes asJis = runFile(text, written.writer.withKernels).output;
                     if (asJis.empty()) continue;
                     for (const auto& reader : jisReaders) expectSameOutputInJisForms(reader, asJis, endsOfTheForms);

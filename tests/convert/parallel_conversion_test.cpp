@@ -23,6 +23,7 @@
 #include "properties/reference_utf16.h"
 #include "report/run_end.h"
 #include "support/dictionary_corpus.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -161,19 +162,19 @@ constexpr ConverterOptions optionSets[] = {
 
 class ParallelConversion : public ::testing::Test {
 protected:
-    void SetUp() override { runSettings = RunSettings{}; }
+    void SetUp() override { settingsForTests() = RunSettings{}; }
     void TearDown() override {
         usePool(22);
-        runSettings = RunSettings{};
+        settingsForTests() = RunSettings{};
     }
     static void usePool(int blocks) { allocateBlockPoolFrom(blocks * 32768 + 1024); }
     static void choose(Pair pair, const ConverterOptions& options) {
-        runSettings.inputCode = pair.from;
-        runSettings.outputCode = pair.to;
-        runSettings.replaceUnconvertible = options.replace;
-        runSettings.sevenBit = options.sevenBit;
-        runSettings.jisKanjiIn = options.kanjiIn;
-        runSettings.jisKanjiOut = options.kanjiOut;
+        settingsForTests().inputCode = pair.from;
+        settingsForTests().outputCode = pair.to;
+        settingsForTests().replaceUnconvertible = options.replace;
+        settingsForTests().sevenBit = options.sevenBit;
+        settingsForTests().jisKanjiIn = options.kanjiIn;
+        settingsForTests().jisKanjiOut = options.kanjiOut;
     }
 };
 

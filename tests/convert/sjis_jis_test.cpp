@@ -2,6 +2,7 @@
 #include "convert/converters.h"
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -28,7 +29,7 @@ TEST_F(ToJisTest, SjisToJisRunsAndSingleBytesIn8BitMode) {
 }
 
 TEST_F(ToJisTest, SjisToJisIn7BitMode) {
-    runSettings.sevenBit = 1;
+    settingsForTests().sevenBit = 1;
     expectConversions(sjisToJis, {
                                      {"B1 B2 41", "0E 31 32 0F 41"},
                                      {"B1 B2", "0E 31 32 0F"},
@@ -57,8 +58,8 @@ TEST_F(ToJisTest, EscapeSequencesFollowTheOption) {
     };
     for (const auto& variant : variants) {
         SCOPED_TRACE(variant.option);
-        runSettings.jisKanjiIn = variant.kanjiIn;
-        runSettings.jisKanjiOut = variant.kanjiOut;
+        settingsForTests().jisKanjiIn = variant.kanjiIn;
+        settingsForTests().jisKanjiOut = variant.kanjiOut;
         expectConversions(sjisToJis, {{"88 9F 41", variant.expected}});
         expectConversions(eucToJis, {{"B0 A1 41", variant.expected}});
     }

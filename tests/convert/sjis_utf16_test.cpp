@@ -4,6 +4,7 @@
 #include "convert/conversion_harness.h"
 #include "convert/converters.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -69,9 +70,9 @@ TEST_F(Utf16ConvertersTest, JisFormsOfTheSixCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        runSettings.jisForms = 1;
+        settingsForTests().jisForms = 1;
         EXPECT_EQ(toHex(runFile(hex(c.input), c.converter).output), toHex(hex(c.withForms)));
-        runSettings.jisForms = 0;
+        settingsForTests().jisForms = 0;
         if (c.without != nullptr) {
             EXPECT_EQ(toHex(runFile(hex(c.input), c.converter).output), toHex(hex(c.without)));
         }

@@ -21,6 +21,7 @@
 #include "convert/utf16_utf16.h"
 #include "convert/utf8_utf16.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -147,8 +148,8 @@ TEST_F(SpanConvertersTest, SpansWriteWhatTheBlocksWrite) {
         SCOPED_TRACE(c.name);
         for (const bool sevenBit : {false, true}) {
             for (const bool replacing : {true, false}) {
-                runSettings.sevenBit = sevenBit;
-                runSettings.replaceUnconvertible = replacing;
+                settingsForTests().sevenBit = sevenBit;
+                settingsForTests().replaceUnconvertible = replacing;
                 for (std::uint32_t seed = 1; seed <= 3; ++seed) {
                     const Bytes input = randomText(seed, c.readsJis, 3000);
                     const FileRun blocks = runFile(input, c.overBlocks);
@@ -271,8 +272,8 @@ TEST_F(SpanConvertersTest, WorstCaseInputFitsTheBound) {
     for (const WorstCase& c : cases) {
         SCOPED_TRACE(c.converter);
         const SpanCase& converter = spanCase(c.converter);
-        runSettings.sevenBit = c.sevenBit;
-        runSettings.replaceUnconvertible = true;
+        settingsForTests().sevenBit = c.sevenBit;
+        settingsForTests().replaceUnconvertible = true;
         Bytes input;
         const Bytes unit = hex(c.unit);
         while (input.size() < 600) input.insert(input.end(), unit.begin(), unit.end());

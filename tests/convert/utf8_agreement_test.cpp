@@ -13,6 +13,7 @@
 #include "convert/converters.h"
 #include "driver/run_settings.h"
 #include "support/node_text_decoder.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(Utf8AgreementTest, EveryJisPairAndKanaAsTextDecoderReadsThem) {
 TEST_F(Utf8AgreementTest, EveryShiftJisPairAsIconvCp932ReadsIt) {
     iconv_t decoder = iconv_open("UTF-8", "CP932");
     if (decoder == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no CP932";
-    runSettings.replaceUnconvertible = 0;
+    settingsForTests().replaceUnconvertible = 0;
     int pairs = 0;
     int characters = 0;
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
@@ -171,7 +172,7 @@ TEST_F(Utf8AgreementTest, EveryShiftJisPairAsIconvCp932ReadsIt) {
 TEST_F(Utf8AgreementTest, EveryCodePointAsIconvCp932WritesIt) {
     iconv_t encoder = iconv_open("CP932", "UTF-8");
     if (encoder == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "iconv has no CP932";
-    runSettings.replaceUnconvertible = 0;
+    settingsForTests().replaceUnconvertible = 0;
     int characters = 0;
     for (std::uint32_t codePoint = 1; codePoint < 0x10000; ++codePoint) {
         if (codePoint == 0x80 || codePoint == 0xFEFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) continue;

@@ -8,6 +8,7 @@
 #include "properties/generated_text.h"
 #include "support/dictionary_corpus.h"
 #include "support/node_text_decoder.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -65,9 +66,9 @@ TEST_F(Utf8CorpusTest, EveryLegacyCodeComesBackThroughUtf8) {
         EXPECT_TRUE(sameBytes(convert(utf8, utf8ToSjis), sjis));
         for (const JisVariant& variant : variants) {
             SCOPED_TRACE(variant.option);
-            runSettings.jisKanjiIn = variant.kanjiIn;
-            runSettings.jisKanjiOut = variant.kanjiOut;
-            runSettings.sevenBit = variant.sevenBit;
+            settingsForTests().jisKanjiIn = variant.kanjiIn;
+            settingsForTests().jisKanjiOut = variant.kanjiOut;
+            settingsForTests().sevenBit = variant.sevenBit;
             const Bytes jis = convert(euc, eucToJis);
             EXPECT_TRUE(sameBytes(convert(jis, jisToUtf8), utf8));
             EXPECT_TRUE(sameBytes(convert(utf8, utf8ToJis), jis));

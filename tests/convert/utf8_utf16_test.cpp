@@ -5,6 +5,7 @@
 #include "convert/converters.h"
 #include "convert/cut_characters.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -48,12 +49,12 @@ TEST_F(UnicodeFormsTest, Utf16IntoUtf16) {
 }
 
 TEST_F(UnicodeFormsTest, Utf8BehindTheMarkOfWB) {
-    runSettings.utf8ByteOrderMark = 1;
+    settingsForTests().utf8ByteOrderMark = 1;
     // Every byte as it is, invalid ones too.
     expectUtf8Conversions(utf8ToMarkedUtf8, {{"41 C0 E4 BA 9C", "EF BB BF 41 C0 E4 BA 9C"}});
     expectUtf8Conversions(sjisToUtf8, {{"88 9F", "EF BB BF E4 BA 9C"}});
     expectUtf8Conversions(utf16leToUtf8, {{"FF FE 9C 4E", "EF BB BF E4 BA 9C"}});
-    runSettings.utf8ByteOrderMark = 0;
+    settingsForTests().utf8ByteOrderMark = 0;
     expectUtf8Conversions(sjisToUtf8, {{"88 9F", "E4 BA 9C"}});
 }
 

@@ -9,6 +9,7 @@
 
 #include "detect/test_bytes.h"
 #include "driver/run_settings.h"
+#include "support/settings_for_tests.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(SettledCode, IsWhatTheWholeBufferDecidesOrNothing) {
     std::mt19937 random(7);
     int settledEarly = 0;
     for (const std::uint8_t toStdout : {std::uint8_t{1}, std::uint8_t{0}}) {
-        runSettings.outputToStdout = toStdout;
+        settingsForTests().outputToStdout = toStdout;
         for (int trial = 0; trial < 1500; ++trial) {
             clearDetectionCarry();
             CodeSearch search;
@@ -73,11 +74,11 @@ TEST(SettledCode, IsWhatTheWholeBufferDecidesOrNothing) {
         }
     }
     EXPECT_GT(settledEarly, 0);
-    runSettings.outputToStdout = 0;
+    settingsForTests().outputToStdout = 0;
 }
 
 TEST(SettledCode, SignsSettleAtOnceAndAmbiguityWaits) {
-    runSettings.outputToStdout = 1;
+    settingsForTests().outputToStdout = 1;
     struct Case {
         const char* name;
         Bytes arrived;
@@ -100,7 +101,7 @@ TEST(SettledCode, SignsSettleAtOnceAndAmbiguityWaits) {
         clearDetectionCarry();
         EXPECT_EQ(settledCode(CodeSearch{}, c.arrived.data(), static_cast<std::uint32_t>(c.arrived.size())), c.settled);
     }
-    runSettings.outputToStdout = 0;
+    settingsForTests().outputToStdout = 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "detect/test_bytes.h"
 #include "driver/run_settings.h"
 #include "properties/reference_detection.h"
+#include "support/settings_for_tests.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ class KanjiDetection : public testing::Test {
 protected:
     void SetUp() override {
         clearDetectionCarry();
-        runSettings.outputToStdout = 0;
+        settingsForTests().outputToStdout = 0;
     }
-    void TearDown() override { runSettings.outputToStdout = 0; }
+    void TearDown() override { settingsForTests().outputToStdout = 0; }
 };
 
 // One call, on a copy of exactly the buffer's size, so that a read past its end is caught by
@@ -167,7 +168,7 @@ TEST_F(KanjiDetection, HighLeads) {
 }
 
 TEST_F(KanjiDetection, AmbiguousPairGoesToShiftJisOnStandardOutput) {
-    runSettings.outputToStdout = 1;
+    settingsForTests().outputToStdout = 1;
     expectResults({
         {"E0 A1", {{0xE0, 0xA1}}, {1}},
         {"E0 cut, then A1", {{0xE0}, {0xA1}}, {0, 1}},

@@ -1,12 +1,14 @@
 #include "driver/options.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,11 +21,14 @@
 #include "report/messages.h"
 #include "report/run_end.h"
 #include "support/redirect.h"
+#include "support/scratch_directory.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
 
 using testing::Redirect;
+using testing::ScratchDirectory;
 
 // Runs parseOptions over an XEL value and command-line parameters, with standard input and
 // output on /dev/null (a character device, as a console would be). Returns the file arguments
@@ -36,7 +41,7 @@ struct Parse {
 };
 
 Parse parse(std::optional<std::string> environment, std::vector<std::string> parameters) {
-    runSettings = RunSettings{};
+    settingsForTests() = RunSettings{};
     if (environment) {
         setenv("XEL", environment->c_str(), 1);
     } else {
@@ -116,8 +121,10 @@ TEST(Options, EachNameSetsItsField) {
         {"/Q", [] { return runSettings.quiet == 1 && runSettings.quieter == 0; }},
         {"/QQ", [] { return runSettings.quiet == 1 && runSettings.quieter == 1; }},
         {"/O", [] { return runSettings.outputToStdout == 1; }},
-        {"/D1", [] { return runSettings.displayMode == 1; }},
-        {"/D3", [] { return runSettings.displayMode == 3; }},
+        // The display mode is in force once the options are decided: standard error is a file here.
+        {"/D1", [] { return runSettings.displayMode == displayOverwrite; }},
+        {"/D2", [] { return runSettings.displayMode == displayScroll; }},
+        {"/D3", [] { return runSettings.displayMode == displayResultsOnly; }},
         {"/C", [] { return runSettings.outputCode == 1; }},
     };
     for (const Case& c : cases) {
@@ -142,7 +149,7 @@ TEST(Options, LaterWordsUndoEarlierOnes) {
         {{"/P", "/P-"}, [] { return runSettings.preserveTimestamp == 0; }},
         {{"/Z", "/Z-"}, [] { return runSettings.removeCtrlZ == 0; }},
         {{"/QQ", "/Q-"}, [] { return runSettings.quiet == 0 && runSettings.quieter == 0; }},
-        {{"/D2", "/D0"}, [] { return runSettings.displayMode == 0; }},
+        {{"/D2", "/D0"}, [] { return runSettings.displayMode == displayResultsOnly; }},  // from the handles
         {{"/NJ", "/J"}, [] { return runSettings.jisKanjiIn == escapeWord('$', 'B'); }},
         {{"/NJ", "/S"}, [] { return runSettings.outputCode == 1; }},
         {{"/W", "/E"}, [] { return runSettings.outputCode == 2; }},
@@ -225,9 +232,9 @@ TEST(Options, HelpIsRequestedThroughTheOutputCode) {
 // A new option cannot be left off the detailed help: every name of the parser's table is the
 // word of an entry on the page as shown, and each of them parses.
 TEST(Options, EveryNameIsOnTheDetailedHelpPage) {
-    runSettings = RunSettings{};
-    runSettings.outputCode = codeHelpRequested;
-    runSettings.helpFirstMessage = messageDetailedHelp;
+    settingsForTests() = RunSettings{};
+    settingsForTests().outputCode = codeHelpRequested;
+    settingsForTests().helpFirstMessage = messageDetailedHelp;
     Redirect console(2);
     try {
         showHelpOrUsage();
@@ -253,7 +260,7 @@ TEST(Options, StandardInputFromAFileMeansFilterMode) {
     static std::vector<std::string> storage;
     char* argv[] = {const_cast<char*>("xel"), nullptr};
     recordCommandLine(1, argv);
-    runSettings = RunSettings{};
+    settingsForTests() = RunSettings{};
     setenv("XEL", "/I- /Q-", 1);
     {
         Redirect input(0);  // a temporary file: a disk file
@@ -284,7 +291,7 @@ TEST(Options, DryRunIsInPlaceUnlessOutputIsAskedFor) {
         char* argv[8] = {const_cast<char*>("xel")};
         for (std::size_t i = 0; i < c.words.size(); ++i) argv[i + 1] = const_cast<char*>(c.words[i].c_str());
         recordCommandLine(static_cast<int>(c.words.size() + 1), argv);
-        runSettings = RunSettings{};
+        settingsForTests() = RunSettings{};
         unsetenv("XEL");
         {
             Redirect input(0, "/dev/null", O_RDONLY);
@@ -354,6 +361,64 @@ TEST(Options, OddVariableValuesDoNoHarm) {
     const Parse longWord = parse("/" + std::string(1000, 'S'), {"A.TXT"});
     EXPECT_EQ(longWord.endedWith, 255);
     EXPECT_EQ(longWord.rejected.length, 255) << "a word over 255 bytes keeps its first 255";
+}
+
+// A pseudo-terminal stands in for the console.
+class Terminal {
+public:
+    Terminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        grantpt(master_);
+        unlockpt(master_);
+    }
+    ~Terminal() { close(master_); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // The name of the terminal's other side, which a program opens as its console.
+    std::string path() const {
+        const char* name = ptsname(master_);
+        return name != nullptr ? name : "";
+    }
+
+private:
+    int master_;
+};
+
+TEST(Options, DisplayModeFromOptionOrHandles) {
+    const Terminal terminal;
+    const std::string console = terminal.path();
+    ASSERT_FALSE(console.empty());
+    const std::string device = "/dev/null";  // a character device, but not the console
+    const ScratchDirectory scratch;
+    const std::string diskFile = (scratch / "status.txt").string();
+    std::ofstream(diskFile).close();  // the file exists, for the redirections to open
+    struct Case {
+        const char* name;
+        std::uint8_t option;
+        const std::string& standardErrorTo;
+        const std::string& standardOutputTo;
+        bool toStdout;
+        std::uint8_t resolved;
+    };
+    const Case cases[] = {
+        {"/D1 forces overwrite", 1, diskFile, console, true, 0},
+        {"/D2 forces scroll", 2, console, diskFile, false, 1},
+        {"/D3 forces results only", 3, console, console, true, 2},
+        {"stderr to a file", 0, diskFile, console, true, 2},
+        {"stderr to a device that is no console", 0, device, console, false, 2},
+        {"text to the console too", 0, console, console, true, 1},
+        {"text to a file", 0, console, diskFile, true, 0},
+        {"no text on stdout", 0, console, console, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t resolved = 0;
+        {
+            const Redirect error(2, c.standardErrorTo.c_str(), O_RDWR | O_NOCTTY);
+            const Redirect output(1, c.standardOutputTo.c_str(), O_RDWR | O_NOCTTY);
+            resolved = displayModeInForce(c.option, c.toStdout);
+        }
+        EXPECT_EQ(resolved, c.resolved) << c.name;
+    }
 }
 
 // count words of "/S" separated by one blank, the last one replaced by lastWord.

@@ -23,6 +23,7 @@
 #include "files/output_writer.h"
 #include "report/run_end.h"
 #include "support/scratch_directory.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
@@ -35,7 +36,7 @@ const std::string converted = "the converted text";
 class InputOutputTest : public ::testing::Test {
 public:
     void SetUp() override {
-        runSettings = RunSettings{};
+        settingsForTests() = RunSettings{};
         allocateBlockPoolFrom(22 * 32768 + 1024);
         filePlan = FilePlan{};
         currentFile.crCarry = 0;
@@ -126,7 +127,7 @@ TEST_F(InputOutputTest, RewriteInPlaceWritesNothingWhenTheNameNoLongerHoldsTheFi
 }
 
 TEST_F(InputOutputTest, TemporaryFileHasANameOfItsOwnUntilItHasReplacedTheInput) {
-    runSettings.useTempFile = 1;
+    settingsForTests().useTempFile = 1;
     readInput();
     layConvertedText();
     ASSERT_TRUE(writeAllOutput());  // written and closed as the output
@@ -143,7 +144,7 @@ TEST_F(InputOutputTest, TemporaryFileHasANameOfItsOwnUntilItHasReplacedTheInput)
 TEST_F(InputOutputTest, FileChangedSinceItWasReadIsLeftAsItIsNow) {
     for (const bool throughTemporaryFile : {false, true}) {
         SCOPED_TRACE(throughTemporaryFile ? "through the temporary file" : "in place");
-        runSettings.useTempFile = throughTemporaryFile ? 1 : 0;
+        settingsForTests().useTempFile = throughTemporaryFile ? 1 : 0;
         write("in.txt", original);
         readInput();
         std::ofstream(path("in.txt"), std::ios::app) << "appended";
@@ -174,7 +175,7 @@ TEST_F(InputOutputTest, RewriteInPlaceNotesTheFileAsConvertedBeforeItsFirstWrite
 }
 
 TEST_F(InputOutputTest, DiscardedTemporaryFileLeavesTheInputAsItWas) {
-    runSettings.useTempFile = 1;
+    settingsForTests().useTempFile = 1;
     readInput();
     layConvertedText();
     writeAllOutput();

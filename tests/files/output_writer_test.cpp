@@ -26,6 +26,7 @@
 #include "report/run_end.h"
 #include "support/redirect.h"
 #include "support/scratch_directory.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
@@ -56,10 +57,10 @@ std::uint8_t runEndCode(const std::function<void()>& action) {
 class OutputWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runSettings = RunSettings{};
-        runSettings.newlineMode = 1;  // so that the pool has its newline buffer
+        settingsForTests() = RunSettings{};
+        settingsForTests().newlineMode = 1;  // so that the pool has its newline buffer
         allocateBlockPoolFrom(22 * 32768 + 1024);
-        runSettings.newlineMode = 0;
+        settingsForTests().newlineMode = 0;
         inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));
         ASSERT_EQ(locatePath(inputPath, currentFile.currentLocation), noError);
@@ -82,7 +83,7 @@ protected:
     }
 
     void openTemporaryOutput() {
-        runSettings.useTempFile = 1;
+        settingsForTests().useTempFile = 1;
         filePlan.streaming = false;
         openOutput();
     }
@@ -104,7 +105,7 @@ protected:
     }
 
     void setNewlines(std::uint8_t mode) {
-        runSettings.newlineMode = mode;
+        settingsForTests().newlineMode = mode;
         currentFile.newlineConversion = mode;
     }
 
@@ -210,8 +211,8 @@ TEST_F(OutputWriterTest, WriteAllOutputDropsOneTrailingCtrlZ) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        runSettings.removeCtrlZ = c.removeCtrlZ;
-        runSettings.useTempFile = 1;
+        settingsForTests().removeCtrlZ = c.removeCtrlZ;
+        settingsForTests().useTempFile = 1;
         filePlan.streaming = false;
         layOutput(c.output);
         writeAllOutput();
@@ -247,8 +248,8 @@ TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
         readInputAgain();
         setNewlines(c.newlines);
         currentFile.crCarry = 0;
-        runSettings.removeCtrlZ = 1;
-        runSettings.useTempFile = 0;
+        settingsForTests().removeCtrlZ = 1;
+        settingsForTests().useTempFile = 0;
         filePlan.streaming = false;
         layOutput(c.output);
         const std::int64_t length = finalOutputLength();
@@ -263,7 +264,7 @@ TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
 TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
     for (const bool endsInCtrlZ : {true, false}) {
         SCOPED_TRACE(endsInCtrlZ ? "ends in ^Z" : "ends in a letter");
-        runSettings.removeCtrlZ = 1;
+        settingsForTests().removeCtrlZ = 1;
         filePlan.streaming = true;
         openOutput();
         std::memset(blockPool.blocks[0], 'a', blockSize);
@@ -287,8 +288,8 @@ TEST_F(OutputWriterTest, StreamingCtrlZTrimLeavesBytesThatFollowTheOutput) {
     Bytes expected;
     {
         testing::Redirect toFile(standardOutput, target.c_str(), O_RDWR);
-        runSettings.removeCtrlZ = 1;
-        runSettings.outputToStdout = 1;
+        settingsForTests().removeCtrlZ = 1;
+        settingsForTests().outputToStdout = 1;
         filePlan.streaming = true;
         openOutput();
         std::memset(blockPool.blocks[0], 'a', blockSize);

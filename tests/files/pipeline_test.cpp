@@ -26,6 +26,7 @@
 #include "report/status_lines.h"
 #include "support/redirect.h"
 #include "support/scratch_directory.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
@@ -60,11 +61,11 @@ Sample sampleOfSize(std::size_t size, std::size_t kanaEvery) {
 class SmallPoolPipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runSettings = RunSettings{};
-        runSettings.quiet = 1;
-        runSettings.quieter = 1;
-        runSettings.displayMode = 2;
-        runSettings.outputCode = codeEuc;
+        settingsForTests() = RunSettings{};
+        settingsForTests().quiet = 1;
+        settingsForTests().quieter = 1;
+        settingsForTests().displayMode = 2;
+        settingsForTests().outputCode = codeEuc;
     }
     void TearDown() override {
         usePool(22);  // as a real run has it, for the tests after
@@ -156,8 +157,8 @@ TEST_F(SmallPoolPipelineTest, KanjiOrNulPastTheFirstChunk) {
 }
 
 TEST_F(SmallPoolPipelineTest, NewlinesAndCtrlZInTwoBlockStreaming) {
-    runSettings.newlineMode = 1;
-    runSettings.removeCtrlZ = 1;
+    settingsForTests().newlineMode = 1;
+    settingsForTests().removeCtrlZ = 1;
     usePool(3);  // one block is given up for the newline buffer
     ASSERT_TRUE(blockPool.twoBlockMode);
     std::string sjis = "\x88\x9f";
@@ -200,7 +201,7 @@ TEST_F(SmallPoolPipelineTest, InterruptBeforeAFileEndsTheRunWithTheFileUntouched
 // still "File is empty." when it is opened, and nothing is written.
 TEST_F(SmallPoolPipelineTest, FileEmptiedSinceItWasListedIsSkippedAsEmpty) {
     usePool(22);
-    runSettings.quiet = 0;
+    settingsForTests().quiet = 0;
     std::string console;
     {
         testing::Redirect toFile(2);
@@ -233,7 +234,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutLeavesAnUnconvertibleFileAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         usePool(c.blocks);
-        runSettings.outputCode = static_cast<KanjiCode>(c.outputCode);
+        settingsForTests().outputCode = static_cast<KanjiCode>(c.outputCode);
         std::string text;
         while (text.size() < c.size) text += kana;
         text += emoji;
@@ -246,7 +247,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutLeavesAnUnconvertibleFileAsItWas) {
 // UTF-8 output is larger than Shift-JIS input: the file overtakes its input at once and goes
 // through the temporary file, which is removed when a pair turns out to have no character.
 TEST_F(SmallPoolPipelineTest, GrowingOutputThatMeetsAPairWithoutACharacter) {
-    runSettings.outputCode = codeUtf8;
+    settingsForTests().outputCode = codeUtf8;
     for (int blocks : {2, 3, 20}) {
         SCOPED_TRACE(blocks);
         usePool(blocks);

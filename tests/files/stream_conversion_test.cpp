@@ -19,6 +19,7 @@
 #include "files/current_file.h"
 #include "report/run_end.h"
 #include "support/scratch_directory.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
@@ -26,7 +27,7 @@ namespace {
 class StreamConversionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runSettings = RunSettings{};
+        settingsForTests() = RunSettings{};
         allocateBlockPoolFrom(22 * 32768 + 1024);
         isBinary = false;
         outputPath = (directory / "out").string();
@@ -85,10 +86,10 @@ TEST_F(StreamConversionTest, EveryCutWritesWhatOnePieceWrites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        runSettings.inputCode = c.input;
-        runSettings.outputCode = c.output;
-        runSettings.sevenBit = c.sevenBit;
-        runSettings.removeCtrlZ = c.removeCtrlZ;
+        settingsForTests().inputCode = c.input;
+        settingsForTests().outputCode = c.output;
+        settingsForTests().sevenBit = c.sevenBit;
+        settingsForTests().removeCtrlZ = c.removeCtrlZ;
         const auto whole = convert(c.text, {});
         EXPECT_EQ(whole.second, 0);
         for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
@@ -99,19 +100,19 @@ TEST_F(StreamConversionTest, EveryCutWritesWhatOnePieceWrites) {
         EXPECT_EQ(convert(c.text, everyByte), whole) << "a byte a piece";
     }
     // The one ^Z at the end is left out, one inside is kept; a JIS character is converted whole.
-    runSettings.inputCode = codeSjis;
-    runSettings.outputCode = codeEuc;
-    runSettings.removeCtrlZ = true;
+    settingsForTests().inputCode = codeSjis;
+    settingsForTests().outputCode = codeEuc;
+    settingsForTests().removeCtrlZ = true;
     EXPECT_EQ(convert("\x88\x9f\x1a\x1a", {3}).first, "\xb0\xa1\x1a");
-    runSettings.inputCode = codeJis;
-    runSettings.outputCode = codeUtf8;
-    runSettings.removeCtrlZ = false;
+    settingsForTests().inputCode = codeJis;
+    settingsForTests().outputCode = codeUtf8;
+    settingsForTests().removeCtrlZ = false;
     EXPECT_EQ(convert("\x1b$B0!\x1b(B\n", {4}).first, "\xe4\xba\x9c\n");
 }
 
 TEST_F(StreamConversionTest, UnconvertibleCharacterCutBetweenPiecesEndsTheRunAfterTheTextBefore) {
-    runSettings.inputCode = codeUtf8;
-    runSettings.outputCode = codeSjis;
+    settingsForTests().inputCode = codeUtf8;
+    settingsForTests().outputCode = codeSjis;
     const std::string text = "ab\xf0\x9f\x98\x80z\n";  // an emoji Shift-JIS has not
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
         SCOPED_TRACE(cut);

@@ -18,6 +18,7 @@
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "properties/generated_text.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -174,11 +175,11 @@ TEST_F(LayoutTest, EveryConverterGivesTheSameBytesInEveryLayout) {
         {"EUC", &euc},
         {"UTF-8 with invalid bytes", &utf8},
     };
-    runSettings.replaceUnconvertible = 1;
+    settingsForTests().replaceUnconvertible = 1;
     std::vector<NamedConverter> every(std::begin(allConverters), std::end(allConverters));
     every.insert(every.end(), std::begin(utf16Converters), std::end(utf16Converters));
     for (const bool sevenBit : {false, true}) {
-        runSettings.sevenBit = sevenBit;
+        settingsForTests().sevenBit = sevenBit;
         for (const NamedConverter& named : every) {
             for (const auto& [inputName, input] : inputs) {
                 SCOPED_TRACE(::testing::Message() << named.name << (sevenBit ? " /7 " : " /8 ") << inputName);
@@ -200,9 +201,9 @@ TEST_F(LayoutTest, EveryConverterGivesTheSameBytesInEveryLayout) {
 // text must come out the same after it, while its block boundaries fall elsewhere.
 TEST_F(LayoutTest, SameOutputWhereverTheBlockBoundariesFall) {
     const Bytes text = mixedText(150000, 7);
-    runSettings.replaceUnconvertible = 1;
+    settingsForTests().replaceUnconvertible = 1;
     for (const bool sevenBit : {false, true}) {
-        runSettings.sevenBit = sevenBit;
+        settingsForTests().sevenBit = sevenBit;
         for (const auto& [name, converter] : allConverters) {
             const Bytes alone = convertWithPool(20, text, converter).output;
             for (const int blocks : {3, 20}) {
@@ -224,7 +225,7 @@ TEST_F(LayoutTest, SameOutputWhereverTheBlockBoundariesFall) {
 // UTF-16), in every layout the same bytes.
 TEST_F(LayoutTest, Utf16ConvertersGiveTheSameBytesWhereverTheBlockBoundariesFall) {
     const Bytes text = mixedText(150000, 7);
-    runSettings.replaceUnconvertible = 1;
+    settingsForTests().replaceUnconvertible = 1;
     for (const auto& [name, converter] : utf16Converters) {
         for (const std::size_t shift : {2u, 6u, 100u, 4098u, 20000u, 32766u}) {
             SCOPED_TRACE(::testing::Message() << name << ", " << shift << " bytes in front");
@@ -370,9 +371,9 @@ TEST_F(LayoutTest, SequencesCutByABlockBoundary) {
         {utf8ToEuc, "E4 BA 9C EF BD B1 E4 B8 82 EE 80 80", "41"},
         {utf8ToJis, "E4 BA 9C EF BD B1 F0 9F 98 80 41", "E4 BA 9C 41"},
     };
-    runSettings.replaceUnconvertible = 1;
+    settingsForTests().replaceUnconvertible = 1;
     for (const bool sevenBit : {false, true}) {
-        runSettings.sevenBit = sevenBit;
+        settingsForTests().sevenBit = sevenBit;
         for (const Case& c : cases) {
             const std::pair<std::size_t, std::size_t> rounds[] = {
                 {0, blockSize}, {700, blockSize}, {700, 2 * blockSize}};
@@ -445,9 +446,9 @@ const std::vector<BoundaryCase> boundaryCases = {
 TEST_F(LayoutTest, SequencesCutByABlockBoundaryConvertAsAWhole) {
     constexpr std::size_t prefixRepeats = 200;
     const Bytes tail = {'x', 'y', 0x0D, 0x0A, 'z'};
-    runSettings.replaceUnconvertible = 1;
+    settingsForTests().replaceUnconvertible = 1;
     for (const BoundaryCase& c : boundaryCases) {
-        runSettings.sevenBit = c.sevenBit;
+        settingsForTests().sevenBit = c.sevenBit;
         std::vector<const char*> prefixUnits = c.prefixUnits;
         prefixUnits.push_back("41");
         for (const char* unitText : prefixUnits) {

@@ -12,6 +12,7 @@
 #include "driver/run_settings.h"
 #include "properties/generated_text.h"
 #include "properties/reference_detection.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -82,7 +83,7 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
             input.insert(input.begin(), probe.begin(), probe.end());
         }
         const bool toStdout = generator.below(2) == 0;
-        runSettings.outputToStdout = toStdout ? 1 : 0;
+        settingsForTests().outputToStdout = toStdout ? 1 : 0;
         clearDetectionCarry();
         reference::Carry carry;
         reference::landed::Carry landedCarry;
@@ -127,7 +128,7 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
             }
         }
     }
-    runSettings = RunSettings{};
+    settingsForTests() = RunSettings{};
     // The inputs reach every result.
     for (const int result : {1, 2, 3, 6}) EXPECT_GT(decided[result], 20) << result;
     EXPECT_GT(keptVerdicts, 1000);

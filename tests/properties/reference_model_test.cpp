@@ -10,6 +10,7 @@
 #include "properties/generated_text.h"
 #include "properties/reference_converters.h"
 #include "properties/reference_utf8.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -94,9 +95,9 @@ TEST_F(ReferenceModelTest, EveryConverterWritesWhatThePlainRulesGive) {
         for (const bool sevenBit : {false, true}) {
             JisSettings settings = variant.settings;
             settings.sevenBit = sevenBit;
-            runSettings.sevenBit = sevenBit ? 1 : 0;
-            runSettings.jisKanjiIn = escapeWord(settings.inIntermediate, settings.inFinal);
-            runSettings.jisKanjiOut = escapeWord(settings.outIntermediate, settings.outFinal);
+            settingsForTests().sevenBit = sevenBit ? 1 : 0;
+            settingsForTests().jisKanjiIn = escapeWord(settings.inIntermediate, settings.inFinal);
+            settingsForTests().jisKanjiOut = escapeWord(settings.outIntermediate, settings.outFinal);
             for (const Bytes& input : inputs) {
                 SCOPED_TRACE(::testing::Message()
                              << variant.option << (sevenBit ? " /7 " : " /8 ") << "input "
@@ -153,9 +154,9 @@ TEST_F(ReferenceModelTest, EveryUtf8ConverterWritesWhatThePlainRulesGive) {
         for (const bool sevenBit : {false, true}) {
             JisSettings settings = variant->settings;
             settings.sevenBit = sevenBit;
-            runSettings.sevenBit = sevenBit ? 1 : 0;
-            runSettings.jisKanjiIn = escapeWord(settings.inIntermediate, settings.inFinal);
-            runSettings.jisKanjiOut = escapeWord(settings.outIntermediate, settings.outFinal);
+            settingsForTests().sevenBit = sevenBit ? 1 : 0;
+            settingsForTests().jisKanjiIn = escapeWord(settings.inIntermediate, settings.inFinal);
+            settingsForTests().jisKanjiOut = escapeWord(settings.outIntermediate, settings.outFinal);
             for (const Case& c : cases) {
                 for (const Bytes& input : inputs) {
                     SCOPED_TRACE(::testing::Message()
@@ -163,11 +164,11 @@ TEST_F(ReferenceModelTest, EveryUtf8ConverterWritesWhatThePlainRulesGive) {
                                  << toHex(Bytes(input.begin(),
                                                 input.begin() + std::min<std::ptrdiff_t>(std::ssize(input), 24))));
                     const reference::Utf8Result plain = c.plain(input, settings);
-                    runSettings.replaceUnconvertible = 1;
+                    settingsForTests().replaceUnconvertible = 1;
                     const FileRun replaced = runFile(input, c.converter);
                     EXPECT_TRUE(sameBytes(replaced.output, plain.replaced));
                     EXPECT_FALSE(replaced.unconvertible);
-                    runSettings.replaceUnconvertible = 0;
+                    settingsForTests().replaceUnconvertible = 0;
                     const FileRun stopped = runFile(input, c.converter);
                     EXPECT_TRUE(sameBytes(stopped.output, plain.stopped));
                     EXPECT_EQ(stopped.unconvertible, plain.unconvertible);

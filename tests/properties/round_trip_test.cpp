@@ -11,6 +11,7 @@
 #include "detect/byte_classes.h"
 #include "driver/run_settings.h"
 #include "properties/generated_text.h"
+#include "support/settings_for_tests.h"
 
 namespace xel::testing {
 namespace {
@@ -31,9 +32,9 @@ constexpr JisVariant jisVariants[] = {
 };
 
 void useJis(const JisVariant& variant, bool sevenBit) {
-    runSettings.jisKanjiIn = variant.kanjiIn;
-    runSettings.jisKanjiOut = variant.kanjiOut;
-    runSettings.sevenBit = sevenBit ? 1 : 0;
+    settingsForTests().jisKanjiIn = variant.kanjiIn;
+    settingsForTests().jisKanjiOut = variant.kanjiOut;
+    settingsForTests().sevenBit = sevenBit ? 1 : 0;
 }
 
 bool isSevenBit(const Bytes& bytes) {

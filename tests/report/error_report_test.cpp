@@ -9,6 +9,7 @@
 #include "report/messages.h"
 #include "report/status_lines.h"
 #include "support/redirect.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
@@ -18,11 +19,11 @@ using testing::Redirect;
 class ErrorReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        runSettings = RunSettings{};
+        settingsForTests() = RunSettings{};
         currentFile.statusLineDone = true;
     }
     void TearDown() override {
-        runSettings = RunSettings{};
+        settingsForTests() = RunSettings{};
         currentFile.statusLineDone = true;
     }
     std::string reportOf(std::uint8_t code, const ShortString& rejectedWord = {}) {
@@ -71,10 +72,10 @@ TEST_F(ErrorReport, InvalidOptionQuotesTheWordAsTyped) {
 }
 
 TEST_F(ErrorReport, QuietIsClearedAndQuieterDropsTheBlankLine) {
-    runSettings.quiet = 1;
+    settingsForTests().quiet = 1;
     EXPECT_EQ(reportOf(101), "\nError: Disk full.\n");
-    runSettings.quiet = 1;
-    runSettings.quieter = 1;
+    settingsForTests().quiet = 1;
+    settingsForTests().quieter = 1;
     EXPECT_EQ(reportOf(101), "Error: Disk full.\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include "driver/run_settings.h"
 #include "support/redirect.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
@@ -81,8 +82,8 @@ TEST(MessageCursor, PastTheEndGivesEmptyUntilRewound) {
 
 class ConsoleOutput : public ::testing::Test {
 protected:
-    void SetUp() override { runSettings = RunSettings{}; }
-    void TearDown() override { runSettings = RunSettings{}; }
+    void SetUp() override { settingsForTests() = RunSettings{}; }
+    void TearDown() override { settingsForTests() = RunSettings{}; }
 };
 
 TEST_F(ConsoleOutput, LineOfNumberBeyondTableIsALineBreakAlone) {
@@ -93,7 +94,7 @@ TEST_F(ConsoleOutput, LineOfNumberBeyondTableIsALineBreakAlone) {
 
 TEST_F(ConsoleOutput, QuietSilencesEveryOperation) {
     Redirect console(2);
-    runSettings.quiet = 1;
+    settingsForTests().quiet = 1;
     printMessage(1);
     printMessageLine(100);
     printNewLine();
@@ -106,7 +107,7 @@ TEST_F(ConsoleOutput, QuietSilencesEveryOperation) {
 TEST_F(ConsoleOutput, ReturnOnlyInOverwriteMode) {
     for (const std::uint8_t mode : std::initializer_list<std::uint8_t>{0, 1, 2}) {
         Redirect console(2);
-        runSettings.displayMode = mode;
+        settingsForTests().displayMode = mode;
         printReturn();
         EXPECT_EQ(console.text(), mode == 0 ? "\r" : "") << "display mode " << int(mode);
     }
@@ -120,8 +121,8 @@ TEST_F(ConsoleOutput, BannerFollowsQuieterNotQuiet) {
     } cases[] = {{0, 0, true}, {1, 0, true}, {1, 1, false}};
     for (const Case& c : cases) {
         Redirect console(2);
-        runSettings.quiet = c.quiet;
-        runSettings.quieter = c.quieter;
+        settingsForTests().quiet = c.quiet;
+        settingsForTests().quieter = c.quieter;
         printBanner();
         EXPECT_EQ(console.text(), c.shown ? banner : "");
         EXPECT_EQ(runSettings.quiet, c.quiet) << "flags are put back";

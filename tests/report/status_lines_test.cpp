@@ -1,11 +1,7 @@
 // The status lines as they reach standard error in the three display modes, the code suffix,
-// the name column and the 79-column cut, and the choice of the display mode from the handles.
+// the name column and the 79-column cut.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -15,13 +11,12 @@
 #include "report/messages.h"
 #include "report/status_lines.h"
 #include "support/redirect.h"
-#include "support/scratch_directory.h"
+#include "support/settings_for_tests.h"
 
 namespace xel {
 namespace {
 
 using testing::Redirect;
-using testing::ScratchDirectory;
 
 // What the status-line operations write to standard error while it runs.
 std::string capturedStderr(const std::function<void()>& action) {
@@ -33,7 +28,7 @@ std::string capturedStderr(const std::function<void()>& action) {
 class StatusLinesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        runSettings = RunSettings{};
+        settingsForTests() = RunSettings{};
         currentFile.statusLineDone = true;
         isBinary = false;
         setFile("DOC/", "MEMO.TXT");
@@ -59,9 +54,9 @@ TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        runSettings.displayMode = c.mode;
-        runSettings.inputCode = codeSjis;
-        runSettings.outputCode = codeEuc;
+        settingsForTests().displayMode = c.mode;
+        settingsForTests().inputCode = codeSjis;
+        settingsForTests().outputCode = codeEuc;
         bool doneWhileOpen = true;
         const std::string written = capturedStderr([&] {
             printConvertingLine();
@@ -102,12 +97,12 @@ TEST_F(StatusLinesTest, CodeSuffixNamesTheCodes) {
         {false, 0, 2, true, "(Ascii)"},
         {true, 0, 2, true, "(Binary)"},
     };
-    runSettings.quiet = 1;
+    settingsForTests().quiet = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         isBinary = c.binary;
-        runSettings.inputCode = static_cast<KanjiCode>(c.input);
-        runSettings.outputCode = static_cast<KanjiCode>(c.output);
+        settingsForTests().inputCode = static_cast<KanjiCode>(c.input);
+        settingsForTests().outputCode = static_cast<KanjiCode>(c.output);
         showCodeSuffix(c.final);
         EXPECT_EQ(currentFile.codeSuffix.view(), std::string("      ") + c.text);
     }
@@ -133,9 +128,9 @@ TEST_F(StatusLinesTest, NameColumnIsFourteenWideButNeverLessThanOneBlank) {
 }
 
 TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
-    runSettings.displayMode = 1;
-    runSettings.inputCode = codeEuc;
-    runSettings.outputCode = codeSjis;
+    settingsForTests().displayMode = 1;
+    settingsForTests().inputCode = codeEuc;
+    settingsForTests().outputCode = codeSjis;
     // 12 + 4 + 60 = 76 columns leave 3 for the suffix; 63 reach 79; at 70 the path is cut.
     for (const std::size_t nameLength : {10u, 60u, 63u, 70u}) {
         SCOPED_TRACE(nameLength);
@@ -155,14 +150,14 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
 }
 
 TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
-    runSettings.displayMode = 0;
+    settingsForTests().displayMode = 0;
     EXPECT_EQ(capturedStderr([] { printSkipped(messageEmpty); }), "   Skipped: DOC/MEMO.TXT      File is empty.\n");
     setFile("", "a long name.txt");
     EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotIdentify); }),
               "   Skipped: a long name.txt Cannot identify KANJI code.\n");
     EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotConvert); }),
               "   Skipped: a long name.txt Cannot convert every character.\n");
-    runSettings.quiet = 1;
+    settingsForTests().quiet = 1;
     EXPECT_EQ(capturedStderr([] {
                   printConvertingLine();
                   showCodeSuffix(true);
@@ -170,65 +165,6 @@ TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
                   printSkipped(messageReadOnly);
               }),
               "");
-}
-
-// A pseudo-terminal stands in for the console.
-class Terminal {
-public:
-    Terminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
-        grantpt(master_);
-        unlockpt(master_);
-    }
-    ~Terminal() { close(master_); }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    // The name of the terminal's other side, which a program opens as its console.
-    std::string path() const {
-        const char* name = ptsname(master_);
-        return name != nullptr ? name : "";
-    }
-
-private:
-    int master_;
-};
-
-TEST_F(StatusLinesTest, DisplayModeFromOptionOrHandles) {
-    const Terminal terminal;
-    const std::string console = terminal.path();
-    ASSERT_FALSE(console.empty());
-    const std::string device = "/dev/null";  // a character device, but not the console
-    const ScratchDirectory scratch;
-    const std::string diskFile = (scratch / "status.txt").string();
-    std::ofstream(diskFile).close();  // the file exists, for the redirections to open
-    struct Case {
-        const char* name;
-        std::uint8_t option;
-        const std::string& standardErrorTo;
-        const std::string& standardOutputTo;
-        bool toStdout;
-        std::uint8_t resolved;
-    };
-    const Case cases[] = {
-        {"/D1 forces overwrite", 1, diskFile, console, true, 0},
-        {"/D2 forces scroll", 2, console, diskFile, false, 1},
-        {"/D3 forces results only", 3, console, console, true, 2},
-        {"stderr to a file", 0, diskFile, console, true, 2},
-        {"stderr to a device that is no console", 0, device, console, false, 2},
-        {"text to the console too", 0, console, console, true, 1},
-        {"text to a file", 0, console, diskFile, true, 0},
-        {"no text on stdout", 0, console, console, false, 0},
-    };
-    for (const Case& c : cases) {
-        runSettings.displayMode = c.option;
-        runSettings.outputToStdout = c.toStdout;
-        {
-            const Redirect error(2, c.standardErrorTo.c_str(), O_RDWR | O_NOCTTY);
-            const Redirect output(1, c.standardOutputTo.c_str(), O_RDWR | O_NOCTTY);
-            resolveDisplayMode();
-        }
-        EXPECT_EQ(runSettings.displayMode, c.resolved) << c.name;
-    }
 }
 
 }  // namespace
