@@ -688,60 +688,6 @@ private:
 
 }  // namespace
 
-SpanConverter spanConverterFor(std::uint8_t inputCode, std::uint8_t outputCode) {
-    switch (inputCode) {
-        case codeSjis:
-            if (outputCode == codeEuc) return sjisToEucSpan;
-            if (outputCode == codeJis) return sjisToJisSpan;
-            if (outputCode == codeUtf8) return sjisToUtf8Span;
-            if (outputCode == codeUtf16Little) return sjisToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return sjisToUtf16beSpan;
-            break;
-        case codeEuc:
-            if (outputCode == codeSjis) return eucToSjisSpan;
-            if (outputCode == codeJis) return eucToJisSpan;
-            if (outputCode == codeUtf8) return eucToUtf8Span;
-            if (outputCode == codeUtf16Little) return eucToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return eucToUtf16beSpan;
-            break;
-        case codeJis:
-            if (outputCode == codeSjis) return jisToSjisSpan;
-            if (outputCode == codeEuc) return jisToEucSpan;
-            if (outputCode == codeJis) return jisToJisSpan;
-            if (outputCode == codeUtf8) return jisToUtf8Span;
-            if (outputCode == codeUtf16Little) return jisToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return jisToUtf16beSpan;
-            break;
-        case codeUtf8:
-            if (outputCode == codeSjis) return utf8ToSjisSpan;
-            if (outputCode == codeEuc) return utf8ToEucSpan;
-            if (outputCode == codeJis) return utf8ToJisSpan;
-            if (outputCode == codeUtf8 && !inputHasTargetMark()) return utf8ToMarkedUtf8Span;
-            if (outputCode == codeUtf16Little) return utf8ToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return utf8ToUtf16beSpan;
-            break;
-        case codeUtf16Little:
-            if (outputCode == codeSjis) return utf16leToSjisSpan;
-            if (outputCode == codeEuc) return utf16leToEucSpan;
-            if (outputCode == codeJis) return utf16leToJisSpan;
-            if (outputCode == codeUtf8) return utf16leToUtf8Span;
-            if (outputCode == codeUtf16Little && !inputHasTargetMark()) return utf16leToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return utf16leToUtf16beSpan;
-            break;
-        case codeUtf16Big:
-            if (outputCode == codeSjis) return utf16beToSjisSpan;
-            if (outputCode == codeEuc) return utf16beToEucSpan;
-            if (outputCode == codeJis) return utf16beToJisSpan;
-            if (outputCode == codeUtf8) return utf16beToUtf8Span;
-            if (outputCode == codeUtf16Little) return utf16beToUtf16leSpan;
-            if (outputCode == codeUtf16Big && !inputHasTargetMark()) return utf16beToUtf16beSpan;
-            break;
-        default:
-            break;
-    }
-    return nullptr;
-}
-
 unsigned parallelThreadCount() {
     if (runSettings.threadCount != 0) return runSettings.threadCount;
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
@@ -762,8 +708,8 @@ bool dispatchParallelConversion() {
     // Asked only of a file that could take the parallel road: a small file costs no system call.
     const unsigned threads = parallelThreadCount();
     if (threads < 2) return false;
-    const SpanConverter converter = spanConverterFor(runSettings.inputCode, runSettings.outputCode);
-    if (converter == nullptr) return false;
+    const SpanConverter converter = fileConverter().overSpan;
+    if (converter == nullptr) return false;  // a copy
     const std::optional<ConversionStop> stop = convertInParallel(
         converter, runSettings.inputCode == codeJis, conversionSettingsOfRun(), ParallelSettings{threads, 0});
     if (!stop) return false;  // no thread could be started: the one-thread road

@@ -96,7 +96,7 @@ Outcome runOnce(const Input& input, Convert convert) {
 ::testing::AssertionResult bothRoadsAgree(const Input& input, std::size_t pieceBytes, unsigned threads = 3) {
     const Outcome serial = runOnce(input, [] { return dispatchConversion(); });
     const Outcome parallel = runOnce(input, [&] {
-        return *convertInParallel(spanConverterFor(runSettings.inputCode, runSettings.outputCode),
+        return *convertInParallel(fileConverter().overSpan,
                                   runSettings.inputCode == codeJis, conversionSettingsOfRun(),
                                   ParallelSettings{threads, pieceBytes});
     });
@@ -255,7 +255,7 @@ TEST_F(ParallelConversion, Utf16WritesWhatOneThreadWrites) {
                     // UTF-16 with its mark into its own byte order is copied, on one thread.
                     memory_files::resetFiles(text);
                     memory_files::readFirstChunk();
-                    if (spanConverterFor(pair.from, pair.to) == nullptr) continue;
+                    if (fileConverter().overSpan == nullptr) continue;
                     for (const std::size_t pieceBytes : {3u, 50u, 4000u, 0u}) {
                         EXPECT_TRUE(bothRoadsAgree({&text}, pieceBytes))
                             << "pair " << int{pair.from} << "->" << int{pair.to} << " kind " << kind << " pool "
@@ -338,7 +338,7 @@ TEST_F(ParallelConversion, OutputBeyondTwiceTheInputAndLargeWrites) {
         EXPECT_TRUE(bothRoadsAgree({text}, 0)) << int{pair.from} << "->" << int{pair.to};
         EXPECT_TRUE(bothRoadsAgree({text}, 5000)) << int{pair.from} << "->" << int{pair.to};
         const Outcome parallel = runOnce({text}, [] {
-            return *convertInParallel(spanConverterFor(runSettings.inputCode, runSettings.outputCode), false,
+            return *convertInParallel(fileConverter().overSpan, false,
                                       conversionSettingsOfRun(), ParallelSettings{3, 0});
         });
         const std::size_t chunks = text->size() / static_cast<std::size_t>(blockPool.capacity) + 1;
