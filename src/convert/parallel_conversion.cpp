@@ -18,7 +18,7 @@
 
 #include "convert/dispatch.h"
 #include "convert/file_port.h"
-#include "detect/utf16_text.h"
+#include "detect/binary_by_nul.h"
 #include "driver/run_settings.h"
 
 namespace xel {
@@ -222,7 +222,7 @@ struct Unit {
     std::vector<Piece> pieces;
     std::size_t pieceCount = 0;
     std::uint8_t readError = 0;
-    bool holdsNul = false;
+    bool binary = false;  // a NUL in it makes the file binary
     bool ready = false;  // read and cut, its pieces handed out
     bool taken = false;  // in use by the reader or the main thread
 };
@@ -461,7 +461,7 @@ private:
             unit.last = left == 0;
             unit.pieceCount = 0;
             unit.readError = readInputInto(unit.input, static_cast<std::uint32_t>(count));
-            unit.holdsNul = unit.readError == 0 && nulMeansBinary_ && holdsNul(inputCode_, unit.input, count);
+            unit.binary = unit.readError == 0 && readMakesBinary(nulMeansBinary_, inputCode_, unit.input, count);
             if (unit.readError == 0) cutUnit(unit, false);
             handOut(unit);
             if (unit.readError != 0) return;
@@ -616,7 +616,7 @@ private:
             Unit& unit = units_[index % unitSlots];
             await(&unit, [&] { return unit.ready; });
             // Where the one-thread road reads this chunk: the whole blocks before it are out.
-            if (unit.readError != 0 || unit.holdsNul) {
+            if (unit.readError != 0 || unit.binary) {
                 if (!flush()) return ConversionStop::outputFull;
                 if (unit.readError != 0) failAtRead(unit.readError);
                 const ConversionStop stop = convertHere(nullptr, 0, true);

@@ -9,6 +9,7 @@
 #include "convert/converters.h"
 #include "convert/dispatch.h"
 #include "convert/parallel_conversion.h"
+#include "detect/binary_by_nul.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf16_text.h"
@@ -247,7 +248,7 @@ Verdict analyseFile() {
             } else if (!settings.inputCodeForced) {
                 settings.inputCode = detectUtf16Text(block, count, utf16PairOpen);
                 utf16ByMark = isUtf16Code(settings.inputCode);
-                if (utf16ByMark) nulByteRead = nulMeansBinary() && holdsNul(settings.inputCode, block, count);
+                if (utf16ByMark) nulByteRead = readMakesBinary(nulMeansBinary(), settings.inputCode, block, count);
             }
             if (!settings.inputCodeForced && !isUtf16Code(settings.inputCode)) {
                 isBinary = detectBinary(block, count) != 0;
