@@ -223,8 +223,8 @@ struct Unit {
     std::size_t pieceCount = 0;
     std::uint8_t readError = 0;
     bool binary = false;  // a NUL in it makes the file binary
-    bool ready = false;  // read and cut, its pieces handed out
-    bool taken = false;  // in use by the reader or the main thread
+    bool ready = false;   // read and cut, its pieces handed out
+    bool taken = false;   // in use by the reader or the main thread
 };
 
 struct Task {

@@ -65,7 +65,8 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
     if (index >= blockPool.blockCount || count == 0 || count > blockSize) failWith(errorShortRead);
     if (files.input.size() - files.inputRead < count) failWith(errorShortRead);
     std::memcpy(blockPool.blocks[index], files.input.data() + files.inputRead, count);
-    if (readMakesBinary(files.nulMeansBinary, runSettings.inputCode, blockPool.blocks[index], count)) nulByteRead = true;
+    if (readMakesBinary(files.nulMeansBinary, runSettings.inputCode, blockPool.blocks[index], count))
+        nulByteRead = true;
     files.inputRead += count;
 }
 
