@@ -108,6 +108,13 @@ void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
     currentFile.statusLineDone = true;
 }
 
+// 7-bit text of no code is written only to standard output, with its newlines converted, or as
+// UTF-16: it is not UTF-16 text, and /W16 and /W16B convert it. Otherwise it has no Kanji code.
+bool sevenBitTextIsWritten() {
+    return runSettings.outputToStdout || currentFile.newlineConversion != newlineNone ||
+           isUtf16Code(runSettings.outputCode);
+}
+
 // Once the input code is known: true when the file would not change, with the verdict that
 // leaves it alone (the input stays open); otherwise the code suffix is shown (once).
 bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
@@ -279,17 +286,13 @@ Verdict analyseFile() {
             return verdict;
         }
         // ASCII to the end is noKanjiCode, unless it is written all the same.
-        const bool written = settings.inputCode != codeUndetermined || settings.outputToStdout ||
-                             currentFile.newlineConversion != newlineNone;
-        if (written) rereadFirstChunk(fileSize);
+        if (settings.inputCode != codeUndetermined || sevenBitTextIsWritten()) rereadFirstChunk(fileSize);
     }
 
     endFirstChunk();  // a streaming input stays open for the later chunks
 
     if (settings.inputCode == codeUndetermined) {
-        // 7-bit text is not UTF-16: /W16 and /W16B convert it.
-        if (settings.outputToStdout || currentFile.newlineConversion != newlineNone ||
-            isUtf16Code(settings.outputCode)) {
+        if (sevenBitTextIsWritten()) {
             showCodeSuffix(true);
             return convert;
         }
