@@ -3,7 +3,7 @@
 // refusal ends it with the error, as for converted text.
 #include "files/dry_run.h"
 
-#include "detect/quick_tests.h"
+#include "detect/binary_and_newline.h"
 #include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
