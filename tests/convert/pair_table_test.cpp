@@ -54,8 +54,8 @@ SpanOutcome convertOverSpan(SpanConverter convert, const Bytes& input) {
     return {room, result.stop == ConversionStop::unconvertible};
 }
 
-// Without /R the text with a character the other side lacks stops exactly between a legacy
-// code and Unicode; with /R nothing stops.
+// Every entry has both forms. Without /R the text with a character the other side lacks stops
+// exactly between a legacy code and Unicode; with /R nothing stops.
 TEST_F(PairTableTest, BothFormsOfEveryEntryWriteTheSameBytes) {
     for (const PairEntry& entry : pairTable()) {
         const CodeTexts* texts = nullptr;
@@ -63,6 +63,10 @@ TEST_F(PairTableTest, BothFormsOfEveryEntryWriteTheSameBytes) {
             if (candidate.code == entry.inputCode) texts = &candidate;
         }
         ASSERT_NE(texts, nullptr) << "no text of code " << int{entry.inputCode};
+        // A pair converted over the blocks but copied over spans would write other bytes on the
+        // parallel road and from standard input.
+        ASSERT_NE(entry.converter.overBlocks, nullptr);
+        ASSERT_NE(entry.converter.overSpan, nullptr);
         for (const bool replacing : {false, true}) {
             runSettings.replaceUnconvertible = replacing;
             runSettings.inputCode = static_cast<KanjiCode>(entry.inputCode);
