@@ -7,7 +7,7 @@ namespace xel {
 
 RunState runState;
 
-void startRun() {
+void startRunForTests() {
     runState = RunState{};
     entryList.clear();
     searchPattern = ShortString{};
