@@ -1,7 +1,7 @@
 #include "files/run_state.h"
 
 #include "files/current_file.h"
-#include "report/safe_points.h"
+#include "report/report_state.h"
 
 namespace xel {
 
@@ -13,7 +13,7 @@ void startRunForTests() {
     searchPattern = ShortString{};
     currentDirectory = ShortString{};
     tempPath = ShortString{};
-    resetSafePoints();
+    resetReportStateForTests();
     startFile();
 }
 

@@ -24,8 +24,8 @@ struct RunState {
 extern RunState runState;
 
 // Test seam: back to the state a run starts in, for a process that goes through many runs (the
-// tests' listener; the program plays one run): the run's record, the current argument and its matches, the report's
-// safe points, and the current file (startFile).
+// tests' listener; the program plays one run): the run's record, the current argument and its
+// matches, the report's state, and the current file (startFile).
 void startRunForTests();
 
 }  // namespace xel
