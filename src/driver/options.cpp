@@ -143,10 +143,13 @@ bool visitOption(Visit& visit) {
     constexpr OptionAction option = optionTable[index];
     return visit(option);
 }
+template <class Visit, std::size_t... index>
+bool anyOptionOf(Visit& visit, std::index_sequence<index...>) {
+    return (visitOption<index>(visit) || ...);
+}
 template <class Visit>
 bool anyOption(Visit visit) {
-    return [&]<std::size_t... index>(std::index_sequence<index...>) { return (visitOption<index>(visit) || ...); }
-    (std::make_index_sequence<std::size(optionTable)>{});
+    return anyOptionOf(visit, std::make_index_sequence<std::size(optionTable)>{});
 }
 
 // Where the next word of a text starts and ends, from a place in it onwards; the words are
