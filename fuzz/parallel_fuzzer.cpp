@@ -69,8 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pair = data[0], settings = data[1], layout = data[2], pieces = data[3];
     const KanjiCode from = codes[pair & 3];
     const KanjiCode to = codes[(pair >> 2) & 3];
-    const SpanConverter converter = spanConverterFor(from, to);
-    if (converter == nullptr) return 0;
     runSettings = RunSettings{};
     runSettings.inputCode = from;
     runSettings.outputCode = to;
@@ -78,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runSettings.sevenBit = (settings >> 1) & 1;
     runSettings.jisKanjiIn = kanjiIns[((settings >> 2) & 3) % 3];
     runSettings.jisKanjiOut = kanjiOuts[((settings >> 4) & 3) % 3];
+    isBinary = false;
+    // The converter the parallel road takes; none for a pair that is copied.
+    const SpanConverter converter = fileConverter().overSpan;
+    if (converter == nullptr) return 0;
     const bool nulMeansBinary = (settings >> 6) & 1;
     const int blocks = 3 + (layout & 1);
     sizeBlockPoolForTests(blocks * 32768 + 1024);

@@ -2,10 +2,16 @@
 // it over the blocks and sets unconvertibleFound from why it stopped.
 #pragma once
 #include "convert/conversion_state.h"
+#include "convert/pair_table.h"
 
 namespace xel {
 
 ConversionStop dispatchConversion();
+
+// The converter of the current file, in both forms, for every road that converts it: the copy
+// for binary input and for a text already in the target code's form (inputHasTargetMark),
+// otherwise its pair's entry of the pair table.
+PairConverter fileConverter();
 
 // Whether the input of the conversion is already in the target code's form: UTF-16 in the same
 // byte order with its byte order mark, and under /WB UTF-8 with its mark. A text without the mark

@@ -18,9 +18,8 @@ extern bool isBinary;
 
 // Reads exactly count bytes (1 to 32768) of the input into block index; ends the run otherwise.
 void readBlock(std::uint16_t index, std::uint32_t count);
-// A block read of a file converted in place whose code is detected held a NUL byte, which no
-// text in Shift-JIS, EUC, JIS or UTF-8 holds: the file is binary and is left as it was. A chunk
-// that holds one ends the input of the conversion (refillInput).
+// A block read made the file binary by a NUL (readMakesBinary, detect/binary_by_nul.h): it is
+// left as it was. A chunk that holds one ends the input of the conversion (refillInput).
 extern bool nulByteRead;
 // Beside a parallel conversion, a reader thread takes the input: readInputInto reads exactly
 // count bytes at the input's position into the caller's buffer and returns 0, or the error with
@@ -28,7 +27,8 @@ extern bool nulByteRead;
 // thread acts on the error with failAtRead where the one-thread road would have read.
 std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count);
 [[noreturn]] void failAtRead(std::uint8_t error);
-// Whether a NUL read makes the file binary (readBlock's rule for nulByteRead).
+// Whether a NUL makes the file binary in this run: what every read hands to readMakesBinary
+// (for the host's files, nulMeansBinaryFor of the run's settings).
 bool nulMeansBinary();
 // No more of the input is read.
 void closeInput();

@@ -16,13 +16,9 @@
 #include <cstdint>
 
 #include "convert/converters.h"
+#include "convert/pair_table.h"
 
 namespace xel {
-
-using SpanConverter = SpanResult (*)(InputSpan, OutputSpan, ConversionState&, bool);
-
-// The span converter between two codes; none for the pairs that are copied.
-SpanConverter spanConverterFor(std::uint8_t inputCode, std::uint8_t outputCode);
 
 struct ParallelSettings {
     unsigned threads = 2;  // worker threads beside the reader and the main thread

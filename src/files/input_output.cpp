@@ -11,7 +11,7 @@
 #include <cstring>
 #include <new>
 
-#include "detect/utf16_text.h"
+#include "detect/binary_by_nul.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"
@@ -200,12 +200,10 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
-    if (nulMeansBinary() && holdsNul(runSettings.inputCode, block, count)) nulByteRead = true;
+    if (readMakesBinary(nulMeansBinary(), runSettings.inputCode, block, count)) nulByteRead = true;
 }
 
-// Only where a NUL makes the file binary: with output to standard output a file is always
-// written, and a forced code converts whatever the file holds.
-bool nulMeansBinary() { return !runSettings.outputToStdout && !runSettings.inputCodeForced; }
+bool nulMeansBinary() { return nulMeansBinaryFor(runSettings.outputToStdout, runSettings.inputCodeForced); }
 
 std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
     std::uint32_t total = 0;

@@ -9,6 +9,7 @@
 #include "convert/converters.h"
 #include "convert/dispatch.h"
 #include "convert/parallel_conversion.h"
+#include "detect/binary_by_nul.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf16_text.h"
@@ -105,6 +106,13 @@ void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
     printReturn();  // in scroll mode the code suffix has already ended the Converting line
     printSkipped(reason);
     currentFile.statusLineDone = true;
+}
+
+// 7-bit text of no code is written only to standard output, with its newlines converted, or as
+// UTF-16: it is not UTF-16 text, and /W16 and /W16B convert it. Otherwise it has no Kanji code.
+bool sevenBitTextIsWritten() {
+    return runSettings.outputToStdout || currentFile.newlineConversion != newlineNone ||
+           isUtf16Code(runSettings.outputCode);
 }
 
 // Once the input code is known: true when the file would not change, with the verdict that
@@ -247,7 +255,7 @@ Verdict analyseFile() {
             } else if (!settings.inputCodeForced) {
                 settings.inputCode = detectUtf16Text(block, count, utf16PairOpen);
                 utf16ByMark = isUtf16Code(settings.inputCode);
-                if (utf16ByMark) nulByteRead = nulMeansBinary() && holdsNul(settings.inputCode, block, count);
+                if (utf16ByMark) nulByteRead = readMakesBinary(nulMeansBinary(), settings.inputCode, block, count);
             }
             if (!settings.inputCodeForced && !isUtf16Code(settings.inputCode)) {
                 isBinary = detectBinary(block, count) != 0;
@@ -278,17 +286,13 @@ Verdict analyseFile() {
             return verdict;
         }
         // ASCII to the end is noKanjiCode, unless it is written all the same.
-        const bool written = settings.inputCode != codeUndetermined || settings.outputToStdout ||
-                             currentFile.newlineConversion != newlineNone;
-        if (written) rereadFirstChunk(fileSize);
+        if (settings.inputCode != codeUndetermined || sevenBitTextIsWritten()) rereadFirstChunk(fileSize);
     }
 
     endFirstChunk();  // a streaming input stays open for the later chunks
 
     if (settings.inputCode == codeUndetermined) {
-        // 7-bit text is not UTF-16: /W16 and /W16B convert it.
-        if (settings.outputToStdout || currentFile.newlineConversion != newlineNone ||
-            isUtf16Code(settings.outputCode)) {
+        if (sevenBitTextIsWritten()) {
             showCodeSuffix(true);
             return convert;
         }

@@ -6,7 +6,6 @@
 #include "convert/dispatch.h"
 #include "convert/file_port.h"
 #include "detect/byte_classes.h"
-#include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/output_writer.h"
@@ -89,33 +88,13 @@ bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::
     }
 }
 
-// The span form of what dispatchConversion runs: none where it copies (binary input, a code not
-// known, Shift-JIS or EUC into itself, UTF-8 or UTF-16 into itself with the mark the output
-// takes). 7-bit text of no code is written as UTF-16 as UTF-8 would be.
-SpanConverter streamConverter() {
-    if (isBinary) return nullptr;
-    const std::uint8_t input = runSettings.inputCode;
-    const std::uint8_t output = runSettings.outputCode;
-    if (input == codeUndetermined && isUtf16Code(output)) return spanConverterFor(codeUtf8, output);
-    return spanConverterFor(input, output);
-}
-
-// Where dispatchConversion converts: a known code into another, JIS into JIS, UTF-8 and UTF-16
-// into themselves without the mark the output takes.
-bool isConverted(std::uint8_t input, std::uint8_t output) {
-    const bool known = input == codeSjis || input == codeEuc || input == codeJis || input == codeUtf8 ||
-                       isUtf16Code(input) || (input == codeUndetermined && isUtf16Code(output));
-    return !isBinary && known && (input != output || input == codeJis || !inputHasTargetMark());
-}
-
 }  // namespace
 
 void startStreamConversion(StreamConversion& conversion, bool atTextStart) {
     const std::uint8_t input = runSettings.inputCode;
     const std::uint8_t output = runSettings.outputCode;
-    conversion.converter = streamConverter();
-    // A pair the blocks convert must never go out copied for want of its span form.
-    if (conversion.converter == nullptr && isConverted(input, output)) failWith(errorInternal);
+    // The span form of what dispatchConversion runs; none where it copies.
+    conversion.converter = fileConverter().overSpan;
     conversion.state = startConversion(conversionSettingsOfRun());
     // At the start of the text a byte order mark is looked for (UTF-8 and UTF-16 input) or
     // written (UTF-16 output, /WB), as the parallel road starts a file.

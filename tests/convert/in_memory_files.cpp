@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "convert/file_port.h"
-#include "detect/utf16_text.h"
+#include "detect/binary_by_nul.h"
 #include "driver/run_settings.h"
 #include "platform/error_codes.h"
 #include "report/run_end.h"
@@ -65,7 +65,8 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
     if (index >= blockPool.blockCount || count == 0 || count > blockSize) failWith(errorShortRead);
     if (files.input.size() - files.inputRead < count) failWith(errorShortRead);
     std::memcpy(blockPool.blocks[index], files.input.data() + files.inputRead, count);
-    if (files.nulMeansBinary && holdsNul(runSettings.inputCode, blockPool.blocks[index], count)) nulByteRead = true;
+    if (readMakesBinary(files.nulMeansBinary, runSettings.inputCode, blockPool.blocks[index], count))
+        nulByteRead = true;
     files.inputRead += count;
 }
 
