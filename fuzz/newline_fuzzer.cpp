@@ -54,7 +54,7 @@ Bytes fileContents(int handle) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     settingsForTests().newlineMode = 1;  // the pool then has its newline buffer
-    allocateBlockPoolFrom(2 * blockSize + blockSize + 1024);
+    sizeBlockPoolForTests(2 * blockSize + blockSize + 1024);
     currentFile.outputFile = memfd_create("xel-newline-fuzz", 0);
     return currentFile.outputFile >= 0 ? 0 : 1;
 }

@@ -47,10 +47,9 @@ struct RunSettings {
     std::uint8_t sevenBit = 0;
     std::uint8_t removeCtrlZ = 0;
     std::uint8_t dryRun = 0;  // /G: analyse and report each file, write nothing
-    // Temporary: mutable until the quiet modes that the help, the banner and the error line
-    // change during a run have a record of their own.
-    mutable std::uint8_t quiet = 0;
-    mutable std::uint8_t quieter = 0;
+    // As the options decided them; what the run lifts of them is the report's (report_state.h).
+    std::uint8_t quiet = 0;
+    std::uint8_t quieter = 0;
     std::uint8_t preserveTimestamp = 0;
     // One of the display modes above; while the words are taken, the number of the /D word (0 for
     // none, or /D0: chosen from the handles).

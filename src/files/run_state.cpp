@@ -1,15 +1,15 @@
 #include "files/run_state.h"
 
 #include "files/current_file.h"
-#include "report/safe_points.h"
+#include "report/report_state.h"
 
 namespace xel {
 
 RunState runState;
 
-void startRun() {
+void startRunForTests() {
     runState = RunState{};
-    resetSafePoints();
+    resetReportStateForTests();
     startFile();
 }
 

@@ -60,8 +60,8 @@ void reportError(const RunEnd& end, bool breakCheckingAtStart) {
 
     const std::uint8_t message = errorMessageFor(end.exitCode);
     if (!currentFile.statusLineDone) printNewLine();
-    runSettings.quiet = 0;
-    if (!runSettings.quieter) printNewLine();
+    liftQuiet();
+    if (!quieterInForce()) printNewLine();
     printMessage(messageErrorPrefix);
     if (end.exitCode == errorInvalidOption) {
         printMessage(messageInvalidOption);

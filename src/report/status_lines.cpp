@@ -37,7 +37,7 @@ std::uint8_t nameFill() {
 }
 
 ShortString shownPath() {
-    if (runSettings.quiet) return currentFile.currentPath;  // no status line is shown
+    if (quietInForce()) return currentFile.currentPath;  // no status line is shown
     return shownOnConsole(currentFile.currentPath);
 }
 

@@ -5,6 +5,7 @@
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "platform/free_memory.h"
+#include "platform/test_seams.h"
 #include "report/run_end.h"
 #include "support/settings_for_tests.h"
 
@@ -17,14 +18,14 @@ class BlockPoolTest : public ::testing::Test {
 protected:
     void TearDown() override {
         settingsForTests().newlineMode = 0;
-        overrideFreeMemory(std::nullopt);
+        overrideFreeMemoryForTests(std::nullopt);
     }
 };
 
 // The error code that allocating from the figure ends the run with, or 0.
 int allocationError(std::int64_t figure) {
     try {
-        allocateBlockPoolFrom(figure);
+        sizeBlockPoolForTests(figure);
     } catch (const RunEnd& end) {
         return end.exitCode;
     }
@@ -73,16 +74,16 @@ TEST_F(BlockPoolTest, BlocksFromTheFreeMemoryFigure) {
 }
 
 TEST_F(BlockPoolTest, HostFigureIsClampedToSigned32Bits) {
-    overrideFreeMemory(std::int64_t{1} << 40);
+    overrideFreeMemoryForTests(std::int64_t{1} << 40);
     allocateBlockPool();
     EXPECT_EQ(blockPool.blockCount, 20);
     EXPECT_EQ(blockPool.capacity, 18 * block);
 
-    overrideFreeMemory(3 * block + 1024);
+    overrideFreeMemoryForTests(3 * block + 1024);
     allocateBlockPool();
     EXPECT_EQ(blockPool.blockCount, 3);
 
-    overrideFreeMemory(100);
+    overrideFreeMemoryForTests(100);
     try {
         allocateBlockPool();
         ADD_FAILURE() << "a pool below two blocks was allocated";
@@ -118,7 +119,7 @@ TEST_F(BlockPoolTest, PlanOfAFileBySize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.blocks << " blocks, size " << c.size);
-        allocateBlockPoolFrom(c.blocks * block + 1024);
+        sizeBlockPoolForTests(c.blocks * block + 1024);
         filePlan.outputIndex = 7;
         filePlan.outputStopped = true;
         filePlan.sizeLeft = c.size;

@@ -167,7 +167,7 @@ protected:
         usePool(22);
         settingsForTests() = RunSettings{};
     }
-    static void usePool(int blocks) { allocateBlockPoolFrom(blocks * 32768 + 1024); }
+    static void usePool(int blocks) { sizeBlockPoolForTests(blocks * 32768 + 1024); }
     static void choose(Pair pair, const ConverterOptions& options) {
         settingsForTests().inputCode = pair.from;
         settingsForTests().outputCode = pair.to;

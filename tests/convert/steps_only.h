@@ -21,7 +21,7 @@ namespace xel::testing {
 
 template <class Definition>
 ConversionStop byStep() {
-    return convertOverBlocks<Definition, ConverterPath::stepsOnly>(startConversion(conversionSettingsOfRun()));
+    return convertOverBlocks<Definition, ConverterPath::stepsOnlyForTests>(startConversion(conversionSettingsOfRun()));
 }
 
 }  // namespace xel::testing

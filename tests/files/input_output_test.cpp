@@ -37,7 +37,7 @@ class InputOutputTest : public ::testing::Test {
 public:
     void SetUp() override {
         settingsForTests() = RunSettings{};
-        allocateBlockPoolFrom(22 * 32768 + 1024);
+        sizeBlockPoolForTests(22 * 32768 + 1024);
         filePlan = FilePlan{};
         currentFile.crCarry = 0;
         currentFile.newlineConversion = 0;

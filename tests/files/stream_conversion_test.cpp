@@ -28,7 +28,7 @@ class StreamConversionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settingsForTests() = RunSettings{};
-        allocateBlockPoolFrom(22 * 32768 + 1024);
+        sizeBlockPoolForTests(22 * 32768 + 1024);
         isBinary = false;
         outputPath = (directory / "out").string();
     }
