@@ -14,6 +14,7 @@
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "fuzz_check.h"
@@ -74,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ftruncate(currentFile.outputFile, 0) == 0 && lseek(currentFile.outputFile, 0, SEEK_SET) == 0,
                "cannot reset the output");
 
+    HostFiles hostFiles;
+    FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
     std::size_t start = 0;
     while (start < whole.size()) {
         // Mostly short pieces, sometimes empty ones, sometimes a whole block.
@@ -95,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         piece = std::min(piece, whole.size() - start);
         const Bytes source(whole.begin() + static_cast<std::ptrdiff_t>(start),
                            whole.begin() + static_cast<std::ptrdiff_t>(start + piece));
-        const std::uint16_t handed =
-            writeBlock(source.data(), static_cast<std::uint32_t>(source.size()), generator.below(2) == 0);
-        FUZZ_CHECK(bytesWritten == handed, "a file took %u of %u bytes", bytesWritten, handed);
+        const std::uint16_t handed = hostFiles.writeBlock(
+            file, source.data(), static_cast<std::uint32_t>(source.size()), generator.below(2) == 0);
+        FUZZ_CHECK(file.bytesWritten == handed, "a file took %u of %u bytes", file.bytesWritten, handed);
         start += piece;
     }
     const Bytes written = fileContents(currentFile.outputFile);

@@ -41,16 +41,15 @@ struct Outcome {
 
 template <class Convert>
 Outcome runOnce(const Bytes& text, bool nulMeansBinary, Convert convert) {
+    memory_files::nextFile.nulMeansBinary = nulMeansBinary;
     memory_files::resetFiles(text);
-    files.nulMeansBinary = nulMeansBinary;
-    nulByteRead = false;
-    isBinary = false;
+    FileConversion& file = memory_files::conversion();
     Outcome outcome;
     try {
         memory_files::readFirstChunk();
-        if (!nulByteRead) {
-            outcome.stop = static_cast<int>(convert());
-            outcome.nul = nulByteRead;
+        if (!file.nulByteRead) {
+            outcome.stop = static_cast<int>(convert(file));
+            outcome.nul = file.nulByteRead;
             if (!outcome.nul) memory_files::writeRemainingOutput();
         }
     } catch (const RunEnd& end) {
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pair = data[0], settings = data[1], layout = data[2], pieces = data[3];
     const KanjiCode from = codes[pair & 3];
     const KanjiCode to = codes[(pair >> 2) & 3];
-    const SpanConverter converter = spanConverterFor(from, to);
+    const SpanConverter converter = spanConverterFor(memory_files::conversion(), from, to);
     if (converter == nullptr) return 0;
     runSettings = RunSettings{};
     runSettings.inputCode = from;
@@ -91,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // and a JIS piece converts the text before its cut again, which under the sanitizers would
     // take one input past the fuzzer's time limit. The unit test cuts pieces down to 3 bytes.
     const std::size_t pieceBytes = std::max<std::size_t>(1u + pieces * 23u, wanted / 1024);
-    const Outcome serial = runOnce(text, nulMeansBinary, [] { return dispatchConversion(); });
-    const Outcome parallel = runOnce(text, nulMeansBinary, [&] {
-        return *convertInParallel(converter, from == codeJis, conversionSettingsOfRun(),
+    const Outcome serial = runOnce(text, nulMeansBinary, [](FileConversion& file) { return dispatchConversion(file); });
+    const Outcome parallel = runOnce(text, nulMeansBinary, [&](FileConversion& file) {
+        return *convertInParallel(file, converter, from == codeJis, conversionSettingsOf(file),
                                   ParallelSettings{2u + (pieces & 1), pieceBytes});
     });
     FUZZ_CHECK(parallel.output == serial.output, "output differs: %zu against %zu bytes", parallel.output.size(),

@@ -4,31 +4,23 @@
 #include "convert/dispatch.h"
 
 #include "convert/converters.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf16_text.h"
-#include "driver/run_settings.h"
 
 namespace xel {
 
-bool unconvertibleFound = false;
-bool atStartOfText = true;
-
-ConversionSettings conversionSettingsOfRun() {
-    ConversionSettings settings;
-    settings.replace = runSettings.replaceUnconvertible != 0;
+ConversionSettings conversionSettingsOf(const FileConversion& file) {
+    ConversionSettings settings = file.settings.conversion;
     // JIS whose kana were found between SO and SI is read as /7 reads it.
-    settings.sevenBit = runSettings.sevenBit != 0 || (isJisBy7BitKana() && runSettings.outputCode != codeJis);
-    settings.kanjiIn = runSettings.jisKanjiIn;
-    settings.kanjiOut = runSettings.jisKanjiOut;
-    settings.jisForms = runSettings.jisForms != 0;
-    settings.utf8Mark = runSettings.utf8ByteOrderMark != 0;
+    if (isJisBy7BitKana(file.detection, file.inputCode) && file.settings.outputCode != codeJis)
+        settings.sevenBit = true;
     return settings;
 }
 
 namespace {
 
-ConversionStop (*converterFor(std::uint8_t input, std::uint8_t output))() {
+ConversionStop (*converterFor(const FileConversion& file, std::uint8_t input, std::uint8_t output))(FileConversion&) {
     switch (input) {
         case codeSjis:
             if (output == codeEuc) return sjisToEuc;
@@ -56,7 +48,7 @@ ConversionStop (*converterFor(std::uint8_t input, std::uint8_t output))() {
             if (output == codeSjis) return utf8ToSjis;
             if (output == codeEuc) return utf8ToEuc;
             if (output == codeJis) return utf8ToJis;
-            if (output == codeUtf8) return inputHasTargetMark() ? utf8ToUtf8 : utf8ToMarkedUtf8;
+            if (output == codeUtf8) return inputHasTargetMark(file) ? utf8ToUtf8 : utf8ToMarkedUtf8;
             if (output == codeUtf16Little) return utf8ToUtf16le;
             if (output == codeUtf16Big) return utf8ToUtf16be;
             break;
@@ -65,7 +57,7 @@ ConversionStop (*converterFor(std::uint8_t input, std::uint8_t output))() {
             if (output == codeEuc) return utf16leToEuc;
             if (output == codeJis) return utf16leToJis;
             if (output == codeUtf8) return utf16leToUtf8;
-            if (output == codeUtf16Little) return inputHasTargetMark() ? copyThrough : utf16leToUtf16le;
+            if (output == codeUtf16Little) return inputHasTargetMark(file) ? copyThrough : utf16leToUtf16le;
             if (output == codeUtf16Big) return utf16leToUtf16be;
             break;
         case codeUtf16Big:
@@ -74,7 +66,7 @@ ConversionStop (*converterFor(std::uint8_t input, std::uint8_t output))() {
             if (output == codeJis) return utf16beToJis;
             if (output == codeUtf8) return utf16beToUtf8;
             if (output == codeUtf16Little) return utf16beToUtf16le;
-            if (output == codeUtf16Big) return inputHasTargetMark() ? copyThrough : utf16beToUtf16be;
+            if (output == codeUtf16Big) return inputHasTargetMark(file) ? copyThrough : utf16beToUtf16be;
             break;
         case codeUndetermined:
             // 7-bit text is not UTF-16: it is written as UTF-16 like any other text.
@@ -89,18 +81,18 @@ ConversionStop (*converterFor(std::uint8_t input, std::uint8_t output))() {
 
 }  // namespace
 
-bool inputHasTargetMark() {
-    const std::uint8_t code = runSettings.inputCode;
-    if (code == codeUtf8 && runSettings.utf8ByteOrderMark == 0) return true;  // no mark asked for
-    if ((code != codeUtf8 && !isUtf16Code(code)) || !atStartOfText) return true;
-    return beginsWithByteOrderMark(code, blockPool.blocks[filePlan.inputIndex], filePlan.firstBlockSize);
+bool inputHasTargetMark(const FileConversion& file) {
+    const std::uint8_t code = file.inputCode;
+    if (code == codeUtf8 && !file.settings.conversion.utf8Mark) return true;  // no mark asked for
+    if ((code != codeUtf8 && !isUtf16Code(code)) || !file.atStartOfText) return true;
+    return beginsWithByteOrderMark(code, file.pool.blocks[file.plan.inputIndex], file.plan.firstBlockSize);
 }
 
-ConversionStop dispatchConversion() {
-    unconvertibleFound = false;
+ConversionStop dispatchConversion(FileConversion& file) {
+    file.unconvertibleFound = false;
     const ConversionStop stop =
-        isBinary ? copyThrough() : converterFor(runSettings.inputCode, runSettings.outputCode)();
-    unconvertibleFound = stop == ConversionStop::unconvertible;
+        file.isBinary ? copyThrough(file) : converterFor(file, file.inputCode, file.settings.outputCode)(file);
+    file.unconvertibleFound = stop == ConversionStop::unconvertible;
     return stop;
 }
 

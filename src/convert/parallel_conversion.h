@@ -21,8 +21,11 @@ namespace xel {
 
 using SpanConverter = SpanResult (*)(InputSpan, OutputSpan, ConversionState&, bool);
 
-// The span converter between two codes; none for the pairs that are copied.
-SpanConverter spanConverterFor(std::uint8_t inputCode, std::uint8_t outputCode);
+struct FileConversion;  // file_conversion.h
+
+// The span converter between two codes for the file (whose start says whether Unicode input
+// already has the target's mark); none for the pairs that are copied.
+SpanConverter spanConverterFor(const FileConversion& file, std::uint8_t inputCode, std::uint8_t outputCode);
 
 struct ParallelSettings {
     unsigned threads = 2;        // worker threads beside the reader and the main thread
@@ -30,17 +33,17 @@ struct ParallelSettings {
 };
 
 // Where the number of threads settles: the setting, or the online CPUs up to a cap.
-unsigned parallelThreadCount();
+unsigned parallelThreadCount(unsigned setting);
 
 // The streaming file planned and analysed (its first chunk in the pool, the output open),
-// converted on threads. Leaves the file plan and nulByteRead as the block road leaves them.
+// converted on threads. Leaves its plan and nulByteRead as the block road leaves them.
 // Nothing, with nothing read or written, where no thread could be started.
-std::optional<ConversionStop> convertInParallel(SpanConverter converter, bool readsJis,
+std::optional<ConversionStop> convertInParallel(FileConversion& file, SpanConverter converter, bool readsJis,
                                                 const ConversionSettings& conversion, const ParallelSettings& settings);
 
 // The pipeline's choice: a file that streams, of more than two chunks, converted between two
 // codes, on more than one thread. Sets unconvertibleFound as dispatchConversion does and returns
 // true; false when the file is for dispatchConversion.
-bool dispatchParallelConversion();
+bool dispatchParallelConversion(FileConversion& file);
 
 }  // namespace xel

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/file_port.h"  // isBinary, which the kernel reads and the status lines show
 #include "platform/file_location.h"
 #include "platform/file_services.h"
 #include "report/short_string.h"
@@ -47,8 +46,8 @@ enum class OutputKind : std::uint8_t {
 
 // The per-file state of the file layer and of the status lines: everything that lives for one
 // file (or one run of stream mode) and is started afresh by startFile. What the kernel keeps of
-// the file (the FilePlan, the DetectionCarry, the block cursors and the flags of its file port)
-// lives beside the kernel and is started afresh by the same startFile.
+// the file (its plan, detection carry, cursors, code and flags) is the FileConversion made for
+// the file beside it.
 struct FileState {
     ShortString currentPath;  // shown: currentDirectory and the entry's name, at most 79
     // What is opened for the file; no directory for standard input. A file named through a
@@ -105,9 +104,8 @@ struct FileState {
 // line is left open when the run ends).
 extern FileState currentFile;
 
-// Starts the next file (or a run of stream mode): what the last file left open is closed, its
-// state cleared, and the kernel's state of the file (plan, detection carry, cursors, flags)
-// started afresh, with the input code back to the one the options forced, or undetermined.
+// Starts the next file (or a run of stream mode): what the last file left open is closed and its
+// state cleared. The kernel's state of the file starts afresh with the FileConversion made for it.
 void startFile();
 
 }  // namespace xel

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <new>
 
+#include "convert/file_conversion.h"
 #include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
 #include "report/messages.h"
@@ -23,8 +25,6 @@
 #include "report/safe_points.h"
 
 namespace xel {
-
-bool nulByteRead = false;
 
 namespace {
 
@@ -59,7 +59,7 @@ bool isGone(DosError error, InputOpened& verdict) {
 }
 
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
-std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
+std::uint16_t firstInputBlock(const FileConversion& file) { return file.pool.twoBlockMode ? 1 : 2; }
 
 // A rewrite in place keeps the whole original until the cut is done, so that a failed write or
 // cut can write it back. A file converted in memory lies in the blocks from firstInputBlock on,
@@ -72,12 +72,12 @@ struct OriginalInPool {
     std::uint16_t overwritten = 0;  // the first of them, taken by the output
 };
 
-OriginalInPool originalInPool() {
+OriginalInPool originalInPool(const FileConversion& file) {
     OriginalInPool original;
     const std::int64_t size = currentFile.inputIdentity.size;
     original.blocks = static_cast<std::uint16_t>((size + blockSize - 1) / blockSize);
-    const std::uint16_t first = firstInputBlock();
-    const std::uint16_t lastOutput = outputBlocksLeft().lastIndex;
+    const std::uint16_t first = firstInputBlock(file);
+    const std::uint16_t lastOutput = outputBlocksLeft(file).lastIndex;
     if (lastOutput >= first) {
         original.overwritten = static_cast<std::uint16_t>(std::min(lastOutput - first + 1, int{original.blocks}));
     }
@@ -86,8 +86,8 @@ OriginalInPool originalInPool() {
 
 // Room for the copy of the overwritten blocks; false where memory has none, and the file then
 // goes through the temporary file.
-bool roomForTheOriginal() {
-    const std::size_t bytes = std::size_t{originalInPool().overwritten} * blockSize;
+bool roomForTheOriginal(const FileConversion& file) {
+    const std::size_t bytes = std::size_t{originalInPool(file).overwritten} * blockSize;
     try {
         currentFile.savedOriginal.resize(bytes);
     } catch (const std::bad_alloc&) {
@@ -103,25 +103,25 @@ std::uint32_t originalBlockBytes(std::uint16_t index) {
     return static_cast<std::uint32_t>(std::min<std::int64_t>(left, blockSize));
 }
 
-// Reads the original's overwritten blocks again from file, which is open for the rewrite and
-// not yet written, into their places in the pool; leaves the file at its start. False when the
-// file has been cut short since it was checked: it has changed.
-bool saveOverwrittenOriginal(Handle file) {
-    const OriginalInPool original = originalInPool();
+// Reads the original's overwritten blocks again from output, which is open for the rewrite and
+// not yet written, into their places in the pool; leaves it at its start. False when the file
+// has been cut short since it was checked: it has changed.
+bool saveOverwrittenOriginal(const FileConversion& file, Handle output) {
+    const OriginalInPool original = originalInPool(file);
     if (original.overwritten == 0) return true;
     std::int64_t position = 0;
-    check(seekHandle(file, 0, 0, position));
+    check(seekHandle(output, 0, 0, position));
     for (std::uint16_t i = 0; i < original.overwritten; ++i) {
         std::uint8_t* copy = currentFile.savedOriginal.data() + std::size_t{i} * blockSize;
         const std::uint32_t count = originalBlockBytes(i);
         for (std::uint32_t total = 0; total < count;) {
             std::uint32_t moved = 0;
-            check(readHandle(file, copy + total, count - total, moved));
+            check(readHandle(output, copy + total, count - total, moved));
             if (moved == 0) return false;
             total += moved;
         }
     }
-    check(seekHandle(file, 0, 0, position));
+    check(seekHandle(output, 0, 0, position));
     return true;
 }
 
@@ -134,7 +134,7 @@ void releaseInput() {
     check(closeHandle(handle));
 }
 
-InputOpened openInput() {
+InputOpened openInput(FileConversion& file) {
     releaseInput();  // of a file that was left alone
     if (isStandardInputMode()) {
         currentFile.inputFile = standardInput;
@@ -184,15 +184,15 @@ InputOpened openInput() {
     // The size the directory listing saw may be stale (a link to a file converted just before,
     // a file changed since); what is read is the open file, up to the size it has now. A file
     // that grows after this is caught by the check before it is written.
-    filePlan.sizeLeft = currentFile.inputIdentity.size;
+    file.plan.sizeLeft = currentFile.inputIdentity.size;
     if (runSettings.preserveTimestamp) currentFile.savedTimestamp.modified = currentFile.inputIdentity.modified;
     return InputOpened::opened;
 }
 
 const FileIdentity& inputFileIdentity() { return currentFile.inputIdentity; }
 
-void readBlock(std::uint16_t index, std::uint32_t count) {
-    std::uint8_t* block = blockPool.blocks[index];
+void HostFiles::readBlock(FileConversion& file, std::uint16_t index, std::uint32_t count) {
+    std::uint8_t* block = file.pool.blocks[index];
     std::uint32_t total = 0;
     while (total < count) {
         std::uint32_t moved = 0;
@@ -200,14 +200,10 @@ void readBlock(std::uint16_t index, std::uint32_t count) {
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
-    if (nulMeansBinary() && holdsNul(runSettings.inputCode, block, count)) nulByteRead = true;
+    if (file.settings.nulMeansBinary && holdsNul(file.inputCode, block, count)) file.nulByteRead = true;
 }
 
-// Only where a NUL makes the file binary: with output to standard output a file is always
-// written, and a forced code converts whatever the file holds.
-bool nulMeansBinary() { return !runSettings.outputToStdout && !runSettings.inputCodeForced; }
-
-std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
+std::uint8_t HostFiles::readInputInto(std::uint8_t* buffer, std::uint32_t count) {
     std::uint32_t total = 0;
     while (total < count) {
         std::uint32_t moved = 0;
@@ -220,7 +216,7 @@ std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
     return noError;
 }
 
-void failAtRead(std::uint8_t error) {
+void HostFiles::failAtRead(std::uint8_t error) {
     check(error);
     failWith(errorInternal);
 }
@@ -237,15 +233,17 @@ void closeInput() {
     if (handle != standardInput) currentFile.readInput = handle;  // no more reads; closed with its file
 }
 
-void openOutput() { openOutput(nullptr); }
+void HostFiles::closeInput() { xel::closeInput(); }
+
+void HostFiles::openOutput(FileConversion& file) { xel::openOutput(file, nullptr); }
 
 namespace {
 
 // Whether the output goes through the temporary file: a file that streams, or whose length is not
 // known, and one asked to (/T). A mount of its own cannot be replaced by a rename, so there the
 // whole converted text in memory is written in place all the same.
-bool goesThroughTemporaryFile(std::int64_t (*convertedLength)()) {
-    if (filePlan.streaming || convertedLength == nullptr) return true;
+bool goesThroughTemporaryFile(const FileConversion& file, ConvertedLength convertedLength) {
+    if (file.plan.streaming || convertedLength == nullptr) return true;
     return runSettings.useTempFile && !currentFile.ownMount;
 }
 
@@ -256,15 +254,15 @@ bool leaveFile(std::uint8_t reason) {
 }
 
 // The output of a dry run: what the real run would open is only checked.
-bool openSink(std::int64_t (*convertedLength)()) {
+bool openSink(const FileConversion& file, ConvertedLength convertedLength) {
     currentFile.outputFile = noHandle;
     if (runSettings.outputToStdout) {
         currentFile.outputKind = OutputKind::sinkForStandardOutput;
         return true;
     }
-    bool throughTemporaryFile = goesThroughTemporaryFile(convertedLength);
+    bool throughTemporaryFile = goesThroughTemporaryFile(file, convertedLength);
     if (!throughTemporaryFile) {
-        check(predictRewrite(currentFile.readInput, convertedLength(), throughTemporaryFile));
+        check(predictRewrite(currentFile.readInput, convertedLength(file), throughTemporaryFile));
         if (throughTemporaryFile && currentFile.ownMount) return leaveFile(messageAccessDenied);
     }
     if (throughTemporaryFile) {
@@ -295,9 +293,9 @@ bool isWritingToSink() {
            currentFile.outputKind == OutputKind::sinkInPlace;
 }
 
-bool openOutput(std::int64_t (*convertedLength)()) {
+bool openOutput(FileConversion& file, ConvertedLength convertedLength) {
     if (currentFile.temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
-    if (runSettings.dryRun) return openSink(convertedLength);
+    if (runSettings.dryRun) return openSink(file, convertedLength);
     if (runSettings.outputToStdout) {
         currentFile.outputFile = standardOutput;
         currentFile.outputKind = OutputKind::ontoStandardOutput;
@@ -305,7 +303,7 @@ bool openOutput(std::int64_t (*convertedLength)()) {
     }
     // The copy of what the rewrite overwrites is taken last: nothing is allocated for a file that
     // goes through the temporary file anyway.
-    if (goesThroughTemporaryFile(convertedLength) || !roomForTheOriginal()) {
+    if (goesThroughTemporaryFile(file, convertedLength) || !roomForTheOriginal(file)) {
         openTemporaryOutput();
         return true;
     }
@@ -313,7 +311,8 @@ bool openOutput(std::int64_t (*convertedLength)()) {
     // original is overwritten.
     Handle handle = noHandle;
     Rewrite outcome = Rewrite::ready;
-    check(openForRewrite(currentFile.currentLocation, currentFile.inputIdentity, convertedLength(), handle, outcome));
+    check(
+        openForRewrite(currentFile.currentLocation, currentFile.inputIdentity, convertedLength(file), handle, outcome));
     if (outcome == Rewrite::changed) return leaveFile(messageFileChanged);
     if (outcome == Rewrite::cannotPromise) {
         // Without the room promised a full disk could leave a rewrite half done.
@@ -321,7 +320,7 @@ bool openOutput(std::int64_t (*convertedLength)()) {
         openTemporaryOutput();
         return true;
     }
-    if (!saveOverwrittenOriginal(handle)) {
+    if (!saveOverwrittenOriginal(file, handle)) {
         check(closeHandle(handle));
         return false;
     }
@@ -335,15 +334,15 @@ bool openOutput(std::int64_t (*convertedLength)()) {
 
 bool isRewritingInPlace() { return currentFile.outputKind == OutputKind::inPlace; }
 
-void restoreAfterFailedRewrite() {
+void restoreAfterFailedRewrite(const FileConversion& file) {
     if (currentFile.outputKind != OutputKind::inPlace || !currentFile.originalInBlocks) return;
     std::int64_t position = 0;
     if (seekHandle(currentFile.outputFile, 0, 0, position) != noError) return;
-    const OriginalInPool original = originalInPool();
+    const OriginalInPool original = originalInPool(file);
     for (std::uint16_t i = 0; i < original.blocks; ++i) {
         const std::uint8_t* block = i < original.overwritten
                                         ? currentFile.savedOriginal.data() + std::size_t{i} * blockSize
-                                        : blockPool.blocks[firstInputBlock() + i];
+                                        : file.pool.blocks[firstInputBlock(file) + i];
         const std::uint32_t count = originalBlockBytes(i);
         std::uint32_t written = 0;
         while (written < count) {

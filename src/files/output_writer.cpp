@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/file_conversion.h"
 #include "detect/byte_classes.h"
 #include "driver/handle_probes.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "files/input_output.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
@@ -18,8 +20,6 @@
 #include "report/run_end.h"
 
 namespace xel {
-
-std::uint16_t bytesWritten = 0;
 
 namespace {
 
@@ -111,8 +111,9 @@ std::uint32_t convertUnitNewlines(const std::uint8_t* source, std::uint32_t leng
 }
 
 template <bool crLf>
-std::uint32_t convertOutputNewlines(const std::uint8_t* source, std::uint32_t length, std::uint8_t newline) {
-    switch (outputUnitCode()) {
+std::uint32_t convertOutputNewlines(const FileConversion& file, const std::uint8_t* source, std::uint32_t length,
+                                    std::uint8_t newline) {
+    switch (outputUnitCode(file)) {
         case codeUtf16Little:
             return convertUnitNewlines<crLf, true>(source, length, newline);
         case codeUtf16Big:
@@ -122,18 +123,18 @@ std::uint32_t convertOutputNewlines(const std::uint8_t* source, std::uint32_t le
     }
 }
 
-std::uint32_t toCrLf(const std::uint8_t* source, std::uint32_t length) {
-    return convertOutputNewlines<true>(source, length, 0);
+std::uint32_t toCrLf(const FileConversion& file, const std::uint8_t* source, std::uint32_t length) {
+    return convertOutputNewlines<true>(file, source, length, 0);
 }
 
-std::uint32_t toSingleNewline(const std::uint8_t* source, std::uint32_t length) {
+std::uint32_t toSingleNewline(const FileConversion& file, const std::uint8_t* source, std::uint32_t length) {
     const std::uint8_t newline = runSettings.newlineMode == newlineLf ? lineFeed : carriageReturn;
-    return convertOutputNewlines<false>(source, length, newline);
+    return convertOutputNewlines<false>(file, source, length, newline);
 }
 
 // Whether the output's last character, ending at end, is ^Z: a byte, or a unit of UTF-16.
-bool endsWithCtrlZ(const std::uint8_t* end, std::uint32_t count) {
-    switch (outputUnitCode()) {
+bool endsWithCtrlZ(const FileConversion& file, const std::uint8_t* end, std::uint32_t count) {
+    switch (outputUnitCode(file)) {
         case codeUtf16Little:
             return count >= 2 && end[-2] == ctrlZ && end[-1] == 0;
         case codeUtf16Big:
@@ -143,26 +144,28 @@ bool endsWithCtrlZ(const std::uint8_t* end, std::uint32_t count) {
     }
 }
 
-std::uint32_t ctrlZLength() { return outputUnitCode() != 0 ? 2 : 1; }
+std::uint32_t ctrlZLength(const FileConversion& file) { return outputUnitCode(file) != 0 ? 2 : 1; }
 
 // Converts the newlines of length bytes as currentFile.newlineConversion says and hands the result to
 // takePiece (bytes, count), which returns false to stop: in one piece, or in two where CR LF
 // conversion could outgrow the newline buffer. Without conversion the bytes go as they are.
 // Returns the count of the last piece handed.
 template <class TakePiece>
-std::uint32_t convertInPieces(const std::uint8_t* source, std::uint32_t length, TakePiece takePiece) {
+std::uint32_t convertInPieces(const FileConversion& file, const std::uint8_t* source, std::uint32_t length,
+                              TakePiece takePiece) {
     if (currentFile.newlineConversion == newlineNone) {
         takePiece(source, length);
         return length;
     }
     if (currentFile.newlineConversion == newlineCrLf && length > crLfPieceLimit) {
-        const std::uint32_t firstPart = toCrLf(source, crLfPieceLimit);
+        const std::uint32_t firstPart = toCrLf(file, source, crLfPieceLimit);
         if (!takePiece(blockPool.newlineBuffer, firstPart)) return firstPart;
         source += crLfPieceLimit;
         length -= crLfPieceLimit;
     }
-    const std::uint32_t converted =
-        currentFile.newlineConversion == newlineCrLf ? toCrLf(source, length) : toSingleNewline(source, length);
+    const std::uint32_t converted = currentFile.newlineConversion == newlineCrLf
+                                        ? toCrLf(file, source, length)
+                                        : toSingleNewline(file, source, length);
     takePiece(blockPool.newlineBuffer, converted);
     return converted;
 }
@@ -196,10 +199,10 @@ DosError writeFully(const std::uint8_t* source, std::uint32_t length, std::uint3
 // output has gone (as under `| head`): the output stops and the run goes on. Every other short
 // write ends the run with "Disk full.", a device such as /dev/full included, since the text it
 // refused is lost.
-bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
+bool writePiece(FileConversion& file, const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
     if (isWritingToSink()) {  // a dry run: as if all of it was written
         countSinkWrite(length);
-        bytesWritten = static_cast<std::uint16_t>(length);
+        file.bytesWritten = static_cast<std::uint16_t>(length);
         return true;
     }
     // Standard output was closed when the run started: its /dev/null stand-in would swallow the
@@ -211,7 +214,7 @@ bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrit
     bool readerGone = false;
     const DosError error = writeFully(source, length, transferred, readerGone);
     if (error != noError) failWith(error);
-    bytesWritten = static_cast<std::uint16_t>(transferred);
+    file.bytesWritten = static_cast<std::uint16_t>(transferred);
     if (transferred == length) return true;
     if (readerGone) return false;
     if (transferred == 0 && finalWrite && isDiskFile(currentFile.outputFile)) writeByteByByte(source, length);
@@ -221,7 +224,7 @@ bool writePiece(const std::uint8_t* source, std::uint32_t length, bool finalWrit
 // Cuts a ^Z that is already the last byte of the output file. Standard output may be a pipe, a
 // write-only file or a file that goes on beyond what was written to it: there the byte stays,
 // and the run goes on.
-void trimCtrlZInFile() {
+void trimCtrlZInFile(const FileConversion& file) {
     const bool onStandardOutput = currentFile.outputFile == standardOutput;
     std::int64_t written = 0;  // where the output written so far ends
     auto leave = [&written] {
@@ -236,7 +239,7 @@ void trimCtrlZInFile() {
     if (seekHandle(currentFile.outputFile, 0, 1, written) != noError) return fail();
     if (seekHandle(currentFile.outputFile, 0, 2, end) != noError) return fail();
     if (end != written) return leave();  // bytes that are not ours follow
-    const auto length = static_cast<std::int32_t>(ctrlZLength());
+    const auto length = static_cast<std::int32_t>(ctrlZLength(file));
     if (end < length) return;  // an output shorter than a character has no last one
     std::int64_t position = 0;
     if (seekHandle(currentFile.outputFile, -length, 2, position) != noError) return fail();
@@ -246,15 +249,15 @@ void trimCtrlZInFile() {
         transferred != static_cast<std::uint32_t>(length)) {
         return fail();
     }
-    if (!endsWithCtrlZ(last + length, static_cast<std::uint32_t>(length))) return;
+    if (!endsWithCtrlZ(file, last + length, static_cast<std::uint32_t>(length))) return;
     if (seekHandle(currentFile.outputFile, -length, 2, position) != noError) return fail();
     if (truncateAtPosition(currentFile.outputFile) != noError) return fail();
 }
 
 // The length of what writeBlock makes of one piece, with currentFile.crCarry moving as it would.
-std::int64_t convertedLength(const std::uint8_t* source, std::uint32_t length) {
+std::int64_t convertedLength(const FileConversion& file, const std::uint8_t* source, std::uint32_t length) {
     std::int64_t total = 0;
-    convertInPieces(source, length, [&total](const std::uint8_t*, std::uint32_t count) {
+    convertInPieces(file, source, length, [&total](const std::uint8_t*, std::uint32_t count) {
         total += count;
         return true;
     });
@@ -263,38 +266,39 @@ std::int64_t convertedLength(const std::uint8_t* source, std::uint32_t length) {
 
 // The output blocks that writeAllOutput writes: those left in the pool, the last less a final ^Z
 // under /Z.
-OutputBlocks outputToWrite() {
-    OutputBlocks output = outputBlocksLeft();
-    const std::uint8_t* last = blockPool.blocks[output.lastIndex];
-    if (runSettings.removeCtrlZ && endsWithCtrlZ(last + output.lastCount, output.lastCount)) {
-        output.lastCount -= ctrlZLength();
+OutputBlocks outputToWrite(const FileConversion& file) {
+    OutputBlocks output = outputBlocksLeft(file);
+    const std::uint8_t* last = file.pool.blocks[output.lastIndex];
+    if (runSettings.removeCtrlZ && endsWithCtrlZ(file, last + output.lastCount, output.lastCount)) {
+        output.lastCount -= ctrlZLength(file);
     }
     return output;
 }
 
 }  // namespace
 
-std::uint8_t outputUnitCode() {
-    const std::uint8_t input = runSettings.inputCode;
-    if (isBinary || input == codeUnidentified || !isUtf16Code(runSettings.outputCode)) return 0;
-    return runSettings.outputCode;
+std::uint8_t outputUnitCode(const FileConversion& file) {
+    if (file.isBinary || file.inputCode == codeUnidentified || !isUtf16Code(file.settings.outputCode)) return 0;
+    return file.settings.outputCode;
 }
 
-std::uint16_t writeBlock(const std::uint8_t* source, std::uint32_t length, bool finalWrite) {
-    const std::uint32_t handed = convertInPieces(
-        source, length,
-        [finalWrite](const std::uint8_t* piece, std::uint32_t count) { return writePiece(piece, count, finalWrite); });
+std::uint16_t HostFiles::writeBlock(FileConversion& file, const std::uint8_t* source, std::uint32_t length,
+                                    bool finalWrite) {
+    const std::uint32_t handed =
+        convertInPieces(file, source, length, [&file, finalWrite](const std::uint8_t* piece, std::uint32_t count) {
+            return writePiece(file, piece, count, finalWrite);
+        });
     return static_cast<std::uint16_t>(handed);
 }
 
-bool writeRuns(const OutputRun* runs, std::size_t count) {
+bool HostFiles::writeRuns(FileConversion& file, const OutputRun* runs, std::size_t count) {
     if (currentFile.newlineConversion != newlineNone) {
         // Newlines are converted through the newline buffer, a block at a time.
         for (std::size_t i = 0; i < count; ++i) {
             for (std::size_t done = 0; done < runs[i].count; done += blockSize) {
                 const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(blockSize, runs[i].count - done));
-                const std::uint16_t handed = writeBlock(runs[i].bytes + done, length, false);
-                if (bytesWritten != handed) return false;
+                const std::uint16_t handed = writeBlock(file, runs[i].bytes + done, length, false);
+                if (file.bytesWritten != handed) return false;
             }
         }
         return true;
@@ -328,38 +332,38 @@ bool writeRuns(const OutputRun* runs, std::size_t count) {
     return true;
 }
 
-std::int64_t finalOutputLength() {
+std::int64_t finalOutputLength(const FileConversion& file) {
     const std::uint8_t savedCarry = currentFile.crCarry;
-    const OutputBlocks output = outputToWrite();
+    const OutputBlocks output = outputToWrite(file);
     std::int64_t total = 0;
     for (std::uint16_t i = 0; i <= output.lastIndex; ++i) {
         const std::uint32_t count = i == output.lastIndex ? output.lastCount : blockSize;
-        total += convertedLength(blockPool.blocks[i], count);
+        total += convertedLength(file, file.pool.blocks[i], count);
     }
     currentFile.crCarry = savedCarry;
     return total;
 }
 
-bool writeAllOutput() {
-    const OutputBlocks output = outputToWrite();
-    if (!filePlan.streaming && !openOutput(finalOutputLength)) return false;
+bool writeAllOutput(FileConversion& file) {
+    const OutputBlocks output = outputToWrite(file);
+    if (!file.plan.streaming && !openOutput(file, finalOutputLength)) return false;
     if (isWritingToSink()) {
-        countSinkWrite(finalOutputLength());  // the blocks the real run writes last
+        countSinkWrite(finalOutputLength(file));  // the blocks the real run writes last
         closeOutput();
         return true;
     }
     // Streaming output that ended on a block boundary is all in the file already.
-    if (runSettings.removeCtrlZ && filePlan.streaming && outputBlocksLeft().lastCount == 0 &&
+    if (runSettings.removeCtrlZ && file.plan.streaming && outputBlocksLeft(file).lastCount == 0 &&
         isDiskFile(currentFile.outputFile)) {
-        trimCtrlZInFile();
+        trimCtrlZInFile(file);
     }
     try {
-        writeOutputBlocks(output);
+        writeOutputBlocks(file, output);
         closeOutput();
     } catch (...) {
         // A write or the cut of a rewrite in place failed: the original goes back where the
         // blocks still hold it.
-        restoreAfterFailedRewrite();
+        restoreAfterFailedRewrite(file);
         throw;
     }
     return true;

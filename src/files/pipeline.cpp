@@ -19,6 +19,7 @@
 #include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/dry_run.h"
+#include "files/host_files.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "files/stream_mode.h"
@@ -93,13 +94,13 @@ Verdict alreadyInCode(std::uint8_t code) {
 // while it was read, is left as it is. Nothing of it has been overwritten: a rewrite in place
 // opens its output only once the conversion is done, and what went to the temporary file is
 // removed with it.
-void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
+void leaveUnconverted(FileConversion& file, int entry, std::uint8_t reason, int newline) {
     closeInput();  // a streaming input stopped before its last chunk
     discardTemporaryFile();
     releaseInput();
     if (runSettings.dryRun) {
-        if (reason == messageBinaryFile) isBinary = true;
-        reportAnalysedFile(entry, reason, newline);
+        if (reason == messageBinaryFile) file.isBinary = true;
+        reportAnalysedFile(file, entry, reason, newline);
         return;
     }
     printReturn();  // in scroll mode the code suffix has already ended the Converting line
@@ -109,27 +110,27 @@ void leaveUnconverted(int entry, std::uint8_t reason, int newline) {
 
 // Once the input code is known: true when the file would not change, with the verdict that
 // leaves it alone (the input stays open); otherwise the code suffix is shown (once).
-bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
+bool isLeftAsItIs(const FileConversion& file, bool& suffixShown, Verdict& verdict) {
     const RunSettings& settings = runSettings;
-    if (settings.inputCode == codeUndetermined || suffixShown) return false;
-    const KanjiCode target = settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
+    if (file.inputCode == codeUndetermined || suffixShown) return false;
+    const KanjiCode target = file.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
     // UTF-16 without its byte order mark (and, under /WB, UTF-8 without it) is not yet in the
     // target code: converting it adds the mark.
-    const bool wouldNotChange = target == settings.inputCode && !settings.outputToStdout &&
-                                currentFile.newlineConversion == newlineNone && inputHasTargetMark();
+    const bool wouldNotChange = target == file.inputCode && !settings.outputToStdout &&
+                                currentFile.newlineConversion == newlineNone && inputHasTargetMark(file);
     // JIS to JIS is written again with the chosen escape sequences.
     if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
         verdict = settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
         return true;
     }
-    showCodeSuffix(false);
+    showCodeSuffix(file.inputCode, file.isBinary, false);
     suffixShown = true;
     return false;
 }
 
 // A NUL byte read in the analysis: the file is binary, wherever the byte was.
-Verdict binaryByNul() {
-    isBinary = true;
+Verdict binaryByNul(FileConversion& file) {
+    file.isBinary = true;
     closeInput();
     return binaryFile;
 }
@@ -137,11 +138,12 @@ Verdict binaryByNul() {
 // A skip verdict decided at block decidedAt of the first chunk: where a NUL makes the file
 // binary, one anywhere in the chunk does so all the same, so the blocks after decidedAt are read
 // (only to look) up to the first NUL. Nothing past the first chunk is read.
-Verdict skipUnlessTheChunkHoldsANul(std::uint16_t decidedAt, Verdict verdict) {
-    if (nulMeansBinary()) {
-        for (std::uint16_t i = decidedAt + 1; i <= filePlan.lastIndex && !nulByteRead; ++i) readFirstChunkBlock(i);
+Verdict skipUnlessTheChunkHoldsANul(FileConversion& file, std::uint16_t decidedAt, Verdict verdict) {
+    if (file.settings.nulMeansBinary) {
+        for (std::uint16_t i = decidedAt + 1; i <= file.plan.lastIndex && !file.nulByteRead; ++i)
+            readFirstChunkBlock(file, i);
     }
-    if (nulByteRead) return binaryByNul();
+    if (file.nulByteRead) return binaryByNul(file);
     closeInput();
     return verdict;
 }
@@ -150,26 +152,26 @@ Verdict skipUnlessTheChunkHoldsANul(std::uint16_t decidedAt, Verdict verdict) {
 // character cut by the chunk's end, or escapes of a coloured log): detection reads on, block by
 // block into the first input block and only to look, until the code is decided or the file ends.
 // A log can be ASCII for its first megabyte. Leaves the input just after the last block read.
-void searchPastFirstChunk(CodeSearch& search) {
-    std::int64_t left = filePlan.sizeLeft - blockPool.capacity;
-    const std::uint16_t index = filePlan.inputIndex;
-    while (left > 0 && runSettings.inputCode == codeUndetermined) {
+void searchPastFirstChunk(FileConversion& file, CodeSearch& search) {
+    std::int64_t left = file.plan.sizeLeft - file.pool.capacity;
+    const std::uint16_t index = file.plan.inputIndex;
+    while (left > 0 && file.inputCode == codeUndetermined) {
         const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(left, blockSize));
-        readBlock(index, count);
-        if (nulByteRead) return;
+        file.port.readBlock(file, index, count);
+        if (file.nulByteRead) return;
         left -= count;
-        runSettings.inputCode =
-            searchCode(search, blockPool.blocks[index], count, left == 0 ? SearchRange::endsHere : SearchRange::goesOn);
+        file.inputCode =
+            searchCode(search, file.pool.blocks[index], count, left == 0 ? SearchRange::endsHere : SearchRange::goesOn);
     }
 }
 
 // After a detection that read past the first chunk, the conversion starts from the file's start
 // again: the first chunk is read once more, as the plan lays it out.
-void rereadFirstChunk(std::int64_t fileSize) {
+void rereadFirstChunk(FileConversion& file, std::int64_t fileSize) {
     rewindInput();
-    filePlan.sizeLeft = fileSize;
-    planFile();
-    for (std::uint16_t i = filePlan.inputIndex; i <= filePlan.lastIndex; ++i) readFirstChunkBlock(i);
+    file.plan.sizeLeft = fileSize;
+    planFile(file);
+    for (std::uint16_t i = file.plan.inputIndex; i <= file.plan.lastIndex; ++i) readFirstChunkBlock(file, i);
 }
 
 // Why a converted file was not written after all; a file that changed since it was read unless
@@ -192,7 +194,7 @@ std::uint8_t unopenedReason(InputOpened opened) {
 // What keeps the open input from being rewritten, for a run that would rewrite it: an
 // append-only or immutable file is read only, root or not; a mount of its own can only be
 // rewritten in place, so one larger than memory is refused. 0 when nothing does.
-std::uint8_t rewriteBarrier() {
+std::uint8_t rewriteBarrier(const FileConversion& file) {
     if (runSettings.outputToStdout || currentFile.inputFile == standardInput) return 0;
     WriteBarriers barriers;
     if (const DosError error = writeBarriersOf(currentFile.inputFile, currentFile.currentLocation, barriers);
@@ -201,7 +203,7 @@ std::uint8_t rewriteBarrier() {
     }
     if (barriers.appendOnlyOrImmutable) return messageReadOnly;
     currentFile.ownMount = barriers.ownMount;
-    if (barriers.ownMount && filePlan.sizeLeft > blockPool.capacity) return messageAccessDenied;
+    if (barriers.ownMount && file.plan.sizeLeft > file.pool.capacity) return messageAccessDenied;
     return 0;
 }
 
@@ -209,19 +211,19 @@ std::uint8_t rewriteBarrier() {
 
 // Newline conversion is asked for; with /L it applies to every file, otherwise only to a file
 // whose first newline is of another kind than the one asked for.
-std::uint8_t chooseNewlineConversion() {
+std::uint8_t chooseNewlineConversion(const FileConversion& file) {
     const std::uint8_t mode = runSettings.newlineMode;
     if (runSettings.newlineAlways) return mode;
-    if (isBinary || mode == newlineNone) return newlineNone;
+    if (file.isBinary || mode == newlineNone) return newlineNone;
     const std::uint8_t found = currentFile.firstNewline;
     return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
-Verdict analyseFile() {
-    FilePlan& plan = filePlan;
-    RunSettings& settings = runSettings;
+Verdict analyseFile(FileConversion& file) {
+    FilePlan& plan = file.plan;
+    const RunSettings& settings = runSettings;
     const std::int64_t fileSize = plan.sizeLeft;
-    CodeSearch search;
+    CodeSearch search{file.detection, file.settings.detection};
     bool suffixShown = false;
     Verdict verdict = convert;
 
@@ -229,67 +231,68 @@ Verdict analyseFile() {
     bool utf16PairOpen = false;
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
         const bool firstBlock = i == plan.inputIndex;
-        const std::uint32_t count = readFirstChunkBlock(i);
-        const std::uint8_t* block = blockPool.blocks[i];
+        const std::uint32_t count = readFirstChunkBlock(file, i);
+        const std::uint8_t* block = file.pool.blocks[i];
         // UTF-16 by its mark only where the whole first chunk is UTF-16 text: a file that
         // stops being so is binary, as the binary test would have called it.
-        if (!firstBlock && utf16ByMark && !continuesUtf16Text(settings.inputCode, block, count, utf16PairOpen)) {
+        if (!firstBlock && utf16ByMark && !continuesUtf16Text(file.inputCode, block, count, utf16PairOpen)) {
             utf16ByMark = false;
-            isBinary = true;
-            if (!settings.outputToStdout) return binaryByNul();
+            file.isBinary = true;
+            if (!settings.outputToStdout) return binaryByNul(file);
         }
 
         if (firstBlock) {
             // UTF-16 by its byte order mark, before the binary test that its zero bytes would
             // fail; its NUL is the unit U+0000.
-            if (settings.inputCodeForced && isUtf16Code(settings.inputCode)) {
-                settings.inputCode = forcedUtf16Order(block, count);
+            if (settings.inputCodeForced && isUtf16Code(file.inputCode)) {
+                file.inputCode = forcedUtf16Order(block, count);
             } else if (!settings.inputCodeForced) {
-                settings.inputCode = detectUtf16Text(block, count, utf16PairOpen);
-                utf16ByMark = isUtf16Code(settings.inputCode);
-                if (utf16ByMark) nulByteRead = nulMeansBinary() && holdsNul(settings.inputCode, block, count);
+                file.inputCode = detectUtf16Text(block, count, utf16PairOpen);
+                utf16ByMark = isUtf16Code(file.inputCode);
+                if (utf16ByMark)
+                    file.nulByteRead = file.settings.nulMeansBinary && holdsNul(file.inputCode, block, count);
             }
-            if (!settings.inputCodeForced && !isUtf16Code(settings.inputCode)) {
-                isBinary = detectBinary(block, count) != 0;
+            if (!settings.inputCodeForced && !isUtf16Code(file.inputCode)) {
+                file.isBinary = detectBinary(block, count) != 0;
             }
             // Of every file, binary or not: the newline test and the dry run's line read it.
-            currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineOf(block, count));
-            if (isBinary && !settings.outputToStdout) {
+            currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineOf(file, block, count));
+            if (file.isBinary && !settings.outputToStdout) {
                 closeInput();
                 return binaryFile;
             }
-            currentFile.newlineConversion = chooseNewlineConversion();
+            currentFile.newlineConversion = chooseNewlineConversion(file);
         }
-        if (nulByteRead) return binaryByNul();
+        if (file.nulByteRead) return binaryByNul(file);
 
-        if (settings.inputCode == codeUndetermined) {
+        if (file.inputCode == codeUndetermined) {
             const SearchRange range = i == plan.lastIndex ? SearchRange::endsHere : SearchRange::goesOn;
-            settings.inputCode = searchCode(search, block, count, range);
+            file.inputCode = searchCode(search, block, count, range);
         }
-        if (isLeftAsItIs(suffixShown, verdict)) return skipUnlessTheChunkHoldsANul(i, verdict);
+        if (isLeftAsItIs(file, suffixShown, verdict)) return skipUnlessTheChunkHoldsANul(file, i, verdict);
     }
 
-    const bool readOn = settings.inputCode == codeUndetermined && plan.streaming;
+    const bool readOn = file.inputCode == codeUndetermined && plan.streaming;
     if (readOn) {
-        searchPastFirstChunk(search);
-        if (nulByteRead) return binaryByNul();
-        if (isLeftAsItIs(suffixShown, verdict)) {
+        searchPastFirstChunk(file, search);
+        if (file.nulByteRead) return binaryByNul(file);
+        if (isLeftAsItIs(file, suffixShown, verdict)) {
             closeInput();
             return verdict;
         }
         // ASCII to the end is noKanjiCode, unless it is written all the same.
-        const bool written = settings.inputCode != codeUndetermined || settings.outputToStdout ||
+        const bool written = file.inputCode != codeUndetermined || settings.outputToStdout ||
                              currentFile.newlineConversion != newlineNone;
-        if (written) rereadFirstChunk(fileSize);
+        if (written) rereadFirstChunk(file, fileSize);
     }
 
-    endFirstChunk();  // a streaming input stays open for the later chunks
+    endFirstChunk(file);  // a streaming input stays open for the later chunks
 
-    if (settings.inputCode == codeUndetermined) {
+    if (file.inputCode == codeUndetermined) {
         // 7-bit text is not UTF-16: /W16 and /W16B convert it.
         if (settings.outputToStdout || currentFile.newlineConversion != newlineNone ||
             isUtf16Code(settings.outputCode)) {
-            showCodeSuffix(true);
+            showCodeSuffix(file.inputCode, file.isBinary, true);
             return convert;
         }
         closeInput();
@@ -301,7 +304,9 @@ Verdict analyseFile() {
 void processFile(int entry) {
     checkInterrupt();
     startFile();
-    FilePlan& plan = filePlan;
+    HostFiles hostFiles;
+    FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
+    FilePlan& plan = file.plan;
     std::uint8_t attribute = 0;
     if (entry == standardInputEntry) {
         plan.sizeLeft = standardInputSize();
@@ -328,11 +333,11 @@ void processFile(int entry) {
         skipUnread(entry, messageEmpty);
         return;
     }
-    if (const InputOpened opened = openInput(); opened != InputOpened::opened) {
+    if (const InputOpened opened = openInput(file); opened != InputOpened::opened) {
         skipUnread(entry, unopenedReason(opened));
         return;
     }
-    if (const std::uint8_t barrier = rewriteBarrier(); barrier != 0) {
+    if (const std::uint8_t barrier = rewriteBarrier(file); barrier != 0) {
         closeInput();
         skipUnread(entry, barrier);
         return;
@@ -353,40 +358,40 @@ void processFile(int entry) {
     }
 
     printConvertingLine();
-    planFile();
-    const Verdict verdict = analyseFile();
+    planFile(file);
+    const Verdict verdict = analyseFile(file);
     // A dry run converts as the real run does, into a sink, and reports where the file ends.
     const int newline = currentFile.firstNewline;
     if (runSettings.dryRun && verdict != convert) {
         closeInput();  // the analysis of a file larger than memory leaves it open
-        reportAnalysedFile(entry, verdictMessage(verdict), newline);
+        reportAnalysedFile(file, entry, verdictMessage(verdict), newline);
     } else if (verdict == convert) {
-        if (plan.streaming) openOutput();
-        if (!dispatchParallelConversion()) dispatchConversion();
-        if (nulByteRead) {
-            leaveUnconverted(entry, messageBinaryFile, newline);
+        if (plan.streaming) file.port.openOutput(file);
+        if (!dispatchParallelConversion(file)) dispatchConversion(file);
+        if (file.nulByteRead) {
+            leaveUnconverted(file, entry, messageBinaryFile, newline);
             return;
         }
-        if (unconvertibleFound && !runSettings.outputToStdout) {
-            leaveUnconverted(entry, messageCannotConvert, newline);
+        if (file.unconvertibleFound && !runSettings.outputToStdout) {
+            leaveUnconverted(file, entry, messageCannotConvert, newline);
             return;
         }
         if (plan.outputStopped) {
             closeInput();  // a streaming input stopped before its last chunk
             closeOutput();
-        } else if (!writeAllOutput()) {
-            leaveUnconverted(entry, unwrittenReason(), newline);
+        } else if (!writeAllOutput(file)) {
+            leaveUnconverted(file, entry, unwrittenReason(), newline);
             return;
         }
         // Standard output has what was converted before the character; the run ends there.
-        if (unconvertibleFound) failWith(errorUnconvertible);
+        if (file.unconvertibleFound) failWith(errorUnconvertible);
         // When the output went through the temporary file.
         if (!replaceInput()) {
-            leaveUnconverted(entry, unwrittenReason(), newline);
+            leaveUnconverted(file, entry, unwrittenReason(), newline);
             return;
         }
         if (runSettings.dryRun) {
-            reportAnalysedFile(entry, dryRunConverts, newline);
+            reportAnalysedFile(file, entry, dryRunConverts, newline);
         } else {
             printConvertedLine();
         }

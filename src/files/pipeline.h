@@ -22,9 +22,11 @@ inline constexpr int standardInputEntry = 0;
 
 // entry: 1 to the number of listed entries, or standardInputEntry for standard input.
 void processFile(int entry);
-Verdict analyseFile();
+struct FileConversion;  // convert/file_conversion.h
+
+Verdict analyseFile(FileConversion& file);
 // The newline conversion of the current file from the first newline of its first block
-// (currentFile.firstNewline), isBinary already set.
-std::uint8_t chooseNewlineConversion();
+// (currentFile.firstNewline), the file's isBinary already set.
+std::uint8_t chooseNewlineConversion(const FileConversion& file);
 
 }  // namespace xel

@@ -4,10 +4,9 @@
 
 #include "convert/converters.h"
 #include "convert/dispatch.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "detect/byte_classes.h"
 #include "detect/utf16_text.h"
-#include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/output_writer.h"
 #include "platform/error_codes.h"
@@ -20,14 +19,15 @@ namespace {
 constexpr std::uint16_t outputBlock = 0;
 
 bool writeNow(StreamConversion& conversion, const std::uint8_t* bytes, std::uint32_t count) {
-    const std::uint16_t handed = writeBlock(bytes, count, false);
-    if (bytesWritten != handed) conversion.outputStopped = true;
+    FileConversion& file = conversion.file;
+    const std::uint16_t handed = file.port.writeBlock(file, bytes, count, false);
+    if (file.bytesWritten != handed) conversion.outputStopped = true;
     return !conversion.outputStopped;
 }
 
 // Whether the count bytes at end - count are the output's ^Z: a byte, or a unit of UTF-16.
-bool isCtrlZ(const std::uint8_t* at, std::uint32_t count) {
-    switch (outputUnitCode()) {
+bool isCtrlZ(const FileConversion& file, const std::uint8_t* at, std::uint32_t count) {
+    switch (outputUnitCode(file)) {
         case codeUtf16Little:
             return count == 2 && at[0] == ctrlZ && at[1] == 0;
         case codeUtf16Big:
@@ -47,8 +47,8 @@ bool writeOut(StreamConversion& conversion, const std::uint8_t* bytes, std::uint
             conversion.ctrlZHeld = 0;
             if (!writeNow(conversion, conversion.ctrlZBytes, held)) return false;
         }
-        const std::uint32_t unit = outputUnitCode() != 0 ? 2 : 1;
-        if (count >= unit && isCtrlZ(bytes + count - unit, unit)) {
+        const std::uint32_t unit = outputUnitCode(conversion.file) != 0 ? 2 : 1;
+        if (count >= unit && isCtrlZ(conversion.file, bytes + count - unit, unit)) {
             std::copy(bytes + count - unit, bytes + count, conversion.ctrlZBytes);
             conversion.ctrlZHeld = static_cast<std::uint8_t>(unit);
             count -= unit;
@@ -61,13 +61,13 @@ bool writeOut(StreamConversion& conversion, const std::uint8_t* bytes, std::uint
 bool flushOutput(StreamConversion& conversion) {
     const std::uint32_t count = conversion.outputFill;
     conversion.outputFill = 0;
-    return writeOut(conversion, blockPool.blocks[outputBlock], count);
+    return writeOut(conversion, conversion.file.pool.blocks[outputBlock], count);
 }
 
 // Runs the converter over input (empty and last at the end of the text), writing block 0 each
 // time it fills and once at the end.
 bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::uint32_t count, bool last) {
-    std::uint8_t* const output = blockPool.blocks[outputBlock];
+    std::uint8_t* const output = conversion.file.pool.blocks[outputBlock];
     std::size_t read = 0;
     for (;;) {
         const SpanResult result = conversion.converter(
@@ -82,7 +82,7 @@ bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::
         if (result.stop == ConversionStop::unconvertible) {
             // What came before the character is written; the run ends there.
             flushOutput(conversion);
-            unconvertibleFound = true;
+            conversion.file.unconvertibleFound = true;
             failWith(errorUnconvertible);
         }
         return flushOutput(conversion);
@@ -92,41 +92,42 @@ bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::
 // The span form of what dispatchConversion runs: none where it copies (binary input, a code not
 // known, Shift-JIS or EUC into itself, UTF-8 or UTF-16 into itself with the mark the output
 // takes). 7-bit text of no code is written as UTF-16 as UTF-8 would be.
-SpanConverter streamConverter() {
-    if (isBinary) return nullptr;
-    const std::uint8_t input = runSettings.inputCode;
-    const std::uint8_t output = runSettings.outputCode;
-    if (input == codeUndetermined && isUtf16Code(output)) return spanConverterFor(codeUtf8, output);
-    return spanConverterFor(input, output);
+SpanConverter streamConverter(const FileConversion& file) {
+    if (file.isBinary) return nullptr;
+    const std::uint8_t input = file.inputCode;
+    const std::uint8_t output = file.settings.outputCode;
+    if (input == codeUndetermined && isUtf16Code(output)) return spanConverterFor(file, codeUtf8, output);
+    return spanConverterFor(file, input, output);
 }
 
 // Where dispatchConversion converts: a known code into another, JIS into JIS, UTF-8 and UTF-16
 // into themselves without the mark the output takes.
-bool isConverted(std::uint8_t input, std::uint8_t output) {
+bool isConverted(const FileConversion& file, std::uint8_t input, std::uint8_t output) {
     const bool known = input == codeSjis || input == codeEuc || input == codeJis || input == codeUtf8 ||
                        isUtf16Code(input) || (input == codeUndetermined && isUtf16Code(output));
-    return !isBinary && known && (input != output || input == codeJis || !inputHasTargetMark());
+    return !file.isBinary && known && (input != output || input == codeJis || !inputHasTargetMark(file));
 }
 
 }  // namespace
 
 void startStreamConversion(StreamConversion& conversion, bool atTextStart) {
-    const std::uint8_t input = runSettings.inputCode;
-    const std::uint8_t output = runSettings.outputCode;
-    conversion.converter = streamConverter();
+    const FileConversion& file = conversion.file;
+    const std::uint8_t input = file.inputCode;
+    const std::uint8_t output = file.settings.outputCode;
+    conversion.converter = streamConverter(file);
     // A pair the blocks convert must never go out copied for want of its span form.
-    if (conversion.converter == nullptr && isConverted(input, output)) failWith(errorInternal);
-    conversion.state = startConversion(conversionSettingsOfRun());
+    if (conversion.converter == nullptr && isConverted(file, input, output)) failWith(errorInternal);
+    conversion.state = startConversion(conversionSettingsOf(file));
     // At the start of the text a byte order mark is looked for (UTF-8 and UTF-16 input) or
     // written (UTF-16 output, /WB), as the parallel road starts a file.
     const bool marks =
-        input == codeUtf8 || isUtf16Code(input) || isUtf16Code(output) || runSettings.utf8ByteOrderMark != 0;
+        input == codeUtf8 || isUtf16Code(input) || isUtf16Code(output) || file.settings.conversion.utf8Mark;
     conversion.state.byteOrderMarkChecked = !(atTextStart && marks);
 }
 
 bool copyPiece(StreamConversion& conversion, const std::uint8_t* piece, std::uint32_t count) {
     // The writer takes UTF-16 output in whole units: a unit cut by a read waits for its second byte.
-    const bool units = outputUnitCode() != 0;
+    const bool units = outputUnitCode(conversion.file) != 0;
     if (units && conversion.oddByteHeld && count > 0) {
         const std::uint8_t unit[2] = {conversion.oddByte, piece[0]};
         conversion.oddByteHeld = false;

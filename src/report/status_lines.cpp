@@ -65,11 +65,10 @@ void printConvertingLine() {
     }
 }
 
-void showCodeSuffix(bool final) {
-    const std::uint8_t input = runSettings.inputCode;
+void showCodeSuffix(std::uint8_t input, bool binary, bool final) {
     const std::uint8_t output = runSettings.outputCode;
     currentFile.codeSuffix = spaces(nameFill());
-    if (isBinary) {
+    if (binary) {
         appendString(currentFile.codeSuffix, messageText(messageBinary));
     } else if (final) {
         appendString(currentFile.codeSuffix, messageText(messageAscii));

@@ -15,7 +15,9 @@ std::uint8_t nameFill();
 // a terminal.
 ShortString shownPath();
 void printConvertingLine();
-void showCodeSuffix(bool final);
+// The code suffix of the Converting line, for a file of the input code found (binary: copied as
+// it is; final: 7-bit text converted all the same).
+void showCodeSuffix(std::uint8_t inputCode, bool binary, bool final);
 void printConvertedLine();
 void printSkipped(std::uint8_t reasonMessage);
 

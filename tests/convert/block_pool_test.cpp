@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "driver/run_settings.h"
+#include "convert/file_conversion.h"
+#include "convert/in_memory_files.h"
 #include "files/block_pool.h"
 #include "platform/free_memory.h"
 #include "report/run_end.h"
@@ -118,18 +120,20 @@ TEST_F(BlockPoolTest, PlanOfAFileBySize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.blocks << " blocks, size " << c.size);
         allocateBlockPoolFrom(c.blocks * block + 1024);
-        filePlan.outputIndex = 7;
-        filePlan.outputStopped = true;
-        filePlan.sizeLeft = c.size;
-        planFile();
-        EXPECT_EQ(filePlan.streaming, c.streaming);
-        EXPECT_EQ(filePlan.fitsInMemory, !c.streaming);
-        EXPECT_EQ(filePlan.inputIndex, c.inputIndex);
-        EXPECT_EQ(filePlan.lastIndex, c.lastIndex);
-        EXPECT_EQ(filePlan.lastBlockSize, c.lastBlockSize);
-        EXPECT_EQ(filePlan.outputIndex, 0);
-        EXPECT_FALSE(filePlan.outputStopped);
-        EXPECT_EQ(filePlan.sizeLeft, c.size);
+        FileConversion& file = memory_files::conversion();
+        FilePlan& plan = file.plan;
+        plan.outputIndex = 7;
+        plan.outputStopped = true;
+        plan.sizeLeft = c.size;
+        planFile(file);
+        EXPECT_EQ(plan.streaming, c.streaming);
+        EXPECT_EQ(plan.fitsInMemory, !c.streaming);
+        EXPECT_EQ(plan.inputIndex, c.inputIndex);
+        EXPECT_EQ(plan.lastIndex, c.lastIndex);
+        EXPECT_EQ(plan.lastBlockSize, c.lastBlockSize);
+        EXPECT_EQ(plan.outputIndex, 0);
+        EXPECT_FALSE(plan.outputStopped);
+        EXPECT_EQ(plan.sizeLeft, c.size);
     }
 }
 

@@ -54,18 +54,18 @@ struct Input {
 
 template <class Convert>
 Outcome runOnce(const Input& input, Convert convert) {
+    memory_files::nextFile.nulMeansBinary = input.nulMeansBinary;
+    memory_files::nextFile.isBinary = false;
     memory_files::resetFiles(*input.text);
-    files.nulMeansBinary = input.nulMeansBinary;
     files.outputKind = input.limit.kind;
     files.outputRoom = input.limit.room;
-    nulByteRead = false;
-    isBinary = false;
+    FileConversion& file = memory_files::conversion();
     Outcome outcome;
     try {
         memory_files::readFirstChunk();
-        outcome.stop = convert();
-        outcome.nul = nulByteRead;
-        outcome.stopped = filePlan.outputStopped;
+        outcome.stop = convert(file);
+        outcome.nul = file.nulByteRead;
+        outcome.stopped = file.plan.outputStopped;
         if (!outcome.nul && !outcome.stopped) memory_files::writeRemainingOutput();
     } catch (const RunEnd& end) {
         outcome.error = end.exitCode;
@@ -94,10 +94,10 @@ Outcome runOnce(const Input& input, Convert convert) {
 }
 
 ::testing::AssertionResult bothRoadsAgree(const Input& input, std::size_t pieceBytes, unsigned threads = 3) {
-    const Outcome serial = runOnce(input, [] { return dispatchConversion(); });
-    const Outcome parallel = runOnce(input, [&] {
-        return *convertInParallel(spanConverterFor(runSettings.inputCode, runSettings.outputCode),
-                                  runSettings.inputCode == codeJis, conversionSettingsOfRun(),
+    const Outcome serial = runOnce(input, [](FileConversion& file) { return dispatchConversion(file); });
+    const Outcome parallel = runOnce(input, [&](FileConversion& file) {
+        return *convertInParallel(file, spanConverterFor(file, file.inputCode, file.settings.outputCode),
+                                  file.inputCode == codeJis, conversionSettingsOf(file),
                                   ParallelSettings{threads, pieceBytes});
     });
     return sameOutcome(parallel, serial);
@@ -255,7 +255,7 @@ TEST_F(ParallelConversion, Utf16WritesWhatOneThreadWrites) {
                     // UTF-16 with its mark into its own byte order is copied, on one thread.
                     memory_files::resetFiles(text);
                     memory_files::readFirstChunk();
-                    if (spanConverterFor(pair.from, pair.to) == nullptr) continue;
+                    if (spanConverterFor(memory_files::conversion(), pair.from, pair.to) == nullptr) continue;
                     for (const std::size_t pieceBytes : {3u, 50u, 4000u, 0u}) {
                         EXPECT_TRUE(bothRoadsAgree({&text}, pieceBytes))
                             << "pair " << int{pair.from} << "->" << int{pair.to} << " kind " << kind << " pool "
@@ -337,9 +337,9 @@ TEST_F(ParallelConversion, OutputBeyondTwiceTheInputAndLargeWrites) {
         choose(pair, optionSets[1]);
         EXPECT_TRUE(bothRoadsAgree({text}, 0)) << int{pair.from} << "->" << int{pair.to};
         EXPECT_TRUE(bothRoadsAgree({text}, 5000)) << int{pair.from} << "->" << int{pair.to};
-        const Outcome parallel = runOnce({text}, [] {
-            return *convertInParallel(spanConverterFor(runSettings.inputCode, runSettings.outputCode), false,
-                                      conversionSettingsOfRun(), ParallelSettings{3, 0});
+        const Outcome parallel = runOnce({text}, [](FileConversion& file) {
+            return *convertInParallel(file, spanConverterFor(file, file.inputCode, file.settings.outputCode), false,
+                                      conversionSettingsOf(file), ParallelSettings{3, 0});
         });
         const std::size_t chunks = text->size() / static_cast<std::size_t>(blockPool.capacity) + 1;
         EXPECT_GT(parallel.output.size(), 2 * text->size());
@@ -381,7 +381,7 @@ TEST_F(ParallelConversion, DictionaryCorpus) {
     std::vector<std::pair<KanjiCode, Bytes>> texts = {{codeEuc, euc}};
     for (const KanjiCode code : {codeSjis, codeJis, codeUtf8}) {
         choose({codeEuc, code}, optionSets[0]);
-        texts.emplace_back(code, runOnce({&euc}, [] { return dispatchConversion(); }).output);
+        texts.emplace_back(code, runOnce({&euc}, [](FileConversion& file) { return dispatchConversion(file); }).output);
     }
     for (const auto& [code, text] : texts) {
         for (const Pair pair : allPairs) {

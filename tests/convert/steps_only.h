@@ -20,8 +20,8 @@
 namespace xel::testing {
 
 template <class Definition>
-ConversionStop byStep() {
-    return convertOverBlocks<Definition, ConverterPath::stepsOnly>(startConversion(conversionSettingsOfRun()));
+ConversionStop byStep(FileConversion& file) {
+    return convertOverBlocks<Definition, ConverterPath::stepsOnly>(file, startConversion(conversionSettingsOf(file)));
 }
 
 }  // namespace xel::testing

@@ -1,10 +1,13 @@
 // The files of one conversion, driven step by step as the pipeline drives them: the name of an
 // input changed between its read and its rewrite in place, the lock of the temporary file held
 // until the file has replaced its input, and a temporary file given up.
+#include "files/host_files.h"
 #include "files/input_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,10 +37,15 @@ const std::string converted = "the converted text";
 
 class InputOutputTest : public ::testing::Test {
 public:
+    // The file under test, over the host's files, made from the run's settings at its start.
+    HostFiles hostFiles;
+    std::optional<FileConversion> conversion;
+    FileConversion& file() { return *conversion; }
+
     void SetUp() override {
         runSettings = RunSettings{};
         allocateBlockPoolFrom(22 * 32768 + 1024);
-        filePlan = FilePlan{};
+        conversion.emplace(kernelSettingsOfRun(), blockPool, hostFiles);
         currentFile.crCarry = 0;
         currentFile.newlineConversion = 0;
         write("in.txt", original);
@@ -62,16 +70,16 @@ public:
 
     // What the pipeline does up to the end of the analysis of a file that fits in memory.
     void readInput() {
-        ASSERT_EQ(openInput(), InputOpened::opened);
-        readBlock(0, static_cast<std::uint32_t>(original.size()));
+        ASSERT_EQ(openInput(file()), InputOpened::opened);
+        hostFiles.readBlock(file(), 0, static_cast<std::uint32_t>(original.size()));
         closeInput();
     }
 
     // The converted text laid in block 0, as a converter leaves it.
-    static void layConvertedText() {
+    void layConvertedText() {
         std::copy(converted.begin(), converted.end(), blockPool.blocks[0]);
-        filePlan.outputIndex = 0;
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - converted.size());
+        file().plan.outputIndex = 0;
+        file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - converted.size());
     }
 
     static int runEndCode(const std::function<void()>& action) {
@@ -117,7 +125,7 @@ TEST_F(InputOutputTest, RewriteInPlaceWritesNothingWhenTheNameNoLongerHoldsTheFi
         readInput();
         swap.swap(*this);
         layConvertedText();
-        EXPECT_EQ(runEndCode(writeAllOutput), 5);
+        EXPECT_EQ(runEndCode([this] { writeAllOutput(file()); }), 5);
         EXPECT_EQ(read("victim.txt"), "precious");
         EXPECT_NE(read("in.txt"), converted);
         EXPECT_FALSE(anyTemporaryFile());
@@ -129,7 +137,7 @@ TEST_F(InputOutputTest, TemporaryFileHasANameOfItsOwnUntilItHasReplacedTheInput)
     runSettings.useTempFile = 1;
     readInput();
     layConvertedText();
-    ASSERT_TRUE(writeAllOutput());  // written and closed as the output
+    ASSERT_TRUE(writeAllOutput(file()));  // written and closed as the output
     EXPECT_TRUE(currentFile.temporaryFileName.starts_with("XEL.$$$.")) << currentFile.temporaryFileName;
     EXPECT_EQ(read(currentFile.temporaryFileName), converted);
     EXPECT_EQ(read("in.txt"), original);
@@ -149,10 +157,10 @@ TEST_F(InputOutputTest, FileChangedSinceItWasReadIsLeftAsItIsNow) {
         std::ofstream(path("in.txt"), std::ios::app) << "appended";
         layConvertedText();
         if (throughTemporaryFile) {
-            ASSERT_TRUE(writeAllOutput());
+            ASSERT_TRUE(writeAllOutput(file()));
             EXPECT_FALSE(replaceInput());
         } else {
-            EXPECT_FALSE(writeAllOutput());
+            EXPECT_FALSE(writeAllOutput(file()));
         }
         EXPECT_EQ(read("in.txt"), original + "appended");
         EXPECT_FALSE(anyTemporaryFile());
@@ -167,7 +175,7 @@ TEST_F(InputOutputTest, RewriteInPlaceNotesTheFileAsConvertedBeforeItsFirstWrite
     forgetConvertedFiles();
     readInput();
     layConvertedText();
-    ASSERT_TRUE(openOutput(finalOutputLength));
+    ASSERT_TRUE(openOutput(file(), finalOutputLength));
     ASSERT_TRUE(isRewritingInPlace());
     EXPECT_TRUE(isConvertedAlready(inputFileIdentity()));
     closeOutput();
@@ -177,7 +185,7 @@ TEST_F(InputOutputTest, DiscardedTemporaryFileLeavesTheInputAsItWas) {
     runSettings.useTempFile = 1;
     readInput();
     layConvertedText();
-    writeAllOutput();
+    writeAllOutput(file());
     discardTemporaryFile();
     EXPECT_FALSE(anyTemporaryFile());
     replaceInput();  // nothing left to put in place

@@ -3,6 +3,8 @@
 // pipes whose reader has gone.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,9 +20,9 @@
 #include <vector>
 
 #include "driver/run_settings.h"
-#include "convert/file_port.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
 #include "report/run_end.h"
@@ -55,6 +57,11 @@ std::uint8_t runEndCode(const std::function<void()>& action) {
 
 class OutputWriterTest : public ::testing::Test {
 protected:
+    // The file under test, over the host's files, made from the run's settings at its start.
+    HostFiles hostFiles;
+    std::optional<FileConversion> conversion;
+    FileConversion& file() { return *conversion; }
+
     void SetUp() override {
         runSettings = RunSettings{};
         runSettings.newlineMode = 1;  // so that the pool has its newline buffer
@@ -63,9 +70,9 @@ protected:
         inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));
         ASSERT_EQ(locatePath(inputPath, currentFile.currentLocation), noError);
-        ASSERT_EQ(openInput(), InputOpened::opened);
+        ASSERT_EQ(openInput(file()), InputOpened::opened);
         closeInput();
-        filePlan = FilePlan{};
+        conversion.emplace(kernelSettingsOfRun(), blockPool, hostFiles);
         currentFile.crCarry = 0;
         currentFile.newlineConversion = 0;
     }
@@ -77,14 +84,14 @@ protected:
 
     // The input as the run holds it once it has been read: its size and time are those of now.
     void readInputAgain() {
-        ASSERT_EQ(openInput(), InputOpened::opened);
+        ASSERT_EQ(openInput(file()), InputOpened::opened);
         closeInput();
     }
 
     void openTemporaryOutput() {
         runSettings.useTempFile = 1;
-        filePlan.streaming = false;
-        openOutput();
+        file().plan.streaming = false;
+        hostFiles.openOutput(file());
     }
 
     std::string temporaryPath() const { return (directory / currentFile.temporaryFileName).string(); }
@@ -99,8 +106,8 @@ protected:
         for (std::size_t i = 0; i < output.size(); ++i) {
             blockPool.blocks[i / blockSize][i % blockSize] = output[i];
         }
-        filePlan.outputIndex = static_cast<std::uint16_t>(output.size() / blockSize);
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - output.size() % blockSize);
+        file().plan.outputIndex = static_cast<std::uint16_t>(output.size() / blockSize);
+        file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - output.size() % blockSize);
     }
 
     void setNewlines(std::uint8_t mode) {
@@ -141,8 +148,9 @@ TEST_F(OutputWriterTest, ConvertsNewlinesAcrossPieces) {
         openTemporaryOutput();
         for (const std::string& piece : c.pieces) {
             const Bytes bytes = bytesOf(piece);
-            const std::uint16_t handed = writeBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
-            EXPECT_EQ(bytesWritten, handed);
+            const std::uint16_t handed =
+                hostFiles.writeBlock(file(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
+            EXPECT_EQ(file().bytesWritten, handed);
         }
         EXPECT_EQ(closeAndReadTemporary(), bytesOf(c.expected));
     }
@@ -153,9 +161,9 @@ TEST_F(OutputWriterTest, PieceOfOnlyTheCarriedLfWritesNothing) {
     openTemporaryOutput();
     const Bytes first = bytesOf("A\r");
     const Bytes second = bytesOf("\n");
-    writeBlock(first.data(), 2, false);
-    EXPECT_EQ(writeBlock(second.data(), 1, false), 0);
-    EXPECT_EQ(bytesWritten, 0);
+    hostFiles.writeBlock(file(), first.data(), 2, false);
+    EXPECT_EQ(hostFiles.writeBlock(file(), second.data(), 1, false), 0);
+    EXPECT_EQ(file().bytesWritten, 0);
     EXPECT_EQ(closeAndReadTemporary(), bytesOf("A\r\n"));
 }
 
@@ -164,7 +172,7 @@ TEST_F(OutputWriterTest, FullBlockOfLineFeedsToCrLfIsWrittenInTwoHalves) {
     openTemporaryOutput();
     const Bytes block(blockSize, '\n');
     // The second half's count: each half of 16384 LF bytes becomes 32768 bytes.
-    EXPECT_EQ(writeBlock(block.data(), blockSize, false), 32768);
+    EXPECT_EQ(hostFiles.writeBlock(file(), block.data(), blockSize, false), 32768);
     Bytes expected;
     for (std::uint32_t i = 0; i < blockSize; ++i) {
         expected.push_back('\r');
@@ -179,7 +187,7 @@ TEST_F(OutputWriterTest, CrLfCutByTheHalfSplitIsOneNewline) {
     Bytes block(blockSize, 'a');
     block[16383] = '\r';
     block[16384] = '\n';
-    writeBlock(block.data(), blockSize, false);
+    hostFiles.writeBlock(file(), block.data(), blockSize, false);
     Bytes expected(16383, 'a');
     expected.push_back('\r');
     expected.push_back('\n');
@@ -212,9 +220,9 @@ TEST_F(OutputWriterTest, WriteAllOutputDropsOneTrailingCtrlZ) {
         SCOPED_TRACE(c.name);
         runSettings.removeCtrlZ = c.removeCtrlZ;
         runSettings.useTempFile = 1;
-        filePlan.streaming = false;
+        file().plan.streaming = false;
         layOutput(c.output);
-        writeAllOutput();
+        writeAllOutput(file());
         ASSERT_TRUE(std::filesystem::exists(temporaryPath()));
         EXPECT_EQ(readFile(temporaryPath()), c.expected);
     }
@@ -249,12 +257,12 @@ TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
         currentFile.crCarry = 0;
         runSettings.removeCtrlZ = 1;
         runSettings.useTempFile = 0;
-        filePlan.streaming = false;
+        file().plan.streaming = false;
         layOutput(c.output);
-        const std::int64_t length = finalOutputLength();
+        const std::int64_t length = finalOutputLength(file());
         EXPECT_EQ(length, static_cast<std::int64_t>(c.expected.size()));
         EXPECT_EQ(currentFile.crCarry, 0) << "counting leaves the carried CR alone";
-        writeAllOutput();
+        writeAllOutput(file());
         EXPECT_EQ(readFile(inputPath), c.expected);
         EXPECT_FALSE(std::filesystem::exists(directory / "XEL.$$$"));
     }
@@ -264,14 +272,14 @@ TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
     for (const bool endsInCtrlZ : {true, false}) {
         SCOPED_TRACE(endsInCtrlZ ? "ends in ^Z" : "ends in a letter");
         runSettings.removeCtrlZ = 1;
-        filePlan.streaming = true;
-        openOutput();
+        file().plan.streaming = true;
+        hostFiles.openOutput(file());
         std::memset(blockPool.blocks[0], 'a', blockSize);
         if (endsInCtrlZ) blockPool.blocks[0][blockSize - 1] = 0x1A;
-        writeBlock(blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
-        filePlan.outputIndex = 0;
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
-        writeAllOutput();
+        hostFiles.writeBlock(file(), blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
+        file().plan.outputIndex = 0;
+        file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
+        writeAllOutput(file());
         EXPECT_EQ(readFile(temporaryPath()).size(), endsInCtrlZ ? blockSize - 1 : blockSize);
     }
 }
@@ -289,15 +297,15 @@ TEST_F(OutputWriterTest, StreamingCtrlZTrimLeavesBytesThatFollowTheOutput) {
         testing::Redirect toFile(standardOutput, target.c_str(), O_RDWR);
         runSettings.removeCtrlZ = 1;
         runSettings.outputToStdout = 1;
-        filePlan.streaming = true;
-        openOutput();
+        file().plan.streaming = true;
+        hostFiles.openOutput(file());
         std::memset(blockPool.blocks[0], 'a', blockSize);
         blockPool.blocks[0][blockSize - 1] = 0x1A;
-        writeBlock(blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
-        filePlan.outputIndex = 0;
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
+        hostFiles.writeBlock(file(), blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
+        file().plan.outputIndex = 0;
+        file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
         expected.assign(blockPool.blocks[0], blockPool.blocks[0] + blockSize);
-        writeAllOutput();
+        writeAllOutput(file());
     }
     expected.insert(expected.end(), existing.begin() + blockSize, existing.end());
     EXPECT_TRUE(readFile(target) == expected);
@@ -323,8 +331,8 @@ TEST_F(OutputWriterTest, ShortWriteToDiskFileIsDiskFull) {
     const Bytes block(blockSize, 'd');
     {
         FileSizeLimit limit(40000);
-        writeBlock(block.data(), blockSize, false);
-        EXPECT_EQ(runEndCode([&] { writeBlock(block.data(), blockSize, false); }), 101);
+        hostFiles.writeBlock(file(), block.data(), blockSize, false);
+        EXPECT_EQ(runEndCode([&] { hostFiles.writeBlock(file(), block.data(), blockSize, false); }), 101);
     }
     EXPECT_EQ(readFile(temporaryPath()).size(), 40000u);
 }
@@ -334,8 +342,8 @@ TEST_F(OutputWriterTest, FinalWriteThatMovesNothingIsRetriedByteByByteThenDiskFu
     const Bytes block(blockSize, 'e');
     {
         FileSizeLimit limit(blockSize);
-        writeBlock(block.data(), blockSize, false);
-        EXPECT_EQ(runEndCode([&] { writeBlock(block.data(), 10, true); }), 101);
+        hostFiles.writeBlock(file(), block.data(), blockSize, false);
+        EXPECT_EQ(runEndCode([&] { hostFiles.writeBlock(file(), block.data(), 10, true); }), 101);
     }
     EXPECT_EQ(readFile(temporaryPath()).size(), blockSize);
 }
@@ -359,9 +367,9 @@ TEST_F(OutputWriterTest, ShortWriteReturnsOnlyWhenTheReaderHasGone) {
         SCOPED_TRACE(c.name);
         currentFile.outputFile = c.handle;
         std::uint16_t handed = 0;
-        EXPECT_EQ(runEndCode([&] { handed = writeBlock(text.data(), 11, true); }), c.endCode);
+        EXPECT_EQ(runEndCode([&] { handed = hostFiles.writeBlock(file(), text.data(), 11, true); }), c.endCode);
         EXPECT_EQ(handed, c.endCode == 0 ? 11 : 0);
-        EXPECT_EQ(bytesWritten, 0);
+        EXPECT_EQ(file().bytesWritten, 0);
     }
     close(ends[1]);
     close(full);
@@ -399,7 +407,7 @@ TEST_F(OutputWriterTest, GatheredWritesKeepTheShortWriteRules) {
     {
         openTemporaryOutput();
         FileSizeLimit limit(50000);  // inside the second run
-        EXPECT_EQ(runEndCode([&] { writeRuns(text.list.data(), text.list.size()); }), 101);
+        EXPECT_EQ(runEndCode([&] { hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 101);
         const Bytes written = readFile(temporaryPath());
         EXPECT_TRUE(written == Bytes(text.joined.begin(), text.joined.begin() + 50000));
         closeOutput();
@@ -409,7 +417,7 @@ TEST_F(OutputWriterTest, GatheredWritesKeepTheShortWriteRules) {
         const int full = open("/dev/full", O_WRONLY);
         ASSERT_GE(full, 0);
         currentFile.outputFile = full;
-        EXPECT_EQ(runEndCode([&] { writeRuns(text.list.data(), text.list.size()); }), 101);
+        EXPECT_EQ(runEndCode([&] { hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 101);
         close(full);
         currentFile.outputFile = -1;
     }
@@ -417,16 +425,16 @@ TEST_F(OutputWriterTest, GatheredWritesKeepTheShortWriteRules) {
         const GatheredText lines({100, 30000, 50000, 1}, true);
         setNewlines(1);
         openTemporaryOutput();
-        EXPECT_TRUE(writeRuns(lines.list.data(), lines.list.size()));
+        EXPECT_TRUE(hostFiles.writeRuns(file(), lines.list.data(), lines.list.size()));
         const Bytes written = closeAndReadTemporary();
         discardTemporaryFile();
         setNewlines(1);
         currentFile.crCarry = 0;
         openTemporaryOutput();
-        writeBlock(lines.joined.data(), blockSize, false);
-        writeBlock(lines.joined.data() + blockSize, blockSize, false);
-        writeBlock(lines.joined.data() + 2 * blockSize, static_cast<std::uint32_t>(lines.joined.size() - 2 * blockSize),
-                   false);
+        hostFiles.writeBlock(file(), lines.joined.data(), blockSize, false);
+        hostFiles.writeBlock(file(), lines.joined.data() + blockSize, blockSize, false);
+        hostFiles.writeBlock(file(), lines.joined.data() + 2 * blockSize,
+                             static_cast<std::uint32_t>(lines.joined.size() - 2 * blockSize), false);
         EXPECT_TRUE(written == closeAndReadTemporary());
         EXPECT_GT(written.size(), lines.joined.size());
     }
@@ -451,7 +459,7 @@ TEST_F(OutputWriterTest, GatheredWriteToAReaderThatGoesStopsTheOutput) {
     });
     currentFile.outputFile = ends[1];
     bool written = true;
-    EXPECT_EQ(runEndCode([&] { written = writeRuns(text.list.data(), text.list.size()); }), 0);
+    EXPECT_EQ(runEndCode([&] { written = hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 0);
     reader.join();
     EXPECT_FALSE(written);
     EXPECT_GE(read.size(), 150000u);
@@ -478,7 +486,7 @@ TEST_F(OutputWriterTest, GatheredWriteGoesOnAfterEveryPartialWrite) {
         close(ends[0]);
     });
     currentFile.outputFile = ends[1];
-    EXPECT_TRUE(writeRuns(text.list.data(), text.list.size()));
+    EXPECT_TRUE(hostFiles.writeRuns(file(), text.list.data(), text.list.size()));
     close(ends[1]);
     reader.join();
     EXPECT_TRUE(read == text.joined);

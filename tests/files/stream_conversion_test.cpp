@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/file_port.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "report/run_end.h"
 #include "support/scratch_directory.h"
 
@@ -28,7 +28,6 @@ protected:
     void SetUp() override {
         runSettings = RunSettings{};
         allocateBlockPoolFrom(22 * 32768 + 1024);
-        isBinary = false;
         outputPath = (directory / "out").string();
     }
 
@@ -40,7 +39,11 @@ protected:
         currentFile.outputKind = OutputKind::ontoStandardOutput;
         currentFile.newlineConversion = 0;
         currentFile.crCarry = 0;
-        StreamConversion conversion;
+        // The file's code is the one the case names in runSettings.inputCode.
+        HostFiles hostFiles;
+        FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
+        file.inputCode = runSettings.inputCode;
+        StreamConversion conversion(file);
         conversion.dropsCtrlZ = runSettings.removeCtrlZ != 0;
         startStreamConversion(conversion, true);
         int exitCode = 0;

@@ -35,7 +35,6 @@ protected:
     void SetUp() override {
         runSettings = RunSettings{};
         currentFile.statusLineDone = true;
-        isBinary = false;
         setFile("DOC/", "MEMO.TXT");
     }
     static void setFile(std::string_view directory, std::string_view name) {
@@ -60,13 +59,12 @@ TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         runSettings.displayMode = c.mode;
-        runSettings.inputCode = codeSjis;
         runSettings.outputCode = codeEuc;
         bool doneWhileOpen = true;
         const std::string written = capturedStderr([&] {
             printConvertingLine();
             doneWhileOpen = currentFile.statusLineDone;
-            showCodeSuffix(false);
+            showCodeSuffix(codeSjis, false, false);
             printConvertedLine();
         });
         EXPECT_EQ(written, c.expected);
@@ -105,10 +103,8 @@ TEST_F(StatusLinesTest, CodeSuffixNamesTheCodes) {
     runSettings.quiet = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        isBinary = c.binary;
-        runSettings.inputCode = static_cast<KanjiCode>(c.input);
         runSettings.outputCode = static_cast<KanjiCode>(c.output);
-        showCodeSuffix(c.final);
+        showCodeSuffix(c.input, c.binary, c.final);
         EXPECT_EQ(currentFile.codeSuffix.view(), std::string("      ") + c.text);
     }
 }
@@ -134,7 +130,6 @@ TEST_F(StatusLinesTest, NameColumnIsFourteenWideButNeverLessThanOneBlank) {
 
 TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
     runSettings.displayMode = 1;
-    runSettings.inputCode = codeEuc;
     runSettings.outputCode = codeSjis;
     // 12 + 4 + 60 = 76 columns leave 3 for the suffix; 63 reach 79; at 70 the path is cut.
     for (const std::size_t nameLength : {10u, 60u, 63u, 70u}) {
@@ -143,7 +138,7 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
         setFile("DIR/", name);
         const std::string written = capturedStderr([] {
             printConvertingLine();
-            showCodeSuffix(false);
+            showCodeSuffix(codeEuc, false, false);
             printConvertedLine();
         });
         const std::string path = ("DIR/" + name).substr(0, 79);
@@ -165,7 +160,7 @@ TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
     runSettings.quiet = 1;
     EXPECT_EQ(capturedStderr([] {
                   printConvertingLine();
-                  showCodeSuffix(true);
+                  showCodeSuffix(codeUndetermined, false, true);
                   printConvertedLine();
                   printSkipped(messageReadOnly);
               }),
