@@ -4,7 +4,7 @@
 #include "files/dry_run.h"
 
 #include "convert/file_conversion.h"
-#include "detect/quick_tests.h"
+#include "detect/binary_and_newline.h"
 #include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"

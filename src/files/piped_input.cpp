@@ -22,7 +22,7 @@
 #include "convert/file_conversion.h"
 #include "detect/byte_classes.h"
 #include "detect/code_decision.h"
-#include "detect/quick_tests.h"
+#include "detect/binary_and_newline.h"
 #include "detect/utf16_text.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"

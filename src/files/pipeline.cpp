@@ -13,7 +13,7 @@
 #include "detect/kanji_detection.h"
 #include "detect/utf16_text.h"
 #include "detect/utf8_text.h"
-#include "detect/quick_tests.h"
+#include "detect/binary_and_newline.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"

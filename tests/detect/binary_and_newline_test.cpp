@@ -1,4 +1,4 @@
-#include "detect/quick_tests.h"
+#include "detect/binary_and_newline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The two quick looks at a file's first block: binary content and the kind of its first
 // newline.
-#include "detect/quick_tests.h"
+#include "detect/binary_and_newline.h"
 
 #include <algorithm>
 #include <cstring>
