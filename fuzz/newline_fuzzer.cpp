@@ -44,6 +44,9 @@ Bytes expectedNewlines(const Bytes& text, std::uint8_t mode) {
     return out;
 }
 
+// The file whose output the newlines go to: a memory file made once.
+FileState fileState;
+
 Bytes fileContents(int handle) {
     Bytes out(static_cast<std::size_t>(lseek(handle, 0, SEEK_END)));
     if (!out.empty() && pread(handle, out.data(), out.size(), 0) != static_cast<ssize_t>(out.size())) out.clear();
@@ -55,8 +58,8 @@ Bytes fileContents(int handle) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     runSettings.newlineMode = 1;  // the pool then has its newline buffer
     allocateBlockPoolFrom(2 * blockSize + blockSize + 1024);
-    currentFile.outputFile = memfd_create("xel-newline-fuzz", 0);
-    return currentFile.outputFile >= 0 ? 0 : 1;
+    fileState.outputFile = memfd_create("xel-newline-fuzz", 0);
+    return fileState.outputFile >= 0 ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < length; ++i) whole[i] = text[i % text.size()];
 
     runSettings.newlineMode = mode;
-    currentFile.newlineConversion = mode;
-    currentFile.crCarry = 0;
-    FUZZ_CHECK(ftruncate(currentFile.outputFile, 0) == 0 && lseek(currentFile.outputFile, 0, SEEK_SET) == 0,
+    fileState.newlineConversion = mode;
+    fileState.crCarry = 0;
+    FUZZ_CHECK(ftruncate(fileState.outputFile, 0) == 0 && lseek(fileState.outputFile, 0, SEEK_SET) == 0,
                "cannot reset the output");
 
-    HostFiles hostFiles;
+    HostFiles hostFiles(fileState);
     FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
     std::size_t start = 0;
     while (start < whole.size()) {
@@ -103,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(file.bytesWritten == handed, "a file took %u of %u bytes", file.bytesWritten, handed);
         start += piece;
     }
-    const Bytes written = fileContents(currentFile.outputFile);
+    const Bytes written = fileContents(fileState.outputFile);
     const Bytes expected = expectedNewlines(whole, mode);
     FUZZ_CHECK(written == expected, "mode %u: %zu bytes written, %zu expected", mode, written.size(), expected.size());
     return 0;

@@ -12,6 +12,7 @@
 #include "files/input_output.h"
 #include "files/piped_input.h"
 #include "files/pipeline.h"
+#include "files/run_state.h"
 #include "files/stream_mode.h"
 #include "platform/environment.h"
 #include "platform/error_codes.h"
@@ -62,10 +63,9 @@ int runXel(int argumentCount, char** arguments) {
     } catch (const std::bad_alloc&) {
         end = RunEnd{errorOutOfMemory, true};  // the few allocations outside the pool
     }
-    // A run that ends early leaves the file it was converting as it was: a temporary file it had
-    // begun has a name no later run would ever reuse, so it goes now.
-    discardTemporaryFile();
-    reportError(end);
+    // A run that ends early has left the file it was converting as it was: a temporary file it
+    // had begun, whose name no later run would ever reuse, went as the file's scope ended.
+    reportError(end, runState.statusLineOpen);
     return end.exitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include "driver/run_settings.h"
 #include "files/input_output.h"
+#include "files/run_state.h"
 
 namespace xel {
 
@@ -11,14 +12,21 @@ ShortString searchPattern;
 ShortString currentDirectory;
 ShortString tempPath;
 
-FileState currentFile;
-
 void startFile() {
     // A file left alone keeps its input open, and locked, until the next file starts.
-    closeInput();
-    releaseInput();
-    discardTemporaryFile();
-    currentFile = FileState{};
+    FileState last;
+    last.readInput = runState.inputLeftOpen;
+    runState.inputLeftOpen = -1;
+    releaseInput(last);
+}
+
+FileScope::FileScope() { startFile(); }
+
+FileScope::~FileScope() {
+    closeInput(state);
+    discardTemporaryFile(state);
+    runState.inputLeftOpen = state.readInput;
+    runState.statusLineOpen = !state.statusLineDone;
 }
 
 }  // namespace xel

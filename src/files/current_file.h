@@ -100,12 +100,25 @@ struct FileState {
     bool statusLineDone = true;
 };
 
-// The file being converted. One at a time; the error report reads it too (whether a status
-// line is left open when the run ends).
-extern FileState currentFile;
-
-// Starts the next file (or a run of stream mode): what the last file left open is closed and its
-// state cleared. The kernel's state of the file starts afresh with the FileConversion made for it.
+// Starts the next file: what the last file left open is closed (runState.inputLeftOpen).
 void startFile();
+
+// One file from its start to its end, in the scope of what converts it (processFile, a run of
+// stream mode, standard input from a pipe, a name that named nothing): the file's state, made
+// afresh once the last file's input is closed, and handed to the file layer and the status lines.
+// The kernel's half of the file is the FileConversion made beside it. A file left alone keeps its
+// input open, and locked, until the next file starts: when the scope ends the run keeps that
+// input (runState.inputLeftOpen), and whether the file's Converting line still waits for its
+// result (runState.statusLineOpen, which the error report reads); a temporary file still there,
+// of a run that ends early, is removed.
+class FileScope {
+public:
+    FileScope();
+    ~FileScope();
+    FileScope(const FileScope&) = delete;
+    FileScope& operator=(const FileScope&) = delete;
+
+    FileState state;
+};
 
 }  // namespace xel

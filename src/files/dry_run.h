@@ -23,7 +23,7 @@ inline constexpr std::uint8_t dryRunConverts = 0;  // the reason of a file that 
 
 // The first newline of a file's first block (0 none, 1 CR LF, 2 LF, 3 CR; of UTF-16 text in its
 // units), once the UTF-16 and binary tests have looked at the block: the analysis keeps it in
-// currentFile.firstNewline for every file, binary or not.
+// the file's FileState (firstNewline) for every file, binary or not.
 int firstNewlineOf(const FileConversion& file, const std::uint8_t* firstBlock, std::uint32_t count);
 // The same of the first count bytes of a first block; continued: more of the block may follow, so
 // a CR at their end decides nothing (a pipe's first block as it arrives).
@@ -31,7 +31,7 @@ int firstNewlineIn(const FileConversion& file, const std::uint8_t* firstBlock, s
 // The line of the current file (entry as for processFile), with the code its analysis found,
 // once its end is known: reason is the
 // message of its skip reason, or dryRunConverts; newline the first newline of its first block
-// (currentFile.firstNewline).
+// (its FileState's firstNewline).
 void reportAnalysedFile(const FileConversion& file, int entry, std::uint8_t reason, int newline);
 // The line of a file left alone with reason before anything of it was read.
 void reportUnreadFile(int entry, std::uint8_t reason);

@@ -189,13 +189,14 @@ void showNamedNothing(std::string_view argument, bool realName, std::size_t dire
         reportNamedNothing(argument, reason);
         return;
     }
-    startFile();
+    FileScope scope;
+    FileState& fileState = scope.state;
     currentDirectory = makeShortString(argument.substr(0, directoryEnd));
     cutString(currentDirectory, directoryLimit);
-    currentFile.currentPath = currentDirectory;
-    appendString(currentFile.currentPath, makeShortString(argument.substr(directoryEnd)));
-    cutString(currentFile.currentPath, runSettings.lineWidth);
-    printSkipped(reason);
+    fileState.currentPath = currentDirectory;
+    appendString(fileState.currentPath, makeShortString(argument.substr(directoryEnd)));
+    cutString(fileState.currentPath, runSettings.lineWidth);
+    printSkipped(fileState, reason);
 }
 
 }  // namespace

@@ -8,8 +8,13 @@
 
 namespace xel {
 
+struct FileState;  // files/current_file.h
+
 class HostFiles final : public FilePort {
 public:
+    // Over the files of the one file whose state this is.
+    explicit HostFiles(FileState& state) : fileState(state) {}
+
     void readBlock(FileConversion& file, std::uint16_t index, std::uint32_t count) override;
     std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) override;
     [[noreturn]] void failAtRead(std::uint8_t error) override;
@@ -18,6 +23,8 @@ public:
     std::uint16_t writeBlock(FileConversion& file, const std::uint8_t* source, std::uint32_t length,
                              bool finalWrite) override;
     bool writeRuns(FileConversion& file, const OutputRun* runs, std::size_t count) override;
+
+    FileState& fileState;
 };
 
 }  // namespace xel

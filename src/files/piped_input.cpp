@@ -210,8 +210,9 @@ bool lookAtWhatArrived(PipedText& text, StreamConversion& conversion, CodeSearch
 }  // namespace
 
 void convertPipedInput() {
-    startFile();
-    HostFiles hostFiles;
+    FileScope scope;
+    FileState& fileState = scope.state;
+    HostFiles hostFiles(fileState);
     FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
     FilePlan& plan = file.plan;
     plan.streaming = true;
@@ -241,8 +242,8 @@ void convertPipedInput() {
     if (!settings.inputCodeForced && !utf16ByMark) file.isBinary = detectBinary(firstBlock, firstCount) != 0;
     // A CR that ends the first block decides nothing unless the input ends there.
     const bool continued = text.ended ? firstCount == blockSize : true;
-    currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineIn(file, firstBlock, firstCount, continued));
-    currentFile.newlineConversion = chooseNewlineConversion(file);
+    fileState.firstNewline = static_cast<std::uint8_t>(firstNewlineIn(file, firstBlock, firstCount, continued));
+    fileState.newlineConversion = chooseNewlineConversion(fileState, file);
     // Where the conversion looks for the input's byte order mark.
     plan.inputIndex = 1;
     plan.firstBlockSize = static_cast<std::uint16_t>(firstCount);

@@ -36,11 +36,11 @@ namespace {
 
 // A file left alone before anything of it was read: its Skipped line, or in a dry run its line
 // of the report.
-void skipUnread(int entry, std::uint8_t reason) {
+void skipUnread(FileState& fileState, int entry, std::uint8_t reason) {
     if (runSettings.dryRun) {
         reportUnreadFile(entry, reason);
     } else {
-        printSkipped(reason);
+        printSkipped(fileState, reason);
     }
 }
 
@@ -94,57 +94,58 @@ Verdict alreadyInCode(std::uint8_t code) {
 // while it was read, is left as it is. Nothing of it has been overwritten: a rewrite in place
 // opens its output only once the conversion is done, and what went to the temporary file is
 // removed with it.
-void leaveUnconverted(FileConversion& file, int entry, std::uint8_t reason, int newline) {
-    closeInput();  // a streaming input stopped before its last chunk
-    discardTemporaryFile();
-    releaseInput();
+void leaveUnconverted(FileState& fileState, FileConversion& file, int entry, std::uint8_t reason, int newline) {
+    closeInput(fileState);  // a streaming input stopped before its last chunk
+    discardTemporaryFile(fileState);
+    releaseInput(fileState);
     if (runSettings.dryRun) {
         if (reason == messageBinaryFile) file.isBinary = true;
         reportAnalysedFile(file, entry, reason, newline);
         return;
     }
     printReturn();  // in scroll mode the code suffix has already ended the Converting line
-    printSkipped(reason);
-    currentFile.statusLineDone = true;
+    printSkipped(fileState, reason);
+    fileState.statusLineDone = true;
 }
 
 // Once the input code is known: true when the file would not change, with the verdict that
 // leaves it alone (the input stays open); otherwise the code suffix is shown (once).
-bool isLeftAsItIs(const FileConversion& file, bool& suffixShown, Verdict& verdict) {
+bool isLeftAsItIs(FileState& fileState, const FileConversion& file, bool& suffixShown, Verdict& verdict) {
     const RunSettings& settings = runSettings;
     if (file.inputCode == codeUndetermined || suffixShown) return false;
     const KanjiCode target = file.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
     // UTF-16 without its byte order mark (and, under /WB, UTF-8 without it) is not yet in the
     // target code: converting it adds the mark.
     const bool wouldNotChange = target == file.inputCode && !settings.outputToStdout &&
-                                currentFile.newlineConversion == newlineNone && inputHasTargetMark(file);
+                                fileState.newlineConversion == newlineNone && inputHasTargetMark(file);
     // JIS to JIS is written again with the chosen escape sequences.
     if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
         verdict = settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
         return true;
     }
-    showCodeSuffix(file.inputCode, file.isBinary, false);
+    showCodeSuffix(fileState, file.inputCode, file.isBinary, false);
     suffixShown = true;
     return false;
 }
 
 // A NUL byte read in the analysis: the file is binary, wherever the byte was.
-Verdict binaryByNul(FileConversion& file) {
+Verdict binaryByNul(FileState& fileState, FileConversion& file) {
     file.isBinary = true;
-    closeInput();
+    closeInput(fileState);
     return binaryFile;
 }
 
 // A skip verdict decided at block decidedAt of the first chunk: where a NUL makes the file
 // binary, one anywhere in the chunk does so all the same, so the blocks after decidedAt are read
 // (only to look) up to the first NUL. Nothing past the first chunk is read.
-Verdict skipUnlessTheChunkHoldsANul(FileConversion& file, std::uint16_t decidedAt, Verdict verdict) {
+Verdict skipUnlessTheChunkHoldsANul(FileState& fileState, FileConversion& file, std::uint16_t decidedAt,
+                                    Verdict verdict) {
     if (file.settings.nulMeansBinary) {
         for (std::uint16_t i = decidedAt + 1; i <= file.plan.lastIndex && !file.nulByteRead; ++i)
             readFirstChunkBlock(file, i);
     }
-    if (file.nulByteRead) return binaryByNul(file);
-    closeInput();
+    if (file.nulByteRead) return binaryByNul(fileState, file);
+    closeInput(fileState);
     return verdict;
 }
 
@@ -167,8 +168,8 @@ void searchPastFirstChunk(FileConversion& file, CodeSearch& search) {
 
 // After a detection that read past the first chunk, the conversion starts from the file's start
 // again: the first chunk is read once more, as the plan lays it out.
-void rereadFirstChunk(FileConversion& file, std::int64_t fileSize) {
-    rewindInput();
+void rereadFirstChunk(FileState& fileState, FileConversion& file, std::int64_t fileSize) {
+    rewindInput(fileState);
     file.plan.sizeLeft = fileSize;
     planFile(file);
     for (std::uint16_t i = file.plan.inputIndex; i <= file.plan.lastIndex; ++i) readFirstChunkBlock(file, i);
@@ -176,7 +177,9 @@ void rereadFirstChunk(FileConversion& file, std::int64_t fileSize) {
 
 // Why a converted file was not written after all; a file that changed since it was read unless
 // the writer said otherwise.
-std::uint8_t unwrittenReason() { return currentFile.leftBecause != 0 ? currentFile.leftBecause : messageFileChanged; }
+std::uint8_t unwrittenReason(FileState& fileState) {
+    return fileState.leftBecause != 0 ? fileState.leftBecause : messageFileChanged;
+}
 
 std::uint8_t unopenedReason(InputOpened opened) {
     switch (opened) {
@@ -194,15 +197,15 @@ std::uint8_t unopenedReason(InputOpened opened) {
 // What keeps the open input from being rewritten, for a run that would rewrite it: an
 // append-only or immutable file is read only, root or not; a mount of its own can only be
 // rewritten in place, so one larger than memory is refused. 0 when nothing does.
-std::uint8_t rewriteBarrier(const FileConversion& file) {
-    if (runSettings.outputToStdout || currentFile.inputFile == standardInput) return 0;
+std::uint8_t rewriteBarrier(FileState& fileState, const FileConversion& file) {
+    if (runSettings.outputToStdout || fileState.inputFile == standardInput) return 0;
     WriteBarriers barriers;
-    if (const DosError error = writeBarriersOf(currentFile.inputFile, currentFile.currentLocation, barriers);
+    if (const DosError error = writeBarriersOf(fileState.inputFile, fileState.currentLocation, barriers);
         error != noError) {
         failWith(error);
     }
     if (barriers.appendOnlyOrImmutable) return messageReadOnly;
-    currentFile.ownMount = barriers.ownMount;
+    fileState.ownMount = barriers.ownMount;
     if (barriers.ownMount && file.plan.sizeLeft > file.pool.capacity) return messageAccessDenied;
     return 0;
 }
@@ -211,15 +214,15 @@ std::uint8_t rewriteBarrier(const FileConversion& file) {
 
 // Newline conversion is asked for; with /L it applies to every file, otherwise only to a file
 // whose first newline is of another kind than the one asked for.
-std::uint8_t chooseNewlineConversion(const FileConversion& file) {
+std::uint8_t chooseNewlineConversion(FileState& fileState, const FileConversion& file) {
     const std::uint8_t mode = runSettings.newlineMode;
     if (runSettings.newlineAlways) return mode;
     if (file.isBinary || mode == newlineNone) return newlineNone;
-    const std::uint8_t found = currentFile.firstNewline;
+    const std::uint8_t found = fileState.firstNewline;
     return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
-Verdict analyseFile(FileConversion& file) {
+Verdict analyseFile(FileState& fileState, FileConversion& file) {
     FilePlan& plan = file.plan;
     const RunSettings& settings = runSettings;
     const std::int64_t fileSize = plan.sizeLeft;
@@ -238,7 +241,7 @@ Verdict analyseFile(FileConversion& file) {
         if (!firstBlock && utf16ByMark && !continuesUtf16Text(file.inputCode, block, count, utf16PairOpen)) {
             utf16ByMark = false;
             file.isBinary = true;
-            if (!settings.outputToStdout) return binaryByNul(file);
+            if (!settings.outputToStdout) return binaryByNul(fileState, file);
         }
 
         if (firstBlock) {
@@ -256,46 +259,46 @@ Verdict analyseFile(FileConversion& file) {
                 file.isBinary = detectBinary(block, count) != 0;
             }
             // Of every file, binary or not: the newline test and the dry run's line read it.
-            currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineOf(file, block, count));
+            fileState.firstNewline = static_cast<std::uint8_t>(firstNewlineOf(file, block, count));
             if (file.isBinary && !settings.outputToStdout) {
-                closeInput();
+                closeInput(fileState);
                 return binaryFile;
             }
-            currentFile.newlineConversion = chooseNewlineConversion(file);
+            fileState.newlineConversion = chooseNewlineConversion(fileState, file);
         }
-        if (file.nulByteRead) return binaryByNul(file);
+        if (file.nulByteRead) return binaryByNul(fileState, file);
 
         if (file.inputCode == codeUndetermined) {
             const SearchRange range = i == plan.lastIndex ? SearchRange::endsHere : SearchRange::goesOn;
             file.inputCode = searchCode(search, block, count, range);
         }
-        if (isLeftAsItIs(file, suffixShown, verdict)) return skipUnlessTheChunkHoldsANul(file, i, verdict);
+        if (isLeftAsItIs(fileState, file, suffixShown, verdict))
+            return skipUnlessTheChunkHoldsANul(fileState, file, i, verdict);
     }
 
     const bool readOn = file.inputCode == codeUndetermined && plan.streaming;
     if (readOn) {
         searchPastFirstChunk(file, search);
-        if (file.nulByteRead) return binaryByNul(file);
-        if (isLeftAsItIs(file, suffixShown, verdict)) {
-            closeInput();
+        if (file.nulByteRead) return binaryByNul(fileState, file);
+        if (isLeftAsItIs(fileState, file, suffixShown, verdict)) {
+            closeInput(fileState);
             return verdict;
         }
         // ASCII to the end is noKanjiCode, unless it is written all the same.
-        const bool written = file.inputCode != codeUndetermined || settings.outputToStdout ||
-                             currentFile.newlineConversion != newlineNone;
-        if (written) rereadFirstChunk(file, fileSize);
+        const bool written =
+            file.inputCode != codeUndetermined || settings.outputToStdout || fileState.newlineConversion != newlineNone;
+        if (written) rereadFirstChunk(fileState, file, fileSize);
     }
 
     endFirstChunk(file);  // a streaming input stays open for the later chunks
 
     if (file.inputCode == codeUndetermined) {
         // 7-bit text is not UTF-16: /W16 and /W16B convert it.
-        if (settings.outputToStdout || currentFile.newlineConversion != newlineNone ||
-            isUtf16Code(settings.outputCode)) {
-            showCodeSuffix(file.inputCode, file.isBinary, true);
+        if (settings.outputToStdout || fileState.newlineConversion != newlineNone || isUtf16Code(settings.outputCode)) {
+            showCodeSuffix(fileState, file.inputCode, file.isBinary, true);
             return convert;
         }
-        closeInput();
+        closeInput(fileState);
         return noKanjiCode;
     }
     return convert;
@@ -303,8 +306,9 @@ Verdict analyseFile(FileConversion& file) {
 
 void processFile(int entry) {
     checkInterrupt();
-    startFile();
-    HostFiles hostFiles;
+    FileScope scope;
+    FileState& fileState = scope.state;
+    HostFiles hostFiles(fileState);
     FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
     FilePlan& plan = file.plan;
     std::uint8_t attribute = 0;
@@ -312,96 +316,96 @@ void processFile(int entry) {
         plan.sizeLeft = standardInputSize();
     } else {
         const FileEntry& found = entryList[static_cast<std::size_t>(entry - 1)];
-        currentFile.currentPath = currentDirectory;
-        appendString(currentFile.currentPath, found.name);
-        cutString(currentFile.currentPath, runSettings.lineWidth);
-        currentFile.currentLocation = found.location;
+        fileState.currentPath = currentDirectory;
+        appendString(fileState.currentPath, found.name);
+        cutString(fileState.currentPath, runSettings.lineWidth);
+        fileState.currentLocation = found.location;
         attribute = found.attribute;
         plan.sizeLeft = found.size;
     }
 
     // Another run's temporary file, perhaps still being written, is never an input.
-    if (entry != standardInputEntry && isTemporaryName(currentFile.currentLocation.name)) {
-        skipUnread(entry, messageNotAFile);
+    if (entry != standardInputEntry && isTemporaryName(fileState.currentLocation.name)) {
+        skipUnread(fileState, entry, messageNotAFile);
         return;
     }
     if ((attribute & attributeReadOnly) != 0 && !runSettings.outputToStdout) {
-        skipUnread(entry, messageReadOnly);
+        skipUnread(fileState, entry, messageReadOnly);
         return;
     }
     if (plan.sizeLeft == 0) {
-        skipUnread(entry, messageEmpty);
+        skipUnread(fileState, entry, messageEmpty);
         return;
     }
-    if (const InputOpened opened = openInput(file); opened != InputOpened::opened) {
-        skipUnread(entry, unopenedReason(opened));
+    if (const InputOpened opened = openInput(fileState, file); opened != InputOpened::opened) {
+        skipUnread(fileState, entry, unopenedReason(opened));
         return;
     }
-    if (const std::uint8_t barrier = rewriteBarrier(file); barrier != 0) {
-        closeInput();
-        skipUnread(entry, barrier);
+    if (const std::uint8_t barrier = rewriteBarrier(fileState, file); barrier != 0) {
+        closeInput(fileState);
+        skipUnread(fileState, entry, barrier);
         return;
     }
     if (plan.sizeLeft == 0) {  // emptied since it was listed
-        closeInput();
-        skipUnread(entry, messageEmpty);
+        closeInput(fileState);
+        skipUnread(fileState, entry, messageEmpty);
         return;
     }
     // Reached again under another name: it holds the target code now. (A dry run notes the names
     // that a temporary file would have replaced, since it makes none.)
-    const bool convertedAlready =
-        isConvertedAlready(inputFileIdentity()) || (runSettings.dryRun && isConvertedName(currentFile.currentLocation));
+    const bool convertedAlready = isConvertedAlready(inputFileIdentity(fileState)) ||
+                                  (runSettings.dryRun && isConvertedName(fileState.currentLocation));
     if (!runSettings.outputToStdout && convertedAlready) {
-        closeInput();
-        skipUnread(entry, verdictMessage(alreadyInCode(runSettings.outputCode)));
+        closeInput(fileState);
+        skipUnread(fileState, entry, verdictMessage(alreadyInCode(runSettings.outputCode)));
         return;
     }
 
-    printConvertingLine();
+    printConvertingLine(fileState);
     planFile(file);
-    const Verdict verdict = analyseFile(file);
+    const Verdict verdict = analyseFile(fileState, file);
     // A dry run converts as the real run does, into a sink, and reports where the file ends.
-    const int newline = currentFile.firstNewline;
+    const int newline = fileState.firstNewline;
     if (runSettings.dryRun && verdict != convert) {
-        closeInput();  // the analysis of a file larger than memory leaves it open
+        closeInput(fileState);  // the analysis of a file larger than memory leaves it open
         reportAnalysedFile(file, entry, verdictMessage(verdict), newline);
     } else if (verdict == convert) {
         if (plan.streaming) file.port.openOutput(file);
         if (!dispatchParallelConversion(file)) dispatchConversion(file);
         if (file.nulByteRead) {
-            leaveUnconverted(file, entry, messageBinaryFile, newline);
+            leaveUnconverted(fileState, file, entry, messageBinaryFile, newline);
             return;
         }
         if (file.unconvertibleFound && !runSettings.outputToStdout) {
-            leaveUnconverted(file, entry, messageCannotConvert, newline);
+            leaveUnconverted(fileState, file, entry, messageCannotConvert, newline);
             return;
         }
         if (plan.outputStopped) {
-            closeInput();  // a streaming input stopped before its last chunk
-            closeOutput();
-        } else if (!writeAllOutput(file)) {
-            leaveUnconverted(file, entry, unwrittenReason(), newline);
+            closeInput(fileState);  // a streaming input stopped before its last chunk
+            closeOutput(fileState);
+        } else if (!writeAllOutput(fileState, file)) {
+            leaveUnconverted(fileState, file, entry, unwrittenReason(fileState), newline);
             return;
         }
         // Standard output has what was converted before the character; the run ends there.
         if (file.unconvertibleFound) failWith(errorUnconvertible);
         // When the output went through the temporary file.
-        if (!replaceInput()) {
-            leaveUnconverted(file, entry, unwrittenReason(), newline);
+        if (!replaceInput(fileState)) {
+            leaveUnconverted(fileState, file, entry, unwrittenReason(fileState), newline);
             return;
         }
         if (runSettings.dryRun) {
             reportAnalysedFile(file, entry, dryRunConverts, newline);
         } else {
-            printConvertedLine();
+            printConvertedLine(fileState);
         }
     } else {
         const std::uint8_t reason = verdictMessage(verdict);
         printReturn();
         if (runSettings.displayMode == displayScroll) printNewLine();
-        printSkipped(reason);
+        printSkipped(fileState, reason);
     }
-    currentFile.statusLineDone = true;
+    fileState.statusLineDone = true;
 }
 
 }  // namespace xel

@@ -23,10 +23,11 @@ inline constexpr int standardInputEntry = 0;
 // entry: 1 to the number of listed entries, or standardInputEntry for standard input.
 void processFile(int entry);
 struct FileConversion;  // convert/file_conversion.h
+struct FileState;       // files/current_file.h
 
-Verdict analyseFile(FileConversion& file);
+Verdict analyseFile(FileState& fileState, FileConversion& file);
 // The newline conversion of the current file from the first newline of its first block
-// (currentFile.firstNewline), the file's isBinary already set.
-std::uint8_t chooseNewlineConversion(const FileConversion& file);
+// (the FileState's firstNewline), the file's isBinary already set.
+std::uint8_t chooseNewlineConversion(FileState& fileState, const FileConversion& file);
 
 }  // namespace xel

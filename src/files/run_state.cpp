@@ -8,13 +8,13 @@ namespace xel {
 RunState runState;
 
 void startRun() {
+    startFile();  // the input the last run left open
     runState = RunState{};
     entryList.clear();
     searchPattern = ShortString{};
     currentDirectory = ShortString{};
     tempPath = ShortString{};
     resetSafePoints();
-    startFile();
 }
 
 }  // namespace xel

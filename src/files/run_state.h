@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/handles.h"
+
 namespace xel {
 
 using FileKey = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
@@ -19,6 +21,11 @@ struct RunState {
     // replaced (converted_files.h).
     std::set<FileKey> convertedFiles;
     std::set<NameKey> convertedNames;
+    // The input of the last file, left open and locked until the next file starts (startFile);
+    // none when it was closed with its file.
+    Handle inputLeftOpen = -1;
+    // The last file's Converting line waits for its result: the run ended while it was converted.
+    bool statusLineOpen = false;
 };
 
 extern RunState runState;

@@ -65,8 +65,9 @@ std::uint32_t readStandardInput(std::uint32_t offset) {
 }
 
 void runStreamMode() {
-    startFile();
-    HostFiles hostFiles;
+    FileScope scope;
+    FileState& fileState = scope.state;
+    HostFiles hostFiles(fileState);
     FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
     FilePlan& plan = file.plan;
     const RunSettings& settings = runSettings;
@@ -76,7 +77,7 @@ void runStreamMode() {
     plan.inputIndex = pieceBlock;
     plan.lastIndex = pieceBlock;
     CodeSearch search{file.detection, file.settings.detection};
-    currentFile.newlineConversion = settings.newlineMode;
+    fileState.newlineConversion = settings.newlineMode;
     std::uint8_t* const piece = file.pool.blocks[pieceBlock];
     std::uint32_t carried = 0;  // bytes held back from the last piece, at the piece's start
     file.port.openOutput(file);
@@ -87,7 +88,7 @@ void runStreamMode() {
 
     for (;;) {
         file.isBinary = false;
-        currentFile.crCarry = 0;  // a CR ending one piece and an LF starting the next stay two newlines
+        fileState.crCarry = 0;  // a CR ending one piece and an LF starting the next stay two newlines
         const std::uint32_t read = readStandardInput(carried);
         const bool inputEnded = read == 0;
         if (inputEnded && carried == 0) break;

@@ -5,6 +5,7 @@
 
 namespace xel {
 
-void reportError(const RunEnd& end);
+// statusLineOpen: the Converting line of the file the run was converting waits for its result.
+void reportError(const RunEnd& end, bool statusLineOpen);
 
 }  // namespace xel

@@ -7,18 +7,20 @@
 
 namespace xel {
 
+struct FileState;  // files/current_file.h: the file whose lines these are
+
 // Turns the display mode the options chose (0 automatic, 1 to 3 for /D1 to /D3) into the one in
 // force: displayOverwrite, displayScroll or displayResultsOnly.
 void resolveDisplayMode();
-std::uint8_t nameFill();
-// currentFile.currentPath as the console shows it (shownOnConsole): no control character of a name reaches
+std::uint8_t nameFill(FileState& fileState);
+// The file's currentPath as the console shows it (shownOnConsole): no control character of a name reaches
 // a terminal.
-ShortString shownPath();
-void printConvertingLine();
+ShortString shownPath(FileState& fileState);
+void printConvertingLine(FileState& fileState);
 // The code suffix of the Converting line, for a file of the input code found (binary: copied as
 // it is; final: 7-bit text converted all the same).
-void showCodeSuffix(std::uint8_t inputCode, bool binary, bool final);
-void printConvertedLine();
-void printSkipped(std::uint8_t reasonMessage);
+void showCodeSuffix(FileState& fileState, std::uint8_t inputCode, bool binary, bool final);
+void printConvertedLine(FileState& fileState);
+void printSkipped(FileState& fileState, std::uint8_t reasonMessage);
 
 }  // namespace xel

@@ -37,8 +37,10 @@ const std::string converted = "the converted text";
 
 class InputOutputTest : public ::testing::Test {
 public:
-    // The file under test, over the host's files, made from the run's settings at its start.
-    HostFiles hostFiles;
+    // The file under test: its state, and the record of its conversion over the host's files,
+    // made from the run's settings at its start.
+    FileState fileState;
+    HostFiles hostFiles{fileState};
     std::optional<FileConversion> conversion;
     FileConversion& file() { return *conversion; }
 
@@ -46,14 +48,14 @@ public:
         runSettings = RunSettings{};
         allocateBlockPoolFrom(22 * 32768 + 1024);
         conversion.emplace(kernelSettingsOfRun(), blockPool, hostFiles);
-        currentFile.crCarry = 0;
-        currentFile.newlineConversion = 0;
+        fileState.crCarry = 0;
+        fileState.newlineConversion = 0;
         write("in.txt", original);
         write("victim.txt", "precious");
-        ASSERT_EQ(locatePath(path("in.txt"), currentFile.currentLocation), noError);
+        ASSERT_EQ(locatePath(path("in.txt"), fileState.currentLocation), noError);
     }
 
-    void TearDown() override { discardTemporaryFile(); }
+    void TearDown() override { discardTemporaryFile(fileState); }
 
     std::string path(const std::string& name) const { return (scratch / name).string(); }
 
@@ -70,9 +72,9 @@ public:
 
     // What the pipeline does up to the end of the analysis of a file that fits in memory.
     void readInput() {
-        ASSERT_EQ(openInput(file()), InputOpened::opened);
+        ASSERT_EQ(openInput(fileState, file()), InputOpened::opened);
         hostFiles.readBlock(file(), 0, static_cast<std::uint32_t>(original.size()));
-        closeInput();
+        closeInput(fileState);
     }
 
     // The converted text laid in block 0, as a converter leaves it.
@@ -121,11 +123,11 @@ TEST_F(InputOutputTest, RewriteInPlaceWritesNothingWhenTheNameNoLongerHoldsTheFi
     for (const auto& swap : swaps) {
         SCOPED_TRACE(swap.name);
         write("in.txt", original);
-        ASSERT_EQ(locatePath(path("in.txt"), currentFile.currentLocation), noError);
+        ASSERT_EQ(locatePath(path("in.txt"), fileState.currentLocation), noError);
         readInput();
         swap.swap(*this);
         layConvertedText();
-        EXPECT_EQ(runEndCode([this] { writeAllOutput(file()); }), 5);
+        EXPECT_EQ(runEndCode([this] { writeAllOutput(fileState, file()); }), 5);
         EXPECT_EQ(read("victim.txt"), "precious");
         EXPECT_NE(read("in.txt"), converted);
         EXPECT_FALSE(anyTemporaryFile());
@@ -137,11 +139,11 @@ TEST_F(InputOutputTest, TemporaryFileHasANameOfItsOwnUntilItHasReplacedTheInput)
     runSettings.useTempFile = 1;
     readInput();
     layConvertedText();
-    ASSERT_TRUE(writeAllOutput(file()));  // written and closed as the output
-    EXPECT_TRUE(currentFile.temporaryFileName.starts_with("XEL.$$$.")) << currentFile.temporaryFileName;
-    EXPECT_EQ(read(currentFile.temporaryFileName), converted);
+    ASSERT_TRUE(writeAllOutput(fileState, file()));  // written and closed as the output
+    EXPECT_TRUE(fileState.temporaryFileName.starts_with("XEL.$$$.")) << fileState.temporaryFileName;
+    EXPECT_EQ(read(fileState.temporaryFileName), converted);
     EXPECT_EQ(read("in.txt"), original);
-    EXPECT_TRUE(replaceInput());
+    EXPECT_TRUE(replaceInput(fileState));
     EXPECT_EQ(read("in.txt"), converted);
     EXPECT_FALSE(anyTemporaryFile());
 }
@@ -157,14 +159,14 @@ TEST_F(InputOutputTest, FileChangedSinceItWasReadIsLeftAsItIsNow) {
         std::ofstream(path("in.txt"), std::ios::app) << "appended";
         layConvertedText();
         if (throughTemporaryFile) {
-            ASSERT_TRUE(writeAllOutput(file()));
-            EXPECT_FALSE(replaceInput());
+            ASSERT_TRUE(writeAllOutput(fileState, file()));
+            EXPECT_FALSE(replaceInput(fileState));
         } else {
-            EXPECT_FALSE(writeAllOutput(file()));
+            EXPECT_FALSE(writeAllOutput(fileState, file()));
         }
         EXPECT_EQ(read("in.txt"), original + "appended");
         EXPECT_FALSE(anyTemporaryFile());
-        releaseInput();
+        releaseInput(fileState);
     }
 }
 
@@ -175,20 +177,20 @@ TEST_F(InputOutputTest, RewriteInPlaceNotesTheFileAsConvertedBeforeItsFirstWrite
     forgetConvertedFiles();
     readInput();
     layConvertedText();
-    ASSERT_TRUE(openOutput(file(), finalOutputLength));
-    ASSERT_TRUE(isRewritingInPlace());
-    EXPECT_TRUE(isConvertedAlready(inputFileIdentity()));
-    closeOutput();
+    ASSERT_TRUE(openOutput(fileState, file(), finalOutputLength));
+    ASSERT_TRUE(isRewritingInPlace(fileState));
+    EXPECT_TRUE(isConvertedAlready(inputFileIdentity(fileState)));
+    closeOutput(fileState);
 }
 
 TEST_F(InputOutputTest, DiscardedTemporaryFileLeavesTheInputAsItWas) {
     runSettings.useTempFile = 1;
     readInput();
     layConvertedText();
-    writeAllOutput(file());
-    discardTemporaryFile();
+    writeAllOutput(fileState, file());
+    discardTemporaryFile(fileState);
     EXPECT_FALSE(anyTemporaryFile());
-    replaceInput();  // nothing left to put in place
+    replaceInput(fileState);  // nothing left to put in place
     EXPECT_EQ(read("in.txt"), original);
 }
 

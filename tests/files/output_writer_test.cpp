@@ -57,8 +57,10 @@ std::uint8_t runEndCode(const std::function<void()>& action) {
 
 class OutputWriterTest : public ::testing::Test {
 protected:
-    // The file under test, over the host's files, made from the run's settings at its start.
-    HostFiles hostFiles;
+    // The file under test: its state, and the record of its conversion over the host's files,
+    // made from the run's settings at its start.
+    FileState fileState;
+    HostFiles hostFiles{fileState};
     std::optional<FileConversion> conversion;
     FileConversion& file() { return *conversion; }
 
@@ -69,23 +71,23 @@ protected:
         runSettings.newlineMode = 0;
         inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));
-        ASSERT_EQ(locatePath(inputPath, currentFile.currentLocation), noError);
-        ASSERT_EQ(openInput(file()), InputOpened::opened);
-        closeInput();
+        ASSERT_EQ(locatePath(inputPath, fileState.currentLocation), noError);
+        ASSERT_EQ(openInput(fileState, file()), InputOpened::opened);
+        closeInput(fileState);
         conversion.emplace(kernelSettingsOfRun(), blockPool, hostFiles);
-        currentFile.crCarry = 0;
-        currentFile.newlineConversion = 0;
+        fileState.crCarry = 0;
+        fileState.newlineConversion = 0;
     }
 
     void TearDown() override {
-        closeOutput();
-        discardTemporaryFile();
+        closeOutput(fileState);
+        discardTemporaryFile(fileState);
     }
 
     // The input as the run holds it once it has been read: its size and time are those of now.
     void readInputAgain() {
-        ASSERT_EQ(openInput(file()), InputOpened::opened);
-        closeInput();
+        ASSERT_EQ(openInput(fileState, file()), InputOpened::opened);
+        closeInput(fileState);
     }
 
     void openTemporaryOutput() {
@@ -94,10 +96,10 @@ protected:
         hostFiles.openOutput(file());
     }
 
-    std::string temporaryPath() const { return (directory / currentFile.temporaryFileName).string(); }
+    std::string temporaryPath() const { return (directory / fileState.temporaryFileName).string(); }
 
     Bytes closeAndReadTemporary() {
-        closeOutput();
+        closeOutput(fileState);
         return readFile(temporaryPath());
     }
 
@@ -112,7 +114,7 @@ protected:
 
     void setNewlines(std::uint8_t mode) {
         runSettings.newlineMode = mode;
-        currentFile.newlineConversion = mode;
+        fileState.newlineConversion = mode;
     }
 
     testing::ScratchDirectory directory;
@@ -144,7 +146,7 @@ TEST_F(OutputWriterTest, ConvertsNewlinesAcrossPieces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setNewlines(c.mode);
-        currentFile.crCarry = 0;
+        fileState.crCarry = 0;
         openTemporaryOutput();
         for (const std::string& piece : c.pieces) {
             const Bytes bytes = bytesOf(piece);
@@ -222,7 +224,7 @@ TEST_F(OutputWriterTest, WriteAllOutputDropsOneTrailingCtrlZ) {
         runSettings.useTempFile = 1;
         file().plan.streaming = false;
         layOutput(c.output);
-        writeAllOutput(file());
+        writeAllOutput(fileState, file());
         ASSERT_TRUE(std::filesystem::exists(temporaryPath()));
         EXPECT_EQ(readFile(temporaryPath()), c.expected);
     }
@@ -254,15 +256,15 @@ TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
         writeFile(inputPath, bytesOf("the original text of the input"));
         readInputAgain();
         setNewlines(c.newlines);
-        currentFile.crCarry = 0;
+        fileState.crCarry = 0;
         runSettings.removeCtrlZ = 1;
         runSettings.useTempFile = 0;
         file().plan.streaming = false;
         layOutput(c.output);
-        const std::int64_t length = finalOutputLength(file());
+        const std::int64_t length = finalOutputLength(fileState, file());
         EXPECT_EQ(length, static_cast<std::int64_t>(c.expected.size()));
-        EXPECT_EQ(currentFile.crCarry, 0) << "counting leaves the carried CR alone";
-        writeAllOutput(file());
+        EXPECT_EQ(fileState.crCarry, 0) << "counting leaves the carried CR alone";
+        writeAllOutput(fileState, file());
         EXPECT_EQ(readFile(inputPath), c.expected);
         EXPECT_FALSE(std::filesystem::exists(directory / "XEL.$$$"));
     }
@@ -279,7 +281,7 @@ TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
         hostFiles.writeBlock(file(), blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
         file().plan.outputIndex = 0;
         file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
-        writeAllOutput(file());
+        writeAllOutput(fileState, file());
         EXPECT_EQ(readFile(temporaryPath()).size(), endsInCtrlZ ? blockSize - 1 : blockSize);
     }
 }
@@ -305,7 +307,7 @@ TEST_F(OutputWriterTest, StreamingCtrlZTrimLeavesBytesThatFollowTheOutput) {
         file().plan.outputIndex = 0;
         file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
         expected.assign(blockPool.blocks[0], blockPool.blocks[0] + blockSize);
-        writeAllOutput(file());
+        writeAllOutput(fileState, file());
     }
     expected.insert(expected.end(), existing.begin() + blockSize, existing.end());
     EXPECT_TRUE(readFile(target) == expected);
@@ -365,7 +367,7 @@ TEST_F(OutputWriterTest, ShortWriteReturnsOnlyWhenTheReaderHasGone) {
     };
     for (const Case& c : {Case{"pipe without reader", ends[1], 0}, Case{"/dev/full", full, 101}}) {
         SCOPED_TRACE(c.name);
-        currentFile.outputFile = c.handle;
+        fileState.outputFile = c.handle;
         std::uint16_t handed = 0;
         EXPECT_EQ(runEndCode([&] { handed = hostFiles.writeBlock(file(), text.data(), 11, true); }), c.endCode);
         EXPECT_EQ(handed, c.endCode == 0 ? 11 : 0);
@@ -373,7 +375,7 @@ TEST_F(OutputWriterTest, ShortWriteReturnsOnlyWhenTheReaderHasGone) {
     }
     close(ends[1]);
     close(full);
-    currentFile.outputFile = -1;
+    fileState.outputFile = -1;
 }
 
 // Runs of different lengths whose joined bytes differ at every offset, as the parallel road hands
@@ -410,16 +412,16 @@ TEST_F(OutputWriterTest, GatheredWritesKeepTheShortWriteRules) {
         EXPECT_EQ(runEndCode([&] { hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 101);
         const Bytes written = readFile(temporaryPath());
         EXPECT_TRUE(written == Bytes(text.joined.begin(), text.joined.begin() + 50000));
-        closeOutput();
-        discardTemporaryFile();
+        closeOutput(fileState);
+        discardTemporaryFile(fileState);
     }
     {
         const int full = open("/dev/full", O_WRONLY);
         ASSERT_GE(full, 0);
-        currentFile.outputFile = full;
+        fileState.outputFile = full;
         EXPECT_EQ(runEndCode([&] { hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 101);
         close(full);
-        currentFile.outputFile = -1;
+        fileState.outputFile = -1;
     }
     {
         const GatheredText lines({100, 30000, 50000, 1}, true);
@@ -427,9 +429,9 @@ TEST_F(OutputWriterTest, GatheredWritesKeepTheShortWriteRules) {
         openTemporaryOutput();
         EXPECT_TRUE(hostFiles.writeRuns(file(), lines.list.data(), lines.list.size()));
         const Bytes written = closeAndReadTemporary();
-        discardTemporaryFile();
+        discardTemporaryFile(fileState);
         setNewlines(1);
-        currentFile.crCarry = 0;
+        fileState.crCarry = 0;
         openTemporaryOutput();
         hostFiles.writeBlock(file(), lines.joined.data(), blockSize, false);
         hostFiles.writeBlock(file(), lines.joined.data() + blockSize, blockSize, false);
@@ -457,7 +459,7 @@ TEST_F(OutputWriterTest, GatheredWriteToAReaderThatGoesStopsTheOutput) {
         }
         close(ends[0]);
     });
-    currentFile.outputFile = ends[1];
+    fileState.outputFile = ends[1];
     bool written = true;
     EXPECT_EQ(runEndCode([&] { written = hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 0);
     reader.join();
@@ -465,7 +467,7 @@ TEST_F(OutputWriterTest, GatheredWriteToAReaderThatGoesStopsTheOutput) {
     EXPECT_GE(read.size(), 150000u);
     EXPECT_TRUE(std::equal(read.begin(), read.end(), text.joined.begin()));
     close(ends[1]);
-    currentFile.outputFile = -1;
+    fileState.outputFile = -1;
 }
 
 // A non-blocking pipe takes a batch a pipe's buffer at a time: each write goes on where the last
@@ -485,12 +487,12 @@ TEST_F(OutputWriterTest, GatheredWriteGoesOnAfterEveryPartialWrite) {
         }
         close(ends[0]);
     });
-    currentFile.outputFile = ends[1];
+    fileState.outputFile = ends[1];
     EXPECT_TRUE(hostFiles.writeRuns(file(), text.list.data(), text.list.size()));
     close(ends[1]);
     reader.join();
     EXPECT_TRUE(read == text.joined);
-    currentFile.outputFile = -1;
+    fileState.outputFile = -1;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/pipeline.h"
+#include "files/run_state.h"
 #include "platform/interrupts.h"
 #include "report/run_end.h"
 #include "report/status_lines.h"
@@ -121,7 +122,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {
         const Sample sample = sampleOfSize(c.size, c.kanaEvery);
         convert(sample.sjis);
         expectFileHolds(sample.euc);
-        EXPECT_TRUE(currentFile.statusLineDone);
+        EXPECT_FALSE(runState.statusLineOpen);
     }
 }
 
@@ -212,7 +213,7 @@ TEST_F(SmallPoolPipelineTest, FileEmptiedSinceItWasListedIsSkippedAsEmpty) {
     EXPECT_EQ(console, "   Skipped: a.txt         File is empty.\n");
     EXPECT_EQ(fs::file_size(directory / "a.txt"), 0u);
     EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
-    EXPECT_TRUE(currentFile.statusLineDone);
+    EXPECT_FALSE(runState.statusLineOpen);
 }
 
 // A text that cannot be converted whole stays as it was in every layout, whether the conversion
@@ -241,7 +242,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutLeavesAnUnconvertibleFileAsItWas) {
         text += emoji;
         convert(text);
         expectFileHolds(text);
-        EXPECT_TRUE(currentFile.statusLineDone);
+        EXPECT_FALSE(runState.statusLineOpen);
     }
 }
 

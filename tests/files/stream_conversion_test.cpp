@@ -35,12 +35,13 @@ protected:
     // ended.
     std::pair<std::string, int> convert(const std::string& text, const std::vector<std::size_t>& cuts) {
         const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        currentFile.outputFile = output;
-        currentFile.outputKind = OutputKind::ontoStandardOutput;
-        currentFile.newlineConversion = 0;
-        currentFile.crCarry = 0;
+        FileState fileState;
+        fileState.outputFile = output;
+        fileState.outputKind = OutputKind::ontoStandardOutput;
+        fileState.newlineConversion = 0;
+        fileState.crCarry = 0;
         // The file's code is the one the case names in runSettings.inputCode.
-        HostFiles hostFiles;
+        HostFiles hostFiles(fileState);
         FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
         file.inputCode = runSettings.inputCode;
         StreamConversion conversion(file);
@@ -61,7 +62,6 @@ protected:
             exitCode = end.exitCode;
         }
         close(output);
-        currentFile.outputKind = OutputKind::none;
         std::ifstream in(outputPath, std::ios::binary);
         return {std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), exitCode};
     }

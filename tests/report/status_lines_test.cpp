@@ -34,15 +34,17 @@ class StatusLinesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         runSettings = RunSettings{};
-        currentFile.statusLineDone = true;
+        fileState.statusLineDone = true;
         setFile("DOC/", "MEMO.TXT");
     }
-    static void setFile(std::string_view directory, std::string_view name) {
+    void setFile(std::string_view directory, std::string_view name) {
         currentDirectory = makeShortString(directory);
-        currentFile.currentPath = currentDirectory;
-        appendText(currentFile.currentPath, name);
-        cutString(currentFile.currentPath, 79);
+        fileState.currentPath = currentDirectory;
+        appendText(fileState.currentPath, name);
+        cutString(fileState.currentPath, 79);
     }
+
+    FileState fileState;  // the file whose lines are shown
 };
 
 TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
@@ -62,14 +64,14 @@ TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
         runSettings.outputCode = codeEuc;
         bool doneWhileOpen = true;
         const std::string written = capturedStderr([&] {
-            printConvertingLine();
-            doneWhileOpen = currentFile.statusLineDone;
-            showCodeSuffix(codeSjis, false, false);
-            printConvertedLine();
+            printConvertingLine(fileState);
+            doneWhileOpen = fileState.statusLineDone;
+            showCodeSuffix(fileState, codeSjis, false, false);
+            printConvertedLine(fileState);
         });
         EXPECT_EQ(written, c.expected);
         EXPECT_EQ(doneWhileOpen, c.mode == 2);
-        EXPECT_TRUE(currentFile.statusLineDone);
+        EXPECT_TRUE(fileState.statusLineDone);
     }
 }
 
@@ -104,8 +106,8 @@ TEST_F(StatusLinesTest, CodeSuffixNamesTheCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         runSettings.outputCode = static_cast<KanjiCode>(c.output);
-        showCodeSuffix(c.input, c.binary, c.final);
-        EXPECT_EQ(currentFile.codeSuffix.view(), std::string("      ") + c.text);
+        showCodeSuffix(fileState, c.input, c.binary, c.final);
+        EXPECT_EQ(fileState.codeSuffix.view(), std::string("      ") + c.text);
     }
 }
 
@@ -124,7 +126,7 @@ TEST_F(StatusLinesTest, NameColumnIsFourteenWideButNeverLessThanOneBlank) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setFile(c.directory, c.name);
-        EXPECT_EQ(nameFill(), c.fill);
+        EXPECT_EQ(nameFill(fileState), c.fill);
     }
 }
 
@@ -136,10 +138,10 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
         SCOPED_TRACE(nameLength);
         const std::string name(nameLength, 'n');
         setFile("DIR/", name);
-        const std::string written = capturedStderr([] {
-            printConvertingLine();
-            showCodeSuffix(codeEuc, false, false);
-            printConvertedLine();
+        const std::string written = capturedStderr([&] {
+            printConvertingLine(fileState);
+            showCodeSuffix(fileState, codeEuc, false, false);
+            printConvertedLine(fileState);
         });
         const std::string path = ("DIR/" + name).substr(0, 79);
         std::string converting = ("Converting: " + path).substr(0, 79);
@@ -151,18 +153,19 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
 
 TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
     runSettings.displayMode = 0;
-    EXPECT_EQ(capturedStderr([] { printSkipped(messageEmpty); }), "   Skipped: DOC/MEMO.TXT      File is empty.\n");
+    EXPECT_EQ(capturedStderr([&] { printSkipped(fileState, messageEmpty); }),
+              "   Skipped: DOC/MEMO.TXT      File is empty.\n");
     setFile("", "a long name.txt");
-    EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotIdentify); }),
+    EXPECT_EQ(capturedStderr([&] { printSkipped(fileState, messageCannotIdentify); }),
               "   Skipped: a long name.txt Cannot identify KANJI code.\n");
-    EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotConvert); }),
+    EXPECT_EQ(capturedStderr([&] { printSkipped(fileState, messageCannotConvert); }),
               "   Skipped: a long name.txt Cannot convert every character.\n");
     runSettings.quiet = 1;
-    EXPECT_EQ(capturedStderr([] {
-                  printConvertingLine();
-                  showCodeSuffix(codeUndetermined, false, true);
-                  printConvertedLine();
-                  printSkipped(messageReadOnly);
+    EXPECT_EQ(capturedStderr([&] {
+                  printConvertingLine(fileState);
+                  showCodeSuffix(fileState, codeUndetermined, false, true);
+                  printConvertedLine(fileState);
+                  printSkipped(fileState, messageReadOnly);
               }),
               "");
 }
