@@ -191,6 +191,13 @@ InputOpened openInput(FileState& fileState, FileConversion& file) {
 
 const FileIdentity& inputFileIdentity(FileState& fileState) { return fileState.inputIdentity; }
 
+FilesOfRun::FilesOfRun(FileState& state) : host(state), dryRun(state) {}
+
+FilePort& FilesOfRun::port() {
+    if (runSettings.dryRun) return dryRun;
+    return host;
+}
+
 void HostFiles::readBlock(FileConversion& file, std::uint16_t index, std::uint32_t count) {
     std::uint8_t* block = file.pool.blocks[index];
     std::uint32_t total = 0;

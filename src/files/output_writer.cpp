@@ -206,11 +206,6 @@ DosError writeFully(FileState& fileState, const std::uint8_t* source, std::uint3
 // refused is lost.
 bool writePiece(FileState& fileState, FileConversion& file, const std::uint8_t* source, std::uint32_t length,
                 bool finalWrite) {
-    if (isWritingToSink(fileState)) {  // a dry run: as if all of it was written
-        countSinkWrite(fileState, length);
-        file.bytesWritten = static_cast<std::uint16_t>(length);
-        return true;
-    }
     // Standard output was closed when the run started: its /dev/null stand-in would swallow the
     // text without a word, where the closed handle would have refused it.
     if (length > 0 && fileState.outputFile == standardOutput && wasMissingAtStart(standardOutput)) {
@@ -312,10 +307,6 @@ bool HostFiles::writeRuns(FileConversion& file, const OutputRun* runs, std::size
     }
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < count; ++i) total += runs[i].count;
-    if (isWritingToSink(fileState)) {
-        countSinkWrite(fileState, static_cast<std::int64_t>(total));
-        return true;
-    }
     if (total > 0 && fileState.outputFile == standardOutput && wasMissingAtStart(standardOutput)) {
         failWith(errorInvalidHandle);
     }
@@ -336,6 +327,34 @@ bool HostFiles::writeRuns(FileConversion& file, const OutputRun* runs, std::size
         if (readerGone) return false;
         failWith(errorDiskFull);
     }
+    return true;
+}
+
+// A dry run: as if all of it was written, newlines converted.
+std::uint16_t DryRunFiles::writeBlock(FileConversion& file, const std::uint8_t* source, std::uint32_t length, bool) {
+    const std::uint32_t handed =
+        convertInPieces(fileState, file, source, length, [this, &file](const std::uint8_t*, std::uint32_t count) {
+            countSinkWrite(fileState, count);
+            file.bytesWritten = static_cast<std::uint16_t>(count);
+            return true;
+        });
+    return static_cast<std::uint16_t>(handed);
+}
+
+bool DryRunFiles::writeRuns(FileConversion& file, const OutputRun* runs, std::size_t count) {
+    if (fileState.newlineConversion != newlineNone) {
+        // Newlines are converted through the newline buffer, a block at a time, as the real run's.
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t done = 0; done < runs[i].count; done += blockSize) {
+                const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(blockSize, runs[i].count - done));
+                writeBlock(file, runs[i].bytes + done, length, false);
+            }
+        }
+        return true;
+    }
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) total += runs[i].count;
+    countSinkWrite(fileState, static_cast<std::int64_t>(total));
     return true;
 }
 

@@ -212,8 +212,8 @@ bool lookAtWhatArrived(PipedText& text, StreamConversion& conversion, CodeSearch
 void convertPipedInput() {
     FileScope scope;
     FileState& fileState = scope.state;
-    HostFiles hostFiles(fileState);
-    FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
+    FilesOfRun filesOfRun(fileState);
+    FileConversion file(kernelSettingsOfRun(), blockPool, filesOfRun.port());
     FilePlan& plan = file.plan;
     plan.streaming = true;
     plan.fitsInMemory = false;

@@ -308,8 +308,8 @@ void processFile(int entry) {
     checkInterrupt();
     FileScope scope;
     FileState& fileState = scope.state;
-    HostFiles hostFiles(fileState);
-    FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
+    FilesOfRun filesOfRun(fileState);
+    FileConversion file(kernelSettingsOfRun(), blockPool, filesOfRun.port());
     FilePlan& plan = file.plan;
     std::uint8_t attribute = 0;
     if (entry == standardInputEntry) {
