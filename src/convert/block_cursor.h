@@ -16,7 +16,7 @@ inline constexpr int endOfInput = -1;
 
 void startCursors(FileConversion& file);
 int getByte(FileConversion& file);                         // a byte, or endOfInput
-int peekByte(FileConversion& file);                        // the byte getByte would give, left to it
+int peekByte(FileConversion& file);                        // the byte getByte would give, left to it; or endOfInput
 bool putByte(FileConversion& file, std::uint8_t byte);     // false when the output stopped short
 bool putEscape(FileConversion& file, std::uint16_t word);  // an escape word of jis_output.h
 void finishCursors(FileConversion& file);
