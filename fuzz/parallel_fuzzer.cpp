@@ -68,8 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t pair = data[0], settings = data[1], layout = data[2], pieces = data[3];
     const KanjiCode from = codes[pair & 3];
     const KanjiCode to = codes[(pair >> 2) & 3];
-    const SpanConverter converter = spanConverterFor(memory_files::conversion(), from, to);
-    if (converter == nullptr) return 0;
     runSettings = RunSettings{};
     runSettings.inputCode = from;
     runSettings.outputCode = to;
@@ -77,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runSettings.sevenBit = (settings >> 1) & 1;
     runSettings.jisKanjiIn = kanjiIns[((settings >> 2) & 3) % 3];
     runSettings.jisKanjiOut = kanjiOuts[((settings >> 4) & 3) % 3];
+    // The converter the parallel road takes for a file of these codes; none for a pair that is
+    // copied.
+    memory_files::resetFiles({});
+    const SpanConverter converter = fileConverter(memory_files::conversion()).overSpan;
+    if (converter == nullptr) return 0;
     const bool nulMeansBinary = (settings >> 6) & 1;
     const int blocks = 3 + (layout & 1);
     allocateBlockPoolFrom(blocks * 32768 + 1024);

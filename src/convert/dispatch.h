@@ -2,12 +2,18 @@
 // it over the blocks of the file and sets its unconvertibleFound from why it stopped.
 #pragma once
 #include "convert/conversion_state.h"
+#include "convert/pair_table.h"
 
 namespace xel {
 
 struct FileConversion;  // file_conversion.h
 
 ConversionStop dispatchConversion(FileConversion& file);
+
+// The converter of the file, in both forms, for every road that converts it: the copy for binary
+// input and for a text already in the target code's form (inputHasTargetMark), otherwise its
+// pair's entry of the pair table.
+PairConverter fileConverter(const FileConversion& file);
 
 // Whether the input of the conversion is already in the target code's form: UTF-16 in the same
 // byte order with its byte order mark, and under /WB UTF-8 with its mark. A text without the mark

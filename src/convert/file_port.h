@@ -21,8 +21,9 @@ struct OutputRun {
 class FilePort {
 public:
     // Reads exactly count bytes (1 to 32768) of the input into block index of the file's pool;
-    // ends the run otherwise. Where the file's settings say a NUL makes a file binary, a block
-    // that holds one sets the file's nulByteRead.
+    // ends the run otherwise. A block that makes the file binary by a NUL (readMakesBinary,
+    // detect/binary_by_nul.h, with the NUL rule's switch of the file's settings) sets its
+    // nulByteRead.
     virtual void readBlock(FileConversion& file, std::uint16_t index, std::uint32_t count) = 0;
     // Beside a parallel conversion, a reader thread takes the input: reads exactly count bytes at
     // the input's position into the caller's buffer and returns 0, or the error with which

@@ -18,7 +18,7 @@
 
 #include "convert/dispatch.h"
 #include "convert/file_conversion.h"
-#include "detect/utf16_text.h"
+#include "detect/binary_by_nul.h"
 
 namespace xel {
 
@@ -221,9 +221,9 @@ struct Unit {
     std::vector<Piece> pieces;
     std::size_t pieceCount = 0;
     std::uint8_t readError = 0;
-    bool holdsNul = false;
-    bool ready = false;  // read and cut, its pieces handed out
-    bool taken = false;  // in use by the reader or the main thread
+    bool binary = false;  // a NUL in it makes the file binary
+    bool ready = false;   // read and cut, its pieces handed out
+    bool taken = false;   // in use by the reader or the main thread
 };
 
 struct Task {
@@ -463,7 +463,7 @@ private:
             unit.last = left == 0;
             unit.pieceCount = 0;
             unit.readError = port_.readInputInto(unit.input, static_cast<std::uint32_t>(count));
-            unit.holdsNul = unit.readError == 0 && nulMeansBinary_ && holdsNul(inputCode_, unit.input, count);
+            unit.binary = unit.readError == 0 && readMakesBinary(nulMeansBinary_, inputCode_, unit.input, count);
             if (unit.readError == 0) cutUnit(unit, false);
             handOut(unit);
             if (unit.readError != 0) return;
@@ -618,7 +618,7 @@ private:
             Unit& unit = units_[index % unitSlots];
             await(&unit, [&] { return unit.ready; });
             // Where the one-thread road reads this chunk: the whole blocks before it are out.
-            if (unit.readError != 0 || unit.holdsNul) {
+            if (unit.readError != 0 || unit.binary) {
                 if (!flush()) return ConversionStop::outputFull;
                 if (unit.readError != 0) port_.failAtRead(unit.readError);
                 const ConversionStop stop = convertHere(nullptr, 0, true);
@@ -693,60 +693,6 @@ private:
 
 }  // namespace
 
-SpanConverter spanConverterFor(const FileConversion& file, std::uint8_t inputCode, std::uint8_t outputCode) {
-    switch (inputCode) {
-        case codeSjis:
-            if (outputCode == codeEuc) return sjisToEucSpan;
-            if (outputCode == codeJis) return sjisToJisSpan;
-            if (outputCode == codeUtf8) return sjisToUtf8Span;
-            if (outputCode == codeUtf16Little) return sjisToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return sjisToUtf16beSpan;
-            break;
-        case codeEuc:
-            if (outputCode == codeSjis) return eucToSjisSpan;
-            if (outputCode == codeJis) return eucToJisSpan;
-            if (outputCode == codeUtf8) return eucToUtf8Span;
-            if (outputCode == codeUtf16Little) return eucToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return eucToUtf16beSpan;
-            break;
-        case codeJis:
-            if (outputCode == codeSjis) return jisToSjisSpan;
-            if (outputCode == codeEuc) return jisToEucSpan;
-            if (outputCode == codeJis) return jisToJisSpan;
-            if (outputCode == codeUtf8) return jisToUtf8Span;
-            if (outputCode == codeUtf16Little) return jisToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return jisToUtf16beSpan;
-            break;
-        case codeUtf8:
-            if (outputCode == codeSjis) return utf8ToSjisSpan;
-            if (outputCode == codeEuc) return utf8ToEucSpan;
-            if (outputCode == codeJis) return utf8ToJisSpan;
-            if (outputCode == codeUtf8 && !inputHasTargetMark(file)) return utf8ToMarkedUtf8Span;
-            if (outputCode == codeUtf16Little) return utf8ToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return utf8ToUtf16beSpan;
-            break;
-        case codeUtf16Little:
-            if (outputCode == codeSjis) return utf16leToSjisSpan;
-            if (outputCode == codeEuc) return utf16leToEucSpan;
-            if (outputCode == codeJis) return utf16leToJisSpan;
-            if (outputCode == codeUtf8) return utf16leToUtf8Span;
-            if (outputCode == codeUtf16Little && !inputHasTargetMark(file)) return utf16leToUtf16leSpan;
-            if (outputCode == codeUtf16Big) return utf16leToUtf16beSpan;
-            break;
-        case codeUtf16Big:
-            if (outputCode == codeSjis) return utf16beToSjisSpan;
-            if (outputCode == codeEuc) return utf16beToEucSpan;
-            if (outputCode == codeJis) return utf16beToJisSpan;
-            if (outputCode == codeUtf8) return utf16beToUtf8Span;
-            if (outputCode == codeUtf16Little) return utf16beToUtf16leSpan;
-            if (outputCode == codeUtf16Big && !inputHasTargetMark(file)) return utf16beToUtf16beSpan;
-            break;
-        default:
-            break;
-    }
-    return nullptr;
-}
-
 unsigned parallelThreadCount(unsigned setting) {
     if (setting != 0) return setting;
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
@@ -767,8 +713,8 @@ bool dispatchParallelConversion(FileConversion& file) {
     // Asked only of a file that could take the parallel road: a small file costs no system call.
     const unsigned threads = parallelThreadCount(file.settings.threadCount);
     if (threads < 2) return false;
-    const SpanConverter converter = spanConverterFor(file, file.inputCode, file.settings.outputCode);
-    if (converter == nullptr) return false;
+    const SpanConverter converter = fileConverter(file).overSpan;
+    if (converter == nullptr) return false;  // a copy
     const std::optional<ConversionStop> stop = convertInParallel(
         file, converter, file.inputCode == codeJis, conversionSettingsOf(file), ParallelSettings{threads, 0});
     if (!stop) return false;  // no thread could be started: the one-thread road

@@ -16,16 +16,11 @@
 #include <cstdint>
 
 #include "convert/converters.h"
+#include "convert/pair_table.h"
 
 namespace xel {
 
-using SpanConverter = SpanResult (*)(InputSpan, OutputSpan, ConversionState&, bool);
-
 struct FileConversion;  // file_conversion.h
-
-// The span converter between two codes for the file (whose start says whether Unicode input
-// already has the target's mark); none for the pairs that are copied.
-SpanConverter spanConverterFor(const FileConversion& file, std::uint8_t inputCode, std::uint8_t outputCode);
 
 struct ParallelSettings {
     unsigned threads = 2;        // worker threads beside the reader and the main thread

@@ -12,7 +12,7 @@
 #include <new>
 
 #include "convert/file_conversion.h"
-#include "detect/utf16_text.h"
+#include "detect/binary_by_nul.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"
@@ -207,7 +207,7 @@ void HostFiles::readBlock(FileConversion& file, std::uint16_t index, std::uint32
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
-    if (file.settings.nulMeansBinary && holdsNul(file.inputCode, block, count)) file.nulByteRead = true;
+    if (readMakesBinary(file.settings.nulMeansBinary, file.inputCode, block, count)) file.nulByteRead = true;
 }
 
 std::uint8_t HostFiles::readInputInto(std::uint8_t* buffer, std::uint32_t count) {

@@ -1,6 +1,7 @@
 // What the kernel and the detector take of the run's settings, made for each file.
 #include "files/kernel_settings.h"
 
+#include "detect/binary_by_nul.h"
 #include "driver/run_settings.h"
 
 namespace xel {
@@ -17,9 +18,7 @@ KernelSettings kernelSettingsOfRun() {
     settings.conversion.jisForms = run.jisForms != 0;
     settings.conversion.utf8Mark = run.utf8ByteOrderMark != 0;
     settings.detection.outputToStdout = run.outputToStdout != 0;
-    // Only where a NUL makes the file binary: with output to standard output a file is always
-    // written, and a forced code converts whatever the file holds.
-    settings.nulMeansBinary = !run.outputToStdout && !run.inputCodeForced;
+    settings.nulMeansBinary = nulMeansBinaryFor(run.outputToStdout != 0, run.inputCodeForced != 0);
     settings.threadCount = run.threadCount;
     return settings;
 }

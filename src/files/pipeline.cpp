@@ -9,6 +9,7 @@
 #include "convert/converters.h"
 #include "convert/dispatch.h"
 #include "convert/parallel_conversion.h"
+#include "detect/binary_by_nul.h"
 #include "detect/code_decision.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf16_text.h"
@@ -106,6 +107,13 @@ void leaveUnconverted(FileState& fileState, FileConversion& file, int entry, std
     printReturn();  // in scroll mode the code suffix has already ended the Converting line
     printSkipped(fileState, reason);
     fileState.statusLineDone = true;
+}
+
+// 7-bit text of no code is written only to standard output, with its newlines converted, or as
+// UTF-16: it is not UTF-16 text, and /W16 and /W16B convert it. Otherwise it has no Kanji code.
+bool sevenBitTextIsWritten(const FileState& fileState) {
+    return runSettings.outputToStdout || fileState.newlineConversion != newlineNone ||
+           isUtf16Code(runSettings.outputCode);
 }
 
 // Once the input code is known: true when the file would not change, with the verdict that
@@ -253,7 +261,7 @@ Verdict analyseFile(FileState& fileState, FileConversion& file) {
                 file.inputCode = detectUtf16Text(block, count, utf16PairOpen);
                 utf16ByMark = isUtf16Code(file.inputCode);
                 if (utf16ByMark)
-                    file.nulByteRead = file.settings.nulMeansBinary && holdsNul(file.inputCode, block, count);
+                    file.nulByteRead = readMakesBinary(file.settings.nulMeansBinary, file.inputCode, block, count);
             }
             if (!settings.inputCodeForced && !isUtf16Code(file.inputCode)) {
                 file.isBinary = detectBinary(block, count) != 0;
@@ -285,16 +293,14 @@ Verdict analyseFile(FileState& fileState, FileConversion& file) {
             return verdict;
         }
         // ASCII to the end is noKanjiCode, unless it is written all the same.
-        const bool written =
-            file.inputCode != codeUndetermined || settings.outputToStdout || fileState.newlineConversion != newlineNone;
-        if (written) rereadFirstChunk(fileState, file, fileSize);
+        if (file.inputCode != codeUndetermined || sevenBitTextIsWritten(fileState))
+            rereadFirstChunk(fileState, file, fileSize);
     }
 
     endFirstChunk(file);  // a streaming input stays open for the later chunks
 
     if (file.inputCode == codeUndetermined) {
-        // 7-bit text is not UTF-16: /W16 and /W16B convert it.
-        if (settings.outputToStdout || fileState.newlineConversion != newlineNone || isUtf16Code(settings.outputCode)) {
+        if (sevenBitTextIsWritten(fileState)) {
             showCodeSuffix(fileState, file.inputCode, file.isBinary, true);
             return convert;
         }

@@ -89,34 +89,14 @@ bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::
     }
 }
 
-// The span form of what dispatchConversion runs: none where it copies (binary input, a code not
-// known, Shift-JIS or EUC into itself, UTF-8 or UTF-16 into itself with the mark the output
-// takes). 7-bit text of no code is written as UTF-16 as UTF-8 would be.
-SpanConverter streamConverter(const FileConversion& file) {
-    if (file.isBinary) return nullptr;
-    const std::uint8_t input = file.inputCode;
-    const std::uint8_t output = file.settings.outputCode;
-    if (input == codeUndetermined && isUtf16Code(output)) return spanConverterFor(file, codeUtf8, output);
-    return spanConverterFor(file, input, output);
-}
-
-// Where dispatchConversion converts: a known code into another, JIS into JIS, UTF-8 and UTF-16
-// into themselves without the mark the output takes.
-bool isConverted(const FileConversion& file, std::uint8_t input, std::uint8_t output) {
-    const bool known = input == codeSjis || input == codeEuc || input == codeJis || input == codeUtf8 ||
-                       isUtf16Code(input) || (input == codeUndetermined && isUtf16Code(output));
-    return !file.isBinary && known && (input != output || input == codeJis || !inputHasTargetMark(file));
-}
-
 }  // namespace
 
 void startStreamConversion(StreamConversion& conversion, bool atTextStart) {
     const FileConversion& file = conversion.file;
     const std::uint8_t input = file.inputCode;
     const std::uint8_t output = file.settings.outputCode;
-    conversion.converter = streamConverter(file);
-    // A pair the blocks convert must never go out copied for want of its span form.
-    if (conversion.converter == nullptr && isConverted(file, input, output)) failWith(errorInternal);
+    // The span form of what dispatchConversion runs; none where it copies.
+    conversion.converter = fileConverter(file).overSpan;
     conversion.state = startConversion(conversionSettingsOf(file));
     // At the start of the text a byte order mark is looked for (UTF-8 and UTF-16 input) or
     // written (UTF-16 output, /WB), as the parallel road starts a file.

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "convert/conversion_state.h"
-#include "convert/parallel_conversion.h"
+#include "convert/pair_table.h"
 
 namespace xel {
 

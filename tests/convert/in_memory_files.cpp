@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "convert/file_conversion.h"
-#include "detect/utf16_text.h"
+#include "detect/binary_by_nul.h"
 #include "driver/run_settings.h"
 #include "files/kernel_settings.h"
 #include "platform/error_codes.h"
@@ -76,7 +76,7 @@ void MemoryFiles::readBlock(FileConversion& file, std::uint16_t index, std::uint
     if (index >= file.pool.blockCount || count == 0 || count > blockSize) failWith(errorShortRead);
     if (files.input.size() - files.inputRead < count) failWith(errorShortRead);
     std::memcpy(file.pool.blocks[index], files.input.data() + files.inputRead, count);
-    if (file.settings.nulMeansBinary && holdsNul(file.inputCode, file.pool.blocks[index], count))
+    if (readMakesBinary(file.settings.nulMeansBinary, file.inputCode, file.pool.blocks[index], count))
         file.nulByteRead = true;
     files.inputRead += count;
 }

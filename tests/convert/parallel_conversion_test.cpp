@@ -16,6 +16,7 @@
 #include "convert/dispatch.h"
 #include "convert/file_port.h"
 #include "convert/in_memory_files.h"
+#include "convert/pair_table.h"
 #include "convert/parallel_conversion.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
@@ -96,9 +97,8 @@ Outcome runOnce(const Input& input, Convert convert) {
 ::testing::AssertionResult bothRoadsAgree(const Input& input, std::size_t pieceBytes, unsigned threads = 3) {
     const Outcome serial = runOnce(input, [](FileConversion& file) { return dispatchConversion(file); });
     const Outcome parallel = runOnce(input, [&](FileConversion& file) {
-        return *convertInParallel(file, spanConverterFor(file, file.inputCode, file.settings.outputCode),
-                                  file.inputCode == codeJis, conversionSettingsOf(file),
-                                  ParallelSettings{threads, pieceBytes});
+        return *convertInParallel(file, fileConverter(file).overSpan, file.inputCode == codeJis,
+                                  conversionSettingsOf(file), ParallelSettings{threads, pieceBytes});
     });
     return sameOutcome(parallel, serial);
 }
@@ -255,7 +255,7 @@ TEST_F(ParallelConversion, Utf16WritesWhatOneThreadWrites) {
                     // UTF-16 with its mark into its own byte order is copied, on one thread.
                     memory_files::resetFiles(text);
                     memory_files::readFirstChunk();
-                    if (spanConverterFor(memory_files::conversion(), pair.from, pair.to) == nullptr) continue;
+                    if (fileConverter(memory_files::conversion()).overSpan == nullptr) continue;
                     for (const std::size_t pieceBytes : {3u, 50u, 4000u, 0u}) {
                         EXPECT_TRUE(bothRoadsAgree({&text}, pieceBytes))
                             << "pair " << int{pair.from} << "->" << int{pair.to} << " kind " << kind << " pool "
@@ -275,6 +275,54 @@ TEST_F(ParallelConversion, Utf16WritesWhatOneThreadWrites) {
     ascii[70000] = 0;
     ascii[70001] = 0;
     EXPECT_TRUE(bothRoadsAgree({&ascii, true}, 700));
+}
+
+// The parallel road takes its converter from the pair table's entry of the file, as the
+// one-thread road does: a large file of every pair in the table goes on threads, to the same
+// bytes; one already in the target's form is left to the one-thread road's copy.
+TEST_F(ParallelConversion, EveryPairOfTheTableGoesOnThreads) {
+    usePool(3);
+    runSettings.threadCount = 3;
+    const auto textOf = [](const PairEntry& entry) {
+        // UTF-8 and UTF-16 into themselves are converted only where the mark is missing.
+        const bool sameCode = entry.inputCode == entry.outputCode;
+        const auto code = static_cast<KanjiCode>(entry.inputCode);
+        if (isUtf16Code(code)) return utf16TextIn(code, sameCode ? 1 : 0, 150000, 3);
+        if (code == codeUndetermined) {  // 7-bit text of no code
+            Bytes ascii;
+            for (int i = 0; i < 150000; ++i)
+                ascii.push_back(static_cast<std::uint8_t>(i % 61 == 0 ? '\n' : 'a' + i % 26));
+            return ascii;
+        }
+        return textIn(code, 0, 150000, 3);
+    };
+    const auto runThreaded = [](bool& taken) {
+        return [&taken](FileConversion& file) {
+            taken = dispatchParallelConversion(file);
+            if (!taken) return dispatchConversion(file);
+            return file.unconvertibleFound ? ConversionStop::unconvertible : ConversionStop::inputEnd;
+        };
+    };
+    for (const PairEntry& entry : pairTable()) {
+        SCOPED_TRACE(::testing::Message() << int{entry.inputCode} << "->" << int{entry.outputCode});
+        choose({static_cast<KanjiCode>(entry.inputCode), static_cast<KanjiCode>(entry.outputCode)}, optionSets[0]);
+        runSettings.utf8ByteOrderMark = entry.inputCode == codeUtf8 && entry.outputCode == codeUtf8;
+        const Bytes text = textOf(entry);
+        bool taken = false;
+        const Outcome parallel = runOnce({&text}, runThreaded(taken));
+        EXPECT_TRUE(taken);
+        EXPECT_TRUE(
+            sameOutcome(parallel, runOnce({&text}, [](FileConversion& file) { return dispatchConversion(file); })));
+    }
+    for (const Pair copied : {Pair{codeSjis, codeSjis}, Pair{codeUtf16Big, codeUtf16Big}}) {
+        choose(copied, optionSets[0]);
+        const Bytes text =
+            isUtf16Code(copied.from) ? utf16TextIn(copied.from, 0, 150000, 3) : textIn(copied.from, 0, 150000, 3);
+        bool taken = true;
+        const Outcome outcome = runOnce({&text}, runThreaded(taken));
+        EXPECT_FALSE(taken) << int{copied.from};
+        EXPECT_TRUE(outcome.output == text) << int{copied.from};
+    }
 }
 
 // Two-block mode, whose chunks are a single block, and a text that ends right at a chunk's end.
@@ -338,8 +386,8 @@ TEST_F(ParallelConversion, OutputBeyondTwiceTheInputAndLargeWrites) {
         EXPECT_TRUE(bothRoadsAgree({text}, 0)) << int{pair.from} << "->" << int{pair.to};
         EXPECT_TRUE(bothRoadsAgree({text}, 5000)) << int{pair.from} << "->" << int{pair.to};
         const Outcome parallel = runOnce({text}, [](FileConversion& file) {
-            return *convertInParallel(file, spanConverterFor(file, file.inputCode, file.settings.outputCode), false,
-                                      conversionSettingsOf(file), ParallelSettings{3, 0});
+            return *convertInParallel(file, fileConverter(file).overSpan, false, conversionSettingsOf(file),
+                                      ParallelSettings{3, 0});
         });
         const std::size_t chunks = text->size() / static_cast<std::size_t>(blockPool.capacity) + 1;
         EXPECT_GT(parallel.output.size(), 2 * text->size());

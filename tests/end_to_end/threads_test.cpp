@@ -98,25 +98,81 @@ TEST(Threads, StopsAsOneThreadStops) {
     EXPECT_NE(left.outcome.console.find("Skipped"), std::string::npos);
 }
 
-// A NUL at the very last byte of a chunk, which the parallel road reads ahead as one unit: at the
-// end of the second chunk, and at the end of the file. Converted in place, the file is binary
-// and left as it was, as on one thread.
+// A NUL in a later chunk, which the parallel road's reader finds ahead of the main thread: at
+// the very last byte of a chunk, which it reads as one unit, and at the end of the file; in
+// UTF-16 the unit U+0000, and two zero bytes of neighbouring units that make none. Converted in
+// place with the code detected, a NUL makes the file binary and it is left as it was; with /O
+// or a forced code it is converted like any other character; the same on one thread and on
+// several.
 TEST(Threads, NulAtTheLastByteOfAChunk) {
     const std::string lines = iconvOf(largeSjis(2 * capacity), "SHIFT_JIS", "UTF-8");
     std::string secondChunkEnd = lines.substr(0, lines.rfind('\n', 2 * capacity - 2) + 1);
     secondChunkEnd.append(2 * capacity - 1 - secondChunkEnd.size(), 'a');
     secondChunkEnd += '\0';
-    secondChunkEnd += lines.substr(0, capacity / 2);
+    secondChunkEnd += lines.substr(0, lines.rfind('\n', capacity / 2) + 1);
     std::string fileEnd = lines.substr(0, lines.rfind('\n', 2 * capacity + 1000) + 1);
     fileEnd.append(2 * capacity + 1000 - fileEnd.size(), 'a');
     fileEnd += '\0';
-    for (const std::string& text : {secondChunkEnd, fileEnd}) {
-        SCOPED_TRACE(text.back() == '\0' ? "the file's last byte" : "the second chunk's last byte");
-        expectSameRuns(text, {"/S"}, false);
-        for (const char* threads : {"/TH2", "/TH3"}) {
-            const FileRun run = runWith(text, {"/S", threads}, false);
-            EXPECT_NE(run.outcome.console.find("May be binary file."), std::string::npos) << run.outcome.console;
-            EXPECT_TRUE(run.file == text);
+    // UTF-16LE behind its mark: every even offset starts a unit.
+    std::string utf16 = "\xff\xfe" + iconvOf(lines, "UTF-8", "UTF-16LE");
+    utf16.resize(2 * capacity + capacity / 2);
+    std::string nulUnit = utf16;
+    nulUnit.replace(2 * capacity - 2, 2, std::string(2, '\0'));
+    std::string zeroBytesOfTwoUnits = utf16;
+    zeroBytesOfTwoUnits.replace(2 * capacity - 2, 4, std::string("a\0\0\x4e", 4));  // U+0061 U+4E00
+
+    struct Placement {
+        const char* name;
+        const std::string* text;
+        bool nul;  // the text holds a NUL of its code
+        std::vector<std::string> detected, forced;
+        const char* from;  // the codes, as iconv names them
+        const char* to;
+    };
+    const Placement placements[] = {
+        {"a NUL at the second chunk's last byte", &secondChunkEnd, true, {"/S"}, {"/S", "/IW"}, "UTF-8", "SHIFT_JIS"},
+        {"a NUL at the file's last byte", &fileEnd, true, {"/S"}, {"/S", "/IW"}, "UTF-8", "SHIFT_JIS"},
+        {"U+0000 as the second chunk's last unit", &nulUnit, true, {"/W"}, {"/W", "/IW16"}, "UTF-16", "UTF-8"},
+        {"zero bytes of two units across two chunks",
+         &zeroBytesOfTwoUnits,
+         false,
+         {"/W"},
+         {"/W", "/IW16"},
+         "UTF-16",
+         "UTF-8"},
+    };
+    for (const Placement& placement : placements) {
+        struct Way {
+            const char* name;
+            std::vector<std::string> options;
+            bool toStandardOutput;
+            bool binary;
+        };
+        std::vector<std::string> toOutput = placement.detected;
+        toOutput.push_back("/O");
+        const Way ways[] = {
+            {"in place", placement.detected, false, placement.nul},
+            {"to standard output", toOutput, true, false},
+            {"a forced code", placement.forced, false, false},
+        };
+        for (const Way& way : ways) {
+            SCOPED_TRACE(::testing::Message() << placement.name << ", " << way.name);
+            expectSameRuns(*placement.text, way.options, way.toStandardOutput);
+            for (const char* threads : {"/TH2", "/TH3"}) {
+                std::vector<std::string> options = way.options;
+                options.push_back(threads);
+                const FileRun run = runWith(*placement.text, options, way.toStandardOutput);
+                EXPECT_EQ(run.outcome.console.find("May be binary file.") != std::string::npos, way.binary)
+                    << threads << ": " << run.outcome.console;
+                EXPECT_EQ(run.outcome.exitCode, 0) << threads;
+                if (way.binary || way.toStandardOutput) {
+                    EXPECT_TRUE(run.file == *placement.text) << threads;
+                }
+                if (!way.binary) {
+                    const std::string& converted = way.toStandardOutput ? run.outcome.output : run.file;
+                    EXPECT_TRUE(converted == iconvOf(*placement.text, placement.from, placement.to)) << threads;
+                }
+            }
         }
     }
 }

@@ -171,6 +171,8 @@ TEST(Utf16Files, WhatEachFileGets) {
     // first block (the mark and 16382 units before it).
     const std::string laterBinary = le(std::string(40000, 'a')) + std::string("\x01\x00", 2) + le("a").substr(2);
     const std::string pairAcross = le(std::string(16382, 'a') + emoji + "b\n");
+    std::string asciiLines;
+    while (asciiLines.size() < capacity + 100000) asciiLines += "a line of plain text\n";
     const Case cases[] = {
         {"to Shift-JIS", le(sentence), {"/S"}, "(UTF-16LE to Shift-JIS)", iconvOf(sentence, "UTF-8", "CP932")},
         {"big-endian to UTF-8", be(sentence), {"/W"}, "(UTF-16BE to UTF-8)", sentence},
@@ -212,6 +214,8 @@ TEST(Utf16Files, WhatEachFileGets) {
          "May be binary file.",
          ""},
         {"ASCII to UTF-16", "plain\n", {"/W16"}, "(Ascii)", le("plain\n")},
+        // The code search reads it to its end, and the conversion starts from its start again.
+        {"ASCII larger than memory to UTF-16", asciiLines, {"/W16"}, "(Ascii)", le(asciiLines)},
         {"ASCII under /WB", "plain\n", {"/WB"}, "No KANJI code exists.", ""},
         {"UTF-8 with a mark under /WB", markUtf8 + sentence, {"/WB"}, "UTF-8 code already exists.", ""},
         {"UTF-8 without one under /WB", sentence, {"/WB"}, "(UTF-8)", markUtf8 + sentence},
