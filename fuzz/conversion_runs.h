@@ -78,7 +78,7 @@ inline std::size_t firstDifference(const Bytes& one, const Bytes& other) {
                                     one.begin());
 }
 
-void usePool(int blocks) { allocateBlockPoolFrom(static_cast<std::int64_t>(blocks) * blockSize + 1024); }
+void usePool(int blocks) { sizeBlockPoolForTests(static_cast<std::int64_t>(blocks) * blockSize + 1024); }
 
 // Every block holds the poison byte before the file is read, so that a converter that reads a
 // byte it was not given, or a final write that takes one the converter did not put, shows up as

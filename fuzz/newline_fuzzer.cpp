@@ -57,7 +57,7 @@ Bytes fileContents(int handle) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     runSettings.newlineMode = 1;  // the pool then has its newline buffer
-    allocateBlockPoolFrom(2 * blockSize + blockSize + 1024);
+    sizeBlockPoolForTests(2 * blockSize + blockSize + 1024);
     fileState.outputFile = memfd_create("xel-newline-fuzz", 0);
     return fileState.outputFile >= 0 ? 0 : 1;
 }

@@ -8,9 +8,6 @@ namespace xel {
 
 namespace {
 
-constexpr std::uint8_t singleShift2 = 0x8E;
-constexpr std::uint8_t singleShift3 = 0x8F;
-
 // A lead byte takes the byte after it, whatever that is (sjisToUtf8).
 std::uint32_t cutSjisLength(const std::uint8_t* piece, std::uint32_t count) {
     std::uint32_t i = 0;
@@ -42,26 +39,16 @@ std::uint32_t cutUtf8Length(const std::uint8_t* piece, std::uint32_t count) {
     std::uint32_t i = 0;
     while (i < count) {
         const std::uint8_t lead = piece[i];
-        int needed = 0;
-        int low = 0x80;
-        int high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
+        const Utf8Lead opened = utf8LeadOf(lead);
+        int needed = opened.continuations;
+        std::uint8_t low = opened.firstLow;
+        std::uint8_t high = opened.firstHigh;
         std::uint32_t next = i + 1;
         for (; needed != 0; --needed, ++next) {
             if (next == count) return count - i;
             if (piece[next] < low || piece[next] > high) break;
-            low = 0x80;
-            high = 0xBF;
+            low = utf8ContinuationLow;
+            high = utf8ContinuationHigh;
         }
         i = next;
     }

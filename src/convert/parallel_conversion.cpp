@@ -249,8 +249,8 @@ public:
                            (file.inputCode == codeUtf8 || isUtf16Code(file.inputCode) ||
                             isUtf16Code(file.settings.outputCode) || file.settings.conversion.utf8Mark)) {
         start_.byteOrderMarkChecked = true;
-        pieceBytes_ = settings.pieceBytes != 0
-                          ? settings.pieceBytes
+        pieceBytes_ = settings.pieceBytesForTests != 0
+                          ? settings.pieceBytesForTests
                           : std::max<std::size_t>(16384, capacity_ / std::max(1u, settings.threads));
         // Every piece but the last of a unit is longer than pieceBytes_.
         maxPieces_ = capacity_ / pieceBytes_ + 1;

@@ -23,8 +23,10 @@ namespace xel {
 struct FileConversion;  // file_conversion.h
 
 struct ParallelSettings {
-    unsigned threads = 2;        // worker threads beside the reader and the main thread
-    std::size_t pieceBytes = 0;  // the size a piece is cut at; 0: the unit shared by the workers
+    unsigned threads = 2;  // worker threads beside the reader and the main thread
+    // The size a piece is cut at; 0, as the program leaves it: the unit shared by the workers.
+    // Tests cut small pieces so that every cut meets a character or an escape.
+    std::size_t pieceBytesForTests = 0;
 };
 
 // Where the number of threads settles: the setting, or the online CPUs up to a cap.

@@ -47,9 +47,9 @@ enum class StepStops { never, whenUnconvertible };
 // eight bytes at a time before the next step: ASCII, or the roman JIS bytes but ESC, SO and SI.
 enum class PlainRun { none, ascii, roman };
 
-// Whether the fast loops run (the product) or the steps alone (the definition they are held to,
-// which the agreement tests run).
-enum class ConverterPath { withKernels, stepsOnly };
+// Whether the fast loops run (the program) or the steps alone (the definition they are held to,
+// which only the agreement tests run).
+enum class ConverterPath { withKernels, stepsOnlyForTests };
 
 // Reading and writing through the cursor, block changes included. A byte read may be the end of
 // the input, and a write may fail.
@@ -210,7 +210,7 @@ template <class C, ConverterPath path>
 [[gnu::always_inline]] inline bool convertStretchLocally(StretchAccess& stretch, ConversionState& state,
                                                          const std::uint8_t*& stoppedAt) {
     constexpr std::ptrdiff_t stepRunBytes = 64;
-    if constexpr (path == ConverterPath::stepsOnly || !C::hasKernel) {
+    if constexpr (path == ConverterPath::stepsOnlyForTests || !C::hasKernel) {
         while (stretch.input < stretch.end) {
             if (!stepInStretch<C>(stretch, state, stoppedAt)) return false;
         }

@@ -21,26 +21,15 @@ bool isValidUtf8(const std::uint8_t* buffer, std::uint32_t count) {
     while (i < count) {
         const std::uint8_t lead = buffer[i++];
         if (lead < 0x80) continue;
-        std::uint32_t needed = 0;
-        std::uint8_t low = 0x80;
-        std::uint8_t high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
+        const Utf8Lead opened = utf8LeadOf(lead);
+        if (opened.continuations == 0) return false;
+        std::uint32_t needed = opened.continuations;
+        std::uint8_t low = opened.firstLow;
+        std::uint8_t high = opened.firstHigh;
         for (; needed != 0 && i < count; --needed, ++i) {
             if (buffer[i] < low || buffer[i] > high) return false;
-            low = 0x80;
-            high = 0xBF;
+            low = utf8ContinuationLow;
+            high = utf8ContinuationHigh;
         }
     }
     return true;

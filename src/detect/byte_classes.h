@@ -1,4 +1,5 @@
-// The byte classes of the three Kanji codes, and the bytes that announce what follows them.
+// The byte classes of the Kanji codes and of UTF-8, and the bytes that announce what follows
+// them.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +19,30 @@ constexpr bool isSjisLead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (
 constexpr bool isSjisTrail(std::uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 constexpr bool isEucByte(std::uint8_t b) { return b >= 0xA1 && b <= 0xFE; }
 constexpr bool isKanaByte(std::uint8_t b) { return b >= 0xA1 && b <= 0xDF; }
+// What a UTF-8 lead byte opens: the continuation bytes it takes, and the range the first of them
+// must lie in, narrowed after E0 (overlong below U+0800), ED (surrogates), F0 (overlong below
+// U+10000) and F4 (above U+10FFFF); every later continuation byte is 80-BF. A byte that leads no
+// sequence (ASCII, a continuation byte, C0, C1, F5-FF) takes none.
+struct Utf8Lead {
+    std::uint8_t continuations;
+    std::uint8_t firstLow;
+    std::uint8_t firstHigh;
+};
+inline constexpr std::uint8_t utf8ContinuationLow = 0x80;
+inline constexpr std::uint8_t utf8ContinuationHigh = 0xBF;
+constexpr Utf8Lead utf8LeadOf(std::uint8_t b) {
+    if (b >= 0xC2 && b <= 0xDF) return {1, utf8ContinuationLow, utf8ContinuationHigh};
+    if (b >= 0xE0 && b <= 0xEF) {
+        return {2, b == 0xE0 ? std::uint8_t{0xA0} : utf8ContinuationLow,
+                b == 0xED ? std::uint8_t{0x9F} : utf8ContinuationHigh};
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        return {3, b == 0xF0 ? std::uint8_t{0x90} : utf8ContinuationLow,
+                b == 0xF4 ? std::uint8_t{0x8F} : utf8ContinuationHigh};
+    }
+    return {0, utf8ContinuationLow, utf8ContinuationHigh};
+}
+
 // A control byte that text does not hold: below 20h and none of BEL, BS, HT, LF, CR, SO, SI,
 // ^Z and ESC.
 constexpr bool isBinaryControl(std::uint8_t b) {

@@ -2,14 +2,13 @@
 
 #include <cstring>
 
+#include "detect/byte_classes.h"
 #include "detect/kanji_detection.h"
 
 namespace xel {
 
 namespace {
 constexpr std::uint64_t highBitOfEveryByte = 0x8080808080808080ULL;
-constexpr std::uint8_t anyContinuationLow = 0x80;
-constexpr std::uint8_t anyContinuationHigh = 0xBF;
 
 // The bits of DetectionCarry::utf8Shapes. EUC reads a two-byte UTF-8 character C2-DF 80-BF as
 // one of its pairs exactly when the second byte is A1 or above; 8E and 8F, EUC's other leads,
@@ -63,8 +62,7 @@ Utf8Finding completedFinding(std::uint8_t shapes, const std::uint8_t* buffer, st
 }
 }  // namespace
 
-// The range of the byte after the lead narrows after E0 (overlong below U+0800), ED
-// (surrogates), F0 (overlong below U+10000) and F4 (above U+10FFFF); every later byte is 80-BF.
+// Each sequence takes what its lead opens (utf8LeadOf).
 Utf8Finding testUtf8Text(DetectionCarry& carry, const std::uint8_t* buffer, std::uint32_t count) {
     std::uint8_t needed = carry.utf8BytesNeeded;
     std::uint8_t low = carry.utf8NextLow;
@@ -87,8 +85,8 @@ Utf8Finding testUtf8Text(DetectionCarry& carry, const std::uint8_t* buffer, std:
                 if (next < lowestEucByte) shapes |= trailBelowEucSeen;
                 shapes &= static_cast<std::uint8_t>(~readingTwoByte);
             }
-            low = anyContinuationLow;
-            high = anyContinuationHigh;
+            low = utf8ContinuationLow;
+            high = utf8ContinuationHigh;
             if (needed == 1) completed = true;
         }
 
@@ -103,26 +101,16 @@ Utf8Finding testUtf8Text(DetectionCarry& carry, const std::uint8_t* buffer, std:
         if (i == count) break;
 
         const std::uint8_t lead = buffer[i++];
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-            shapes |= readingTwoByte;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            shapes |= longerCharacterSeen;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            shapes |= longerCharacterSeen;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return notUtf8;  // a continuation byte, C0, C1 or F5-FF
-        }
+        const Utf8Lead opened = utf8LeadOf(lead);
+        if (opened.continuations == 0) return notUtf8;  // a continuation byte, C0, C1 or F5-FF
+        needed = opened.continuations;
+        low = opened.firstLow;
+        high = opened.firstHigh;
+        shapes |= needed == 1 ? readingTwoByte : longerCharacterSeen;
     }
     carry.utf8BytesNeeded = 0;
-    carry.utf8NextLow = anyContinuationLow;
-    carry.utf8NextHigh = anyContinuationHigh;
+    carry.utf8NextLow = utf8ContinuationLow;
+    carry.utf8NextHigh = utf8ContinuationHigh;
     carry.utf8Shapes = shapes;
     return completed ? completedFinding(shapes, buffer, count) : utf8Undecided;
 }

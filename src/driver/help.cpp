@@ -17,8 +17,8 @@ constexpr std::uint8_t entryLimit = 40;
 constexpr std::uint8_t leftColumnWidth = 32;
 constexpr std::uint8_t indentWidth = 4;
 
-ShortString nextHelpEntry(std::uint8_t step) {
-    ShortString entry = nextMessage(step);
+ShortString nextHelpEntry(MessageCursor& cursor, std::uint8_t step) {
+    ShortString entry = nextMessage(cursor, step);
     cutString(entry, entryLimit);
     return entry;
 }
@@ -28,8 +28,8 @@ bool isHelpEntry(const ShortString& entry) { return entry.length > 0 && entry.te
 // Lays out the help entries from firstMessage on: 4 blanks of indent, a left column of 32
 // characters for entries that end in a backslash, then the right column.
 void printHelpPage(std::uint8_t firstMessage) {
-    rewindMessages();
-    ShortString entry = nextHelpEntry(firstMessage);
+    MessageCursor cursor;
+    ShortString entry = nextHelpEntry(cursor, firstMessage);
     bool leftColumnFree = true;
     do {
         if (entry.length == 1) entry = makeShortString("\\");
@@ -45,7 +45,7 @@ void printHelpPage(std::uint8_t firstMessage) {
             printTextLine(entry);
             leftColumnFree = true;
         }
-        entry = nextHelpEntry(1);
+        entry = nextHelpEntry(cursor, 1);
     } while (isHelpEntry(entry));
 }
 
@@ -70,8 +70,7 @@ void printHelp(std::uint8_t firstMessage) {
 
 void answerCommandLineRequest(CommandLineRequest request) {
     if (request == CommandLineRequest::none) return;
-    runSettings.quiet = 0;
-    runSettings.quieter = 0;
+    liftQuietAndQuieter();
     if (wasMissingAtStart(standardOutput)) failWith(errorInvalidHandle);  // nowhere to show it
     directConsoleTo(standardOutput);
     printBanner();
@@ -87,8 +86,7 @@ void showHelpOrUsage() {
         printBanner();
         return;
     }
-    runSettings.quiet = 0;
-    runSettings.quieter = 0;
+    liftQuietAndQuieter();
     printBanner();
     if (code == codeNothingToDo) {
         printNewLine();

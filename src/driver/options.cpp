@@ -1,6 +1,8 @@
 #include "driver/options.h"
 
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "convert/jis_output.h"
 #include "detect/byte_classes.h"
@@ -133,6 +135,23 @@ constexpr OptionAction optionTable[] = {
     {"C", [] {}},
 };
 
+// Calls visit with each entry of the table in order, until one returns true. Each entry is read
+// at compile time into a constant, so the names compare as constants and each action is a direct
+// call; the table is never kept as data (pointers in it would be data the loader writes).
+template <std::size_t index, class Visit>
+bool visitOption(Visit& visit) {
+    constexpr OptionAction option = optionTable[index];
+    return visit(option);
+}
+template <class Visit, std::size_t... index>
+bool anyOptionOf(Visit& visit, std::index_sequence<index...>) {
+    return (visitOption<index>(visit) || ...);
+}
+template <class Visit>
+bool anyOption(Visit visit) {
+    return anyOptionOf(visit, std::make_index_sequence<std::size(optionTable)>{});
+}
+
 // Where the next word of a text starts and ends, from a place in it onwards; the words are
 // found in one pass by carrying the place from word to word. An empty word: no more words.
 std::string_view nextWord(std::string_view text, std::size_t& place) {
@@ -159,10 +178,7 @@ unsigned threadCountOf(std::string_view name) {
 // Whether name (upper case, after its "/" or "-") is an option name.
 bool isOptionName(std::string_view name) {
     if (threadCountOf(name) != 0) return true;
-    for (const OptionAction& option : optionTable) {
-        if (option.name == name) return true;
-    }
-    return false;
+    return anyOption([name](const OptionAction& option) { return option.name == name; });
 }
 
 // An absolute path such as /data/memo.txt: a first "/" and a further "/" later. No option name
@@ -194,13 +210,12 @@ bool applyThreadCount(std::string_view name) {
 void applyOption(const ShortString& workingCopy) {
     const std::string_view name = workingCopy.view().substr(1);
     if (applyThreadCount(name)) return;
-    for (const OptionAction& option : optionTable) {
-        if (option.name == name) {
-            option.apply();
-            return;
-        }
-    }
-    rejectOption();
+    const bool applied = anyOption([name](const OptionAction& option) {
+        if (option.name != name) return false;
+        option.apply();
+        return true;
+    });
+    if (!applied) rejectOption();
 }
 
 bool isSwitchC(std::string_view parameter) {
@@ -306,7 +321,10 @@ void rejectOption() {
 
 std::vector<std::string_view> optionNames() {
     std::vector<std::string_view> names{"THn"};
-    for (const OptionAction& option : optionTable) names.push_back(option.name);
+    anyOption([&names](const OptionAction& option) {
+        names.push_back(option.name);
+        return false;
+    });
     return names;
 }
 

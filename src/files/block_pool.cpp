@@ -21,8 +21,8 @@ namespace {
 constexpr std::int64_t largestFigure = 0x7FFFFFFF;  // the figure is a signed 32-bit count
 constexpr std::int64_t reservedBytes = 1024;
 
-// Blocks are never freed. A pool sized again (only tests do that) keeps the buffers it already
-// has and allocates the missing ones.
+// Blocks are never freed. A pool sized again (sizeBlockPoolForTests) keeps the buffers it
+// already has and allocates the missing ones.
 std::uint8_t* ensureBuffer(std::uint8_t* buffer, std::uint32_t size) {
     if (buffer != nullptr) return buffer;
     buffer = new (std::nothrow) std::uint8_t[size];
@@ -30,11 +30,7 @@ std::uint8_t* ensureBuffer(std::uint8_t* buffer, std::uint32_t size) {
     return buffer;
 }
 
-}  // namespace
-
-void allocateBlockPool() { allocateBlockPoolFrom(std::min(freeMemory(), largestFigure)); }
-
-void allocateBlockPoolFrom(std::int64_t freeMemory) {
+void sizeBlockPool(std::int64_t freeMemory) {
     // Truncating division: less than 1024 free bytes gives no block at all.
     std::int64_t count = (freeMemory - reservedBytes) / blockSize;
     if (runSettings.newlineMode != newlineNone) --count;  // room for the newline buffer
@@ -51,6 +47,12 @@ void allocateBlockPoolFrom(std::int64_t freeMemory) {
     blockPool.twoBlockMode = count == 2;
     blockPool.capacity = blockPool.twoBlockMode ? blockSize : (count - 2) * blockSize;
 }
+
+}  // namespace
+
+void allocateBlockPool() { sizeBlockPool(std::min(freeMemory(), largestFigure)); }
+
+void sizeBlockPoolForTests(std::int64_t freeMemory) { sizeBlockPool(freeMemory); }
 
 void planFile(FileConversion& file) {
     FilePlan& plan = file.plan;

@@ -14,8 +14,9 @@ struct FileConversion;  // convert/file_conversion.h: the file, its plan among t
 
 // Sizes the pool from the platform's free-memory figure; error 203 below two blocks.
 void allocateBlockPool();
-// Sizes the pool from the given free-memory figure (what allocateBlockPool passes on).
-void allocateBlockPoolFrom(std::int64_t freeMemory);
+// Test seam: sizes the pool from the given free-memory figure, as allocateBlockPool does from the
+// platform's; a test sizes it again for each pool it needs.
+void sizeBlockPoolForTests(std::int64_t freeMemory);
 // Plans the file whose size is in its plan.sizeLeft (at least 1), over its pool.
 void planFile(FileConversion& file);
 

@@ -21,13 +21,15 @@ namespace xel {
 
 namespace {
 
-constexpr std::string_view notLookedAt = "-";
+// The names are held as characters rather than as pointers to them, so the tables below stay in
+// read-only data with nothing for the loader to fill in.
+constexpr char notLookedAt[] = "-";
 constexpr std::string_view standardInputPath = "-";
 constexpr std::string_view convertAction = "convert";
 
 struct CodeName {
     std::uint8_t code;
-    std::string_view name;
+    char name[10];
 };
 
 // Every input code the analysis can leave, by name; "Binary" comes from the binary test.
@@ -42,7 +44,7 @@ constexpr CodeName codeNames[] = {
     {codeUtf16Big, "UTF-16BE"},
 };
 
-constexpr std::string_view newlineNames[] = {"none", "CR LF", "LF", "CR"};
+constexpr char newlineNames[][6] = {"none", "CR LF", "LF", "CR"};
 
 void appendEscaped(std::string& line, std::string_view path) {
     static constexpr char hexDigits[] = "0123456789abcdef";

@@ -1,20 +1,20 @@
 #include "files/run_state.h"
 
 #include "files/current_file.h"
-#include "report/safe_points.h"
+#include "report/report_state.h"
 
 namespace xel {
 
 RunState runState;
 
-void startRun() {
+void startRunForTests() {
     startFile();  // the input the last run left open
     runState = RunState{};
     entryList.clear();
     searchPattern = ShortString{};
     currentDirectory = ShortString{};
     tempPath = ShortString{};
-    resetSafePoints();
+    resetReportStateForTests();
 }
 
 }  // namespace xel

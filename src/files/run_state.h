@@ -30,9 +30,9 @@ struct RunState {
 
 extern RunState runState;
 
-// Back to the state a run starts in, for a process that goes through many runs, as the tests
-// do: the run's record, the current argument and its matches, the report's safe points, and the
-// current file (startFile).
-void startRun();
+// Test seam: back to the state a run starts in, for a process that goes through many runs (the
+// tests' listener; the program plays one run): the run's record, the current argument and its
+// matches, the report's state, and the input the last file left open (startFile).
+void startRunForTests();
 
 }  // namespace xel

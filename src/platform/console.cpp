@@ -9,17 +9,23 @@ namespace xel {
 
 namespace {
 
-Handle consoleHandle = standardError;
-ConsoleWrites consoleWrites;
+// Where console text goes, and how the writes there have gone since it was chosen.
+struct Console {
+    Handle handle = standardError;
+    ConsoleWrites writes;
+};
+
+Console console;
 
 void noteRefusal(int failure) {
-    if (consoleWrites.readerGone || consoleWrites.error != noError) return;  // the first counts
+    ConsoleWrites& writes = console.writes;
+    if (writes.readerGone || writes.error != noError) return;  // the first counts
     if (failure == EPIPE) {
-        consoleWrites.readerGone = true;
+        writes.readerGone = true;
     } else if (failure == ENOSPC || failure == EDQUOT || failure == EFBIG || failure == 0) {
-        consoleWrites.error = errorDiskFull;
+        writes.error = errorDiskFull;
     } else {
-        consoleWrites.error = dosErrorFromErrno(failure);
+        writes.error = dosErrorFromErrno(failure);
     }
 }
 
@@ -29,7 +35,7 @@ void writeConsole(std::string_view text) {
     const char* next = text.data();
     std::size_t left = text.size();
     while (left > 0) {
-        const ssize_t written = write(consoleHandle, next, left);
+        const ssize_t written = write(console.handle, next, left);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {  // nothing more can be shown
             noteRefusal(written < 0 ? errno : 0);
@@ -41,9 +47,8 @@ void writeConsole(std::string_view text) {
 }
 
 ConsoleWrites directConsoleTo(Handle handle) {
-    const ConsoleWrites writes = consoleWrites;
-    consoleHandle = handle;
-    consoleWrites = ConsoleWrites{};
+    const ConsoleWrites writes = console.writes;
+    console = Console{handle, ConsoleWrites{}};
     return writes;
 }
 

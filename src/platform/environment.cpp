@@ -7,8 +7,15 @@ extern char** environ;
 namespace xel {
 
 namespace {
-int parameterCount = 0;
-char** parameters = nullptr;
+
+// argv as main was given it, without argv[0].
+struct CommandLine {
+    int count = 0;
+    char** arguments = nullptr;  // the first parameter is arguments[1]
+};
+
+CommandLine commandLine;
+
 }  // namespace
 
 std::optional<std::string_view> environmentValue(std::string_view name) {
@@ -23,15 +30,14 @@ std::optional<std::string_view> environmentValue(std::string_view name) {
 }
 
 void recordCommandLine(int argumentCount, char** arguments) {
-    parameterCount = argumentCount > 0 ? argumentCount - 1 : 0;
-    parameters = arguments;
+    commandLine = CommandLine{argumentCount > 0 ? argumentCount - 1 : 0, arguments};
 }
 
-int commandLineCount() { return parameterCount; }
+int commandLineCount() { return commandLine.count; }
 
 std::string_view commandLineParameter(int position) {
-    if (position < 1 || position > parameterCount) return {};
-    return parameters[position];
+    if (position < 1 || position > commandLine.count) return {};
+    return commandLine.arguments[position];
 }
 
 }  // namespace xel

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/test_seams.h"
+
 namespace xel {
 
 namespace {
-
-std::optional<std::int64_t> overriddenFigure;
 
 std::int64_t availableHostMemory() {
     if (std::FILE* info = std::fopen("/proc/meminfo", "r")) {
@@ -55,7 +55,7 @@ std::int64_t roomUnderLimit(int resource, std::int64_t inUse, std::int64_t figur
 }  // namespace
 
 std::int64_t freeMemory() {
-    if (overriddenFigure) return *overriddenFigure;
+    if (const std::optional<std::int64_t> figure = overriddenFreeMemory()) return *figure;
     std::int64_t figure = availableHostMemory();
     std::int64_t addressSpace = 0, data = 0;
     currentUsage(addressSpace, data);
@@ -63,7 +63,5 @@ std::int64_t freeMemory() {
     figure = roomUnderLimit(RLIMIT_DATA, data, figure);
     return figure;
 }
-
-void overrideFreeMemory(std::optional<std::int64_t> figure) { overriddenFigure = figure; }
 
 }  // namespace xel

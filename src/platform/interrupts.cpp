@@ -9,21 +9,27 @@ namespace xel {
 
 namespace {
 
-volatile std::sig_atomic_t interruptRecorded = 0;
-volatile std::sig_atomic_t checkingOn = 1;
+// The Ctrl-Break state and the interrupt it recorded. The handler reads and writes both, so each
+// is a volatile sig_atomic_t.
+struct BreakState {
+    volatile std::sig_atomic_t checkingOn = 1;
+    volatile std::sig_atomic_t interruptRecorded = 0;
+};
+
+BreakState breakState;
 
 extern "C" void onInterrupt(int) {
-    if (checkingOn) _exit(exitInterrupted);
-    interruptRecorded = 1;
+    if (breakState.checkingOn) _exit(exitInterrupted);
+    breakState.interruptRecorded = 1;
 }
 
 }  // namespace
 
-bool breakCheckingState() { return checkingOn != 0; }
+bool breakCheckingState() { return breakState.checkingOn != 0; }
 
-void setBreakChecking(bool on) { checkingOn = on ? 1 : 0; }
+void setBreakChecking(bool on) { breakState.checkingOn = on ? 1 : 0; }
 
-bool isInterruptPending() { return interruptRecorded != 0; }
+bool isInterruptPending() { return breakState.interruptRecorded != 0; }
 
 void installInterruptHandlers() {
     struct sigaction action {};

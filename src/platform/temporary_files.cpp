@@ -6,33 +6,27 @@
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 #ifdef __linux__
 #include <sys/random.h>
 #endif
 
 #include "platform/host_calls.h"
 #include "platform/host_errors.h"
+#include "platform/test_seams.h"
 
 namespace xel {
 
 namespace {
 
-// The suffixes a test has set to be tried first, the next one last.
-std::vector<std::string> overriddenSuffixes;
-
 // A suffix of six letters and digits for a temporary name, from the system's random source (the
 // time and process number where that fails): only O_EXCL makes the name safe; the randomness
 // keeps runs in one directory from trying the same names.
 std::string temporarySuffix() {
-    if (!overriddenSuffixes.empty()) {
-        std::string suffix = std::move(overriddenSuffixes.back());
-        overriddenSuffixes.pop_back();
-        return suffix;
-    }
+    if (std::optional<std::string> suffix = takeOverriddenSuffix()) return std::move(*suffix);
     static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char bytes[6] = {};
     bool random = false;
@@ -79,10 +73,6 @@ DosError flushDirectory(int directory) {
 }  // namespace
 
 bool isTemporaryName(std::string_view name) { return name.starts_with(temporaryNamePrefix); }
-
-void overrideTemporarySuffixes(std::vector<std::string> suffixes) {
-    overriddenSuffixes.assign(suffixes.rbegin(), suffixes.rend());
-}
 
 DosError createTemporaryFile(const DirectoryRef& directory, std::string& name, Handle& handle) {
     constexpr int mostTries = 100;
@@ -135,11 +125,6 @@ DosError replaceFile(const DirectoryRef& directory, const std::string& from, con
         return errorAccessDenied;  // swapped between the check and the rename
     }
     return flushDirectory(fd);
-}
-
-DosError eraseFile(const FileLocation& location) {
-    return unlinkat(directoryDescriptor(location.directory), location.name.c_str(), 0) == 0 ? noError
-                                                                                            : dosErrorFromErrno(errno);
 }
 
 }  // namespace xel

@@ -3,7 +3,6 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/error_codes.h"
 #include "platform/file_identity.h"
@@ -18,14 +17,10 @@ inline constexpr std::string_view temporaryNamePrefix = "XEL.$$$";
 bool isTemporaryName(std::string_view name);
 
 // Creates the temporary file beside the input: a new file named temporaryNamePrefix and a suffix
-// of its own, created exclusively, never through a link, with mode 0600. Nothing that stands at
+// of its own, created exclusively, never through a link, with mode 0600. The suffixes a test set
+// (overrideTemporarySuffixesForTests, platform/test_seams.h) are tried first. Nothing that stands at
 // a name already is waited for, opened, reused or removed; another suffix is tried instead.
 DosError createTemporaryFile(const DirectoryRef& directory, std::string& name, Handle& handle);
-
-// Test seam: the suffixes the next temporary files try first, in this order, before random ones,
-// so that a test can plant a file at the very name a run will try. Not reachable from the
-// command line or the environment.
-void overrideTemporarySuffixes(std::vector<std::string> suffixes);
 
 // Whether a temporary file could be created in directory now, asked without creating one (for a
 // dry run): 0, or the code the creation would meet (5 where it may not be written, 150 on a file
@@ -56,7 +51,5 @@ void removeTemporaryFile(Handle handle, const DirectoryRef& directory, const std
 // input's name no longer holds the conversion): 5 either way, never a success. errorNotReplaceable
 // when a mount on the name refuses the rename (nothing is renamed then).
 DosError replaceFile(const DirectoryRef& directory, const std::string& from, const std::string& to, Handle file);
-// Erases a file (used for nothing in a normal run; kept for the DOS erase service).
-DosError eraseFile(const FileLocation& location);
 
 }  // namespace xel

@@ -59,8 +59,8 @@ void reportError(const RunEnd& end, bool statusLineOpen) {
 
     const std::uint8_t message = errorMessageFor(end.exitCode);
     if (statusLineOpen) printNewLine();
-    runSettings.quiet = 0;
-    if (!runSettings.quieter) printNewLine();
+    liftQuiet();
+    if (!quieterInForce()) printNewLine();
     printMessage(messageErrorPrefix);
     if (end.exitCode == errorInvalidOption) {
         printMessage(messageInvalidOption);

@@ -5,6 +5,7 @@
 
 #include "driver/run_settings.h"
 #include "platform/console.h"
+#include "report/report_state.h"
 #include "report/safe_points.h"
 #include "report/status_lines.h"
 
@@ -204,14 +205,7 @@ constexpr std::array<std::uint8_t, packedSize()> packTable() {
 }
 
 constexpr auto messageTable = packTable();
-
-struct MessageCursor {
-    std::uint16_t count = 0;
-    std::uint16_t next = 1;
-    std::size_t place = 2;
-};
-
-MessageCursor messageCursor;
+constexpr std::uint16_t storedCount = static_cast<std::uint16_t>(messageTable[0] | (messageTable[1] << 8));
 
 void writeToChannel(std::string_view text) {
     checkInterrupt();  // console output is a safe point
@@ -220,73 +214,77 @@ void writeToChannel(std::string_view text) {
 
 }  // namespace
 
-void rewindMessages() {
-    messageCursor.count = static_cast<std::uint16_t>(messageTable[0] | (messageTable[1] << 8));
-    messageCursor.next = 1;
-    messageCursor.place = 2;
-}
-
-ShortString nextMessage(std::uint8_t step) {
+ShortString nextMessage(MessageCursor& cursor, std::uint8_t step) {
     ShortString result;
-    if (step == 0 || messageCursor.next > messageCursor.count) return result;
+    if (step == 0 || cursor.next > storedCount) return result;
     for (std::uint8_t skipped = 1; skipped < step; ++skipped) {
-        messageCursor.place += 1u + messageTable[messageCursor.place];
-        ++messageCursor.next;
-        if (messageCursor.next > messageCursor.count) return result;
+        cursor.place += 1u + messageTable[cursor.place];
+        ++cursor.next;
+        if (cursor.next > storedCount) return result;
     }
-    const std::uint8_t length = messageTable[messageCursor.place];
+    const std::uint8_t length = messageTable[cursor.place];
     for (std::uint8_t i = 0; i < length; ++i) {
-        result.text[i] = static_cast<char>(messageTable[messageCursor.place + 1 + i]);
+        result.text[i] = static_cast<char>(messageTable[cursor.place + 1 + i]);
     }
     result.length = length;
-    messageCursor.place += 1 + length;
-    ++messageCursor.next;
+    cursor.place += 1 + length;
+    ++cursor.next;
     return result;
 }
 
 ShortString messageText(std::uint8_t number) {
-    rewindMessages();
-    return nextMessage(number);
+    MessageCursor fromTheStart;
+    return nextMessage(fromTheStart, number);
+}
+
+bool quietInForce() { return runSettings.quiet != 0 && !reportState.quietLifted; }
+
+bool quieterInForce() { return runSettings.quieter != 0 && !reportState.quieterLifted; }
+
+void liftQuiet() { reportState.quietLifted = true; }
+
+void liftQuietAndQuieter() {
+    reportState.quietLifted = true;
+    reportState.quieterLifted = true;
 }
 
 void printMessage(std::uint8_t number) {
-    if (runSettings.quiet) return;
+    if (quietInForce()) return;
     writeToChannel(messageText(number).view());
 }
 
 void printMessageLine(std::uint8_t number) {
-    if (runSettings.quiet) return;
+    if (quietInForce()) return;
     printText(messageText(number));
     printNewLine();
 }
 
 void printNewLine() {
-    if (runSettings.quiet) return;
+    if (quietInForce()) return;
     writeToChannel(consoleLineBreak);
 }
 
 void printReturn() {
-    if (runSettings.quiet || runSettings.displayMode != displayOverwrite) return;
+    if (quietInForce() || runSettings.displayMode != displayOverwrite) return;
     writeToChannel("\r");
 }
 
+// The banner answers to quieter alone: /Q keeps it, /QQ silences it.
 void printBanner() {
-    const std::uint8_t quiet = runSettings.quiet;
-    const std::uint8_t quieter = runSettings.quieter;
-    runSettings.quiet = quieter;
-    printMessageLine(messageTitle);
-    printMessageLine(messageCopyright);
-    runSettings.quiet = quiet;
-    runSettings.quieter = quieter;
+    if (quieterInForce()) return;
+    writeToChannel(messageText(messageTitle).view());
+    writeToChannel(consoleLineBreak);
+    writeToChannel(messageText(messageCopyright).view());
+    writeToChannel(consoleLineBreak);
 }
 
 void printText(const ShortString& text) {
-    if (runSettings.quiet) return;
+    if (quietInForce()) return;
     writeToChannel(text.view());
 }
 
 void printTextLine(const ShortString& text) {
-    if (runSettings.quiet) return;
+    if (quietInForce()) return;
     printText(text);
     printNewLine();
 }

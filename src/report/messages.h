@@ -1,6 +1,7 @@
 // The numbered table of every text the program shows, and the console output operations through
-// which all of it reaches standard error. Every write is silenced by runSettings.quiet.
+// which all of it reaches standard error. Every write is silenced by the quiet mode in force.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "report/short_string.h"
@@ -53,15 +54,31 @@ inline constexpr std::uint8_t messageOutputCodesUtf16 = 118;  // " to UTF-16LE)"
 inline constexpr std::uint8_t messageAlreadyUtf16Little = 120;
 inline constexpr std::uint8_t messageAlreadyUtf16Big = 121;
 
-void rewindMessages();
-ShortString nextMessage(std::uint8_t step);
-ShortString messageText(std::uint8_t number);  // rewind and fetch one entry
+// A place in the table, walked forward from entry 1: the help pages hold one while they lay out
+// their entries.
+struct MessageCursor {
+    std::uint16_t next = 1;  // the number of the entry at place
+    std::size_t place = 2;   // in the stored table, past its count
+};
+// The entry step entries on from the cursor (1: the one at it), the cursor left after it. Empty
+// past the end of the table, and for step 0, which leaves the cursor.
+ShortString nextMessage(MessageCursor& cursor, std::uint8_t step);
+ShortString messageText(std::uint8_t number);  // one entry, from the start of the table
+
+// The quiet modes in force: those of the settings (/Q, /QQ, a dry run, standard input), less what
+// the run has lifted since. liftQuiet lifts /Q for the rest of the run (the error line is shown
+// whatever /Q said), liftQuietAndQuieter both (the help pages and the usage). Nothing brings a
+// lifted mode back.
+bool quietInForce();
+bool quieterInForce();
+void liftQuiet();
+void liftQuietAndQuieter();
 
 void printMessage(std::uint8_t number);
 void printMessageLine(std::uint8_t number);
 void printNewLine();
 void printReturn();  // a CR alone, in display mode 0 only
-void printBanner();  // messageTitle and messageCopyright, governed by quieter
+void printBanner();  // messageTitle and messageCopyright, governed by quieter alone
 void printText(const ShortString& text);
 void printTextLine(const ShortString& text);
 

@@ -2,26 +2,19 @@
 
 #include "platform/error_codes.h"
 #include "platform/interrupts.h"
+#include "report/report_state.h"
 #include "report/run_end.h"
 
 namespace xel {
 
-namespace {
-bool terminationBegun = false;
-bool interruptsHeld = false;
-}  // namespace
-
 void checkInterrupt() {
-    if (isInterruptPending() && !terminationBegun && !interruptsHeld) endRun(exitInterrupted);
+    if (isInterruptPending() && !reportState.terminationBegun && !reportState.interruptsHeld) {
+        endRun(exitInterrupted);
+    }
 }
 
-void holdInterrupts(bool held) { interruptsHeld = held; }
+void holdInterrupts(bool held) { reportState.interruptsHeld = held; }
 
-void beginTermination() { terminationBegun = true; }
-
-void resetSafePoints() {
-    terminationBegun = false;
-    interruptsHeld = false;
-}
+void beginTermination() { reportState.terminationBegun = true; }
 
 }  // namespace xel

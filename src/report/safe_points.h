@@ -12,8 +12,5 @@ void checkInterrupt();
 void holdInterrupts(bool held);
 // From the termination step on, interrupts are no longer acted on at safe points.
 void beginTermination();
-// Back to the state a run starts in: no termination begun, interrupts not held. For a process
-// that goes through many runs, as the tests do.
-void resetSafePoints();
 
 }  // namespace xel

@@ -51,7 +51,7 @@ std::uint8_t nameFill(FileState& fileState) {
 }
 
 ShortString shownPath(FileState& fileState) {
-    if (runSettings.quiet) return fileState.currentPath;  // no status line is shown
+    if (quietInForce()) return fileState.currentPath;  // no status line is shown
     return shownOnConsole(fileState.currentPath);
 }
 

@@ -7,6 +7,7 @@
 #include "convert/in_memory_files.h"
 #include "files/block_pool.h"
 #include "platform/free_memory.h"
+#include "platform/test_seams.h"
 #include "report/run_end.h"
 
 namespace xel {
@@ -18,14 +19,14 @@ class BlockPoolTest : public ::testing::Test {
 protected:
     void TearDown() override {
         runSettings.newlineMode = 0;
-        overrideFreeMemory(std::nullopt);
+        overrideFreeMemoryForTests(std::nullopt);
     }
 };
 
 // The error code that allocating from the figure ends the run with, or 0.
 int allocationError(std::int64_t figure) {
     try {
-        allocateBlockPoolFrom(figure);
+        sizeBlockPoolForTests(figure);
     } catch (const RunEnd& end) {
         return end.exitCode;
     }
@@ -74,16 +75,16 @@ TEST_F(BlockPoolTest, BlocksFromTheFreeMemoryFigure) {
 }
 
 TEST_F(BlockPoolTest, HostFigureIsClampedToSigned32Bits) {
-    overrideFreeMemory(std::int64_t{1} << 40);
+    overrideFreeMemoryForTests(std::int64_t{1} << 40);
     allocateBlockPool();
     EXPECT_EQ(blockPool.blockCount, 20);
     EXPECT_EQ(blockPool.capacity, 18 * block);
 
-    overrideFreeMemory(3 * block + 1024);
+    overrideFreeMemoryForTests(3 * block + 1024);
     allocateBlockPool();
     EXPECT_EQ(blockPool.blockCount, 3);
 
-    overrideFreeMemory(100);
+    overrideFreeMemoryForTests(100);
     try {
         allocateBlockPool();
         ADD_FAILURE() << "a pool below two blocks was allocated";
@@ -119,7 +120,7 @@ TEST_F(BlockPoolTest, PlanOfAFileBySize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.blocks << " blocks, size " << c.size);
-        allocateBlockPoolFrom(c.blocks * block + 1024);
+        sizeBlockPoolForTests(c.blocks * block + 1024);
         FileConversion& file = memory_files::conversion();
         FilePlan& plan = file.plan;
         plan.outputIndex = 7;

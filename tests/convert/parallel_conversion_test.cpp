@@ -166,7 +166,7 @@ protected:
         usePool(22);
         runSettings = RunSettings{};
     }
-    static void usePool(int blocks) { allocateBlockPoolFrom(blocks * 32768 + 1024); }
+    static void usePool(int blocks) { sizeBlockPoolForTests(blocks * 32768 + 1024); }
     static void choose(Pair pair, const ConverterOptions& options) {
         runSettings.inputCode = pair.from;
         runSettings.outputCode = pair.to;

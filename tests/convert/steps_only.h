@@ -21,7 +21,8 @@ namespace xel::testing {
 
 template <class Definition>
 ConversionStop byStep(FileConversion& file) {
-    return convertOverBlocks<Definition, ConverterPath::stepsOnly>(file, startConversion(conversionSettingsOf(file)));
+    return convertOverBlocks<Definition, ConverterPath::stepsOnlyForTests>(file,
+                                                                           startConversion(conversionSettingsOf(file)));
 }
 
 }  // namespace xel::testing

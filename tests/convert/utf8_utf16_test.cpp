@@ -58,7 +58,7 @@ TEST_F(UnicodeFormsTest, Utf8BehindTheMarkOfWB) {
 }
 
 // What stream mode holds back of a piece of UTF-16 for the next: an odd last byte, a high
-// surrogate whose low one has not come, or both.
+// surrogate whose low one has not come, or both; of UTF-8, a sequence its lead has opened.
 TEST_F(UnicodeFormsTest, CutUnitsAtTheEndOfAPiece) {
     struct Case {
         std::uint8_t code;
@@ -66,9 +66,28 @@ TEST_F(UnicodeFormsTest, CutUnitsAtTheEndOfAPiece) {
         std::uint32_t held;
     };
     const Case cases[] = {
-        {codeUtf16Little, "41 00 42 00", 0}, {codeUtf16Little, "41 00 42", 1}, {codeUtf16Little, "41 00 3D D8", 2},
-        {codeUtf16Little, "3D D8 00", 3},    {codeUtf16Big, "00 41 D8 3D", 2}, {codeUtf16Big, "D8 3D DE 00", 0},
-        {codeUtf16Big, "00 DC", 0},          {codeUtf16Little, "", 0},         {codeUtf16Little, "3D", 1},
+        {codeUtf16Little, "41 00 42 00", 0},
+        {codeUtf16Little, "41 00 42", 1},
+        {codeUtf16Little, "41 00 3D D8", 2},
+        {codeUtf16Little, "3D D8 00", 3},
+        {codeUtf16Big, "00 41 D8 3D", 2},
+        {codeUtf16Big, "D8 3D DE 00", 0},
+        {codeUtf16Big, "00 DC", 0},
+        {codeUtf16Little, "", 0},
+        {codeUtf16Little, "3D", 1},
+        // UTF-8 at the narrowed ranges after E0, ED, F0 and F4: a byte out of range ends the
+        // sequence, and the piece then ends on a character's end.
+        {codeUtf8, "41 E0 A0", 2},
+        {codeUtf8, "41 E0 9F", 0},
+        {codeUtf8, "ED 9F", 2},
+        {codeUtf8, "ED A0", 0},
+        {codeUtf8, "F0 90 80", 3},
+        {codeUtf8, "F0 8F", 0},
+        {codeUtf8, "F4 8F BF", 3},
+        {codeUtf8, "F4 90", 0},
+        {codeUtf8, "C1", 0},
+        {codeUtf8, "C2", 1},
+        {codeUtf8, "E4 BA 9C", 0},
     };
     for (const Case& c : cases) {
         const Bytes piece = hex(c.piece);

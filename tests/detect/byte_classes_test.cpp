@@ -48,4 +48,32 @@ TEST(ByteClasses, BinaryControlsAreTheControlsTextDoesNotHold) {
     }
 }
 
+// The well-formed UTF-8 sequences by lead byte, as the Unicode standard tabulates them: the
+// number of bytes after the lead and the range of the first of them.
+TEST(ByteClasses, Utf8LeadsOpenTheWellFormedSequences) {
+    struct Row {
+        int leadFrom, leadTo, continuations, low, high;
+    };
+    const Row rows[] = {
+        {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF}, {0xE1, 0xEC, 2, 0x80, 0xBF},
+        {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF}, {0xF0, 0xF0, 3, 0x90, 0xBF},
+        {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
+    };
+    for (int b = 0; b <= 0xFF; ++b) {
+        const Utf8Lead lead = utf8LeadOf(static_cast<std::uint8_t>(b));
+        const Row* row = nullptr;
+        for (const Row& r : rows) {
+            if (b >= r.leadFrom && b <= r.leadTo) row = &r;
+        }
+        SCOPED_TRACE(testing::Message() << "lead 0x" << std::hex << b);
+        if (row == nullptr) {
+            EXPECT_EQ(lead.continuations, 0);
+            continue;
+        }
+        EXPECT_EQ(lead.continuations, row->continuations);
+        EXPECT_EQ(lead.firstLow, row->low);
+        EXPECT_EQ(lead.firstHigh, row->high);
+    }
+}
+
 }  // namespace

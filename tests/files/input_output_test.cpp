@@ -46,7 +46,7 @@ public:
 
     void SetUp() override {
         runSettings = RunSettings{};
-        allocateBlockPoolFrom(22 * 32768 + 1024);
+        sizeBlockPoolForTests(22 * 32768 + 1024);
         conversion.emplace(kernelSettingsOfRun(), blockPool, hostFiles);
         fileState.crCarry = 0;
         fileState.newlineConversion = 0;

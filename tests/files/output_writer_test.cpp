@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         runSettings = RunSettings{};
         runSettings.newlineMode = 1;  // so that the pool has its newline buffer
-        allocateBlockPoolFrom(22 * 32768 + 1024);
+        sizeBlockPoolForTests(22 * 32768 + 1024);
         runSettings.newlineMode = 0;
         inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));

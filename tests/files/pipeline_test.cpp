@@ -72,7 +72,7 @@ protected:
     }
 
     // A pool of the given number of blocks, sized through the free-memory figure.
-    static void usePool(int blocks) { allocateBlockPoolFrom(blocks * 32768 + 1024); }
+    static void usePool(int blocks) { sizeBlockPoolForTests(blocks * 32768 + 1024); }
 
     // a.txt holds the text, and no temporary file is left.
     void expectFileHolds(const std::string& text) const {

@@ -27,7 +27,7 @@ class StreamConversionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         runSettings = RunSettings{};
-        allocateBlockPoolFrom(22 * 32768 + 1024);
+        sizeBlockPoolForTests(22 * 32768 + 1024);
         outputPath = (directory / "out").string();
     }
 

@@ -25,6 +25,7 @@
 
 #include "platform/file_location.h"
 #include "platform/interrupts.h"
+#include "platform/test_seams.h"
 #include "support/posix_acl.h"
 #include "support/scratch_directory.h"
 
@@ -427,10 +428,10 @@ TEST_F(FileServicesTest, TemporaryFileTakesAnotherSuffixWhereTheFirstIsTaken) {
     writeFile("XEL.$$$.plant1", "planted", 0666);
     ASSERT_EQ(symlink(path("victim.txt").c_str(), path("XEL.$$$.plant2").c_str()), 0);
     const ino_t plantedInode = statusOf(path("XEL.$$$.plant1")).st_ino;
-    overrideTemporarySuffixes({".plant1", ".plant2", ".fresh1"});
+    overrideTemporarySuffixesForTests({".plant1", ".plant2", ".fresh1"});
     std::string name;
     const Handle handle = temporary(name);
-    overrideTemporarySuffixes({});
+    overrideTemporarySuffixesForTests({});
     ASSERT_GE(handle, 0);
     EXPECT_EQ(name, "XEL.$$$.fresh1");
     std::uint32_t written = 0;
@@ -653,7 +654,7 @@ TEST_F(FileServicesTest, TimestampKeepsNanosecondsAndLeavesTheAccessTimeAlone) {
     closeHandle(fd);
 }
 
-TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
+TEST_F(FileServicesTest, ReplaceAndResolveLinks) {
     writeFile("from", "new");
     writeFile("to", "old");
     const int from = held("from");
@@ -667,9 +668,6 @@ TEST_F(FileServicesTest, ReplaceEraseAndResolveLinks) {
     EXPECT_EQ(readFile("to"), "new");
     EXPECT_EQ(readFile("from"), "planted");
     close(from);
-
-    EXPECT_EQ(eraseFile(at("to")), noError);
-    EXPECT_EQ(eraseFile(at("to")), 2);
 
     writeFile("target.txt", "x");
     ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);

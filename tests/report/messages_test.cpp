@@ -60,23 +60,26 @@ TEST(MessageTable, KnownTexts) {
 }
 
 TEST(MessageCursor, StepsOnFromWhereItStands) {
-    rewindMessages();
-    EXPECT_EQ(nextMessage(6).view(), "/S   to Shift-JIS");
-    EXPECT_EQ(nextMessage(1).view(), "/E   to EUC");
-    EXPECT_EQ(nextMessage(3).view(), "/7   7 bit mode");
+    MessageCursor cursor;
+    EXPECT_EQ(nextMessage(cursor, 6).view(), "/S   to Shift-JIS");
+    EXPECT_EQ(nextMessage(cursor, 1).view(), "/E   to EUC");
+    EXPECT_EQ(nextMessage(cursor, 3).view(), "/7   7 bit mode");
+    MessageCursor other;
+    EXPECT_EQ(nextMessage(other, 1).view(), "XEL - Morvel  Version 1.9") << "each cursor walks on its own";
+    EXPECT_EQ(nextMessage(cursor, 1).view(), "/Ix  Input KANJI code");
 }
 
-TEST(MessageCursor, PastTheEndGivesEmptyUntilRewound) {
-    rewindMessages();
-    EXPECT_EQ(nextMessage(121).view(), "UTF-16BE code already exists.");
-    EXPECT_EQ(nextMessage(1).length, 0);
-    EXPECT_EQ(nextMessage(1).length, 0);
-    rewindMessages();
-    EXPECT_EQ(nextMessage(messageCount + 1).length, 0);
-    EXPECT_EQ(nextMessage(1).length, 0) << "a skip past the end leaves the cursor past the end";
-    rewindMessages();
-    EXPECT_EQ(nextMessage(0).length, 0);
-    EXPECT_EQ(nextMessage(1).view(), "XEL - Morvel  Version 1.9") << "step 0 leaves the cursor";
+TEST(MessageCursor, PastTheEndGivesEmpty) {
+    MessageCursor toTheLast;
+    EXPECT_EQ(nextMessage(toTheLast, 121).view(), "UTF-16BE code already exists.");
+    EXPECT_EQ(nextMessage(toTheLast, 1).length, 0);
+    EXPECT_EQ(nextMessage(toTheLast, 1).length, 0);
+    MessageCursor pastTheEnd;
+    EXPECT_EQ(nextMessage(pastTheEnd, messageCount + 1).length, 0);
+    EXPECT_EQ(nextMessage(pastTheEnd, 1).length, 0) << "a skip past the end leaves the cursor past the end";
+    MessageCursor stepZero;
+    EXPECT_EQ(nextMessage(stepZero, 0).length, 0);
+    EXPECT_EQ(nextMessage(stepZero, 1).view(), "XEL - Morvel  Version 1.9") << "step 0 leaves the cursor";
 }
 
 class ConsoleOutput : public ::testing::Test {
@@ -123,10 +126,33 @@ TEST_F(ConsoleOutput, BannerFollowsQuieterNotQuiet) {
         runSettings.quiet = c.quiet;
         runSettings.quieter = c.quieter;
         printBanner();
-        EXPECT_EQ(console.text(), c.shown ? banner : "");
-        EXPECT_EQ(runSettings.quiet, c.quiet) << "flags are put back";
-        EXPECT_EQ(runSettings.quieter, c.quieter);
+        printText(makeShortString("x"));
+        EXPECT_EQ(console.text(), (c.shown ? banner : "") + (c.quiet ? "" : "x"))
+            << "quiet " << int(c.quiet) << ": the banner leaves the quiet mode as it was";
     }
+}
+
+// The help pages and the error line lift the quiet modes for the rest of the run; the settings
+// the options decided stay as they were.
+TEST_F(ConsoleOutput, LiftedQuietModesHoldForTheRestOfTheRun) {
+    const std::string banner = std::string(messageText(1).view()) + "\n" + std::string(messageText(2).view()) + "\n";
+    runSettings.quiet = 1;
+    runSettings.quieter = 1;
+    {
+        Redirect console(2);
+        liftQuiet();
+        printText(makeShortString("x"));
+        printBanner();
+        EXPECT_EQ(console.text(), "x") << "/Q lifted, /QQ still silences the banner";
+    }
+    {
+        Redirect console(2);
+        liftQuietAndQuieter();
+        printBanner();
+        EXPECT_EQ(console.text(), banner);
+    }
+    EXPECT_EQ(runSettings.quiet, 1);
+    EXPECT_EQ(runSettings.quieter, 1);
 }
 
 TEST(ShortStrings, AppendStopsAt255) {
