@@ -23,8 +23,8 @@ struct KernelSettings {
     KanjiCode forcedInputCode = codeUndetermined;
     ConversionSettings conversion;  // sevenBit as the options set it (isJisBy7BitKana adds a file's)
     DetectionPolicy detection;
-    // A NUL read makes the file binary (a file converted in place whose code is detected): no
-    // text in Shift-JIS, EUC, JIS or UTF-8 holds one.
+    // A NUL read makes the file binary (nulMeansBinaryFor, detect/binary_by_nul.h: a file
+    // rewritten in the code detected).
     bool nulMeansBinary = false;
     unsigned threadCount = 0;  // threads for a large file; 0: the online CPUs up to a cap
 };
