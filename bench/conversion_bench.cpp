@@ -32,6 +32,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Converter = ConversionStop (*)(FileConversion&);
 
+// The blocks every file of the benchmark goes through, sized once as the program sizes its own.
+BlockPool pool;
+
 struct Texts {
     std::string origin;
     Bytes euc;
@@ -109,7 +112,7 @@ void convertWhole(const Bytes& input, Converter converter) {
     discardFiles.inputRead = 0;
     KernelSettings settings = kernelSettingsOfRun();
     settings.nulMeansBinary = false;
-    FileConversion file(settings, blockPool, discardFiles);
+    FileConversion file(settings, pool, discardFiles);
     file.plan.sizeLeft = static_cast<std::int64_t>(input.size());
     planFile(file);
     for (std::uint16_t index = file.plan.inputIndex; index <= file.plan.lastIndex; ++index) {
@@ -299,7 +302,7 @@ int main(int argc, char** argv) {
     // ESC ( B closes the runs, so that the JIS text is also ISO-2022-JP for iconv.
     runSettings.jisKanjiIn = escapeWord('$', 'B');
     runSettings.jisKanjiOut = escapeWord('(', 'B');
-    allocateBlockPool();
+    allocateBlockPool(pool);
     texts.jis = convertedWhole(texts.euc, eucToJis);
     texts.utf8 = throughIconv("EUC-JP", "UTF-8", texts.euc);
     texts.utf16 = {0xFF, 0xFE};

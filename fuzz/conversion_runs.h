@@ -78,13 +78,16 @@ inline std::size_t firstDifference(const Bytes& one, const Bytes& other) {
                                     one.begin());
 }
 
-void usePool(int blocks) { sizeBlockPoolForTests(static_cast<std::int64_t>(blocks) * blockSize + 1024); }
+void usePool(int blocks) {
+    sizeBlockPoolForTests(memory_files::pool, static_cast<std::int64_t>(blocks) * blockSize + 1024);
+}
 
 // Every block holds the poison byte before the file is read, so that a converter that reads a
 // byte it was not given, or a final write that takes one the converter did not put, shows up as
 // a difference between layouts.
 void poisonBlocks(std::uint8_t poison) {
-    for (std::uint16_t i = 0; i < blockPool.blockCount; ++i) std::memset(blockPool.blocks[i], poison, blockSize);
+    for (std::uint16_t i = 0; i < memory_files::pool.blockCount; ++i)
+        std::memset(memory_files::pool.blocks[i], poison, blockSize);
 }
 
 struct Run {

@@ -17,6 +17,7 @@
 #include "files/host_files.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
+#include "files/run_state.h"
 #include "fuzz_check.h"
 
 using namespace xel;
@@ -57,7 +58,7 @@ Bytes fileContents(int handle) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     runSettings.newlineMode = 1;  // the pool then has its newline buffer
-    sizeBlockPoolForTests(2 * blockSize + blockSize + 1024);
+    sizeBlockPoolForTests(runState.pool, 2 * blockSize + blockSize + 1024);
     fileState.outputFile = memfd_create("xel-newline-fuzz", 0);
     return fileState.outputFile >= 0 ? 0 : 1;
 }
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "cannot reset the output");
 
     HostFiles hostFiles(fileState);
-    FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
+    FileConversion file(kernelSettingsOfRun(), runState.pool, hostFiles);
     std::size_t start = 0;
     while (start < whole.size()) {
         // Mostly short pieces, sometimes empty ones, sometimes a whole block.

@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (converter == nullptr) return 0;
     const bool nulMeansBinary = (settings >> 6) & 1;
     const int blocks = 3 + (layout & 1);
-    sizeBlockPoolForTests(blocks * 32768 + 1024);
+    sizeBlockPoolForTests(memory_files::pool, blocks * 32768 + 1024);
 
     Bytes text(data + 4, data + size);
-    const std::size_t wanted = static_cast<std::size_t>(blockPool.capacity) * 2 + 1 + (layout >> 1) * 97u;
+    const std::size_t wanted = static_cast<std::size_t>(memory_files::pool.capacity) * 2 + 1 + (layout >> 1) * 97u;
     while (text.size() < wanted) text.insert(text.end(), data + 4, data + size);
     text.resize(wanted);
 

@@ -35,7 +35,7 @@ void runSteps() {
     parseOptions();
     resolveDisplayMode();
     showHelpOrUsage();
-    allocateBlockPool();
+    allocateBlockPool(runState.pool);
     if (runSettings.inputFromStdin && isPipeOrSocket(standardInput)) {
         convertPipedInput();  // read as it comes, with a disk file's verdict
     } else if (runSettings.inputFromStdin && isDiskFile(standardInput)) {

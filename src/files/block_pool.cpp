@@ -14,8 +14,6 @@
 
 namespace xel {
 
-BlockPool blockPool;
-
 namespace {
 
 constexpr std::int64_t largestFigure = 0x7FFFFFFF;  // the figure is a signed 32-bit count
@@ -30,7 +28,7 @@ std::uint8_t* ensureBuffer(std::uint8_t* buffer, std::uint32_t size) {
     return buffer;
 }
 
-void sizeBlockPool(std::int64_t freeMemory) {
+void sizeBlockPool(BlockPool& pool, std::int64_t freeMemory) {
     // Truncating division: less than 1024 free bytes gives no block at all.
     std::int64_t count = (freeMemory - reservedBytes) / blockSize;
     if (runSettings.newlineMode != newlineNone) --count;  // room for the newline buffer
@@ -38,21 +36,21 @@ void sizeBlockPool(std::int64_t freeMemory) {
     count = std::min<std::int64_t>(count, maximumBlocks);
 
     for (std::int64_t index = 0; index < count; ++index) {
-        blockPool.blocks[index] = ensureBuffer(blockPool.blocks[index], blockSize);
+        pool.blocks[index] = ensureBuffer(pool.blocks[index], blockSize);
     }
-    blockPool.blockCount = static_cast<std::uint16_t>(count);
+    pool.blockCount = static_cast<std::uint16_t>(count);
     if (runSettings.newlineMode != newlineNone) {
-        blockPool.newlineBuffer = ensureBuffer(blockPool.newlineBuffer, newlineBufferSize);
+        pool.newlineBuffer = ensureBuffer(pool.newlineBuffer, newlineBufferSize);
     }
-    blockPool.twoBlockMode = count == 2;
-    blockPool.capacity = blockPool.twoBlockMode ? blockSize : (count - 2) * blockSize;
+    pool.twoBlockMode = count == 2;
+    pool.capacity = pool.twoBlockMode ? blockSize : (count - 2) * blockSize;
 }
 
 }  // namespace
 
-void allocateBlockPool() { sizeBlockPool(std::min(freeMemory(), largestFigure)); }
+void allocateBlockPool(BlockPool& pool) { sizeBlockPool(pool, std::min(freeMemory(), largestFigure)); }
 
-void sizeBlockPoolForTests(std::int64_t freeMemory) { sizeBlockPool(freeMemory); }
+void sizeBlockPoolForTests(BlockPool& pool, std::int64_t freeMemory) { sizeBlockPool(pool, freeMemory); }
 
 void planFile(FileConversion& file) {
     FilePlan& plan = file.plan;

@@ -7,16 +7,14 @@
 
 namespace xel {
 
-// The one pool of the run. Each file's record holds a reference to it.
-extern BlockPool blockPool;
-
 struct FileConversion;  // convert/file_conversion.h: the file, its plan among the rest
 
-// Sizes the pool from the platform's free-memory figure; error 203 below two blocks.
-void allocateBlockPool();
-// Test seam: sizes the pool from the given free-memory figure, as allocateBlockPool does from the
+// Sizes the pool (the run's, runState.pool) from the platform's free-memory figure; error 203
+// below two blocks.
+void allocateBlockPool(BlockPool& pool);
+// Test seam: sizes a pool from the given free-memory figure, as allocateBlockPool does from the
 // platform's; a test sizes it again for each pool it needs.
-void sizeBlockPoolForTests(std::int64_t freeMemory);
+void sizeBlockPoolForTests(BlockPool& pool, std::int64_t freeMemory);
 // Plans the file whose size is in its plan.sizeLeft (at least 1), over its pool.
 void planFile(FileConversion& file);
 

@@ -26,16 +26,16 @@ namespace {
 // CR LF conversion at most doubles its input, so a piece of this size always fits the buffer.
 constexpr std::uint32_t crLfPieceLimit = 16384;
 
-// Writes one newline-converted piece into the newline buffer and returns its length. LF, CR LF
+// Writes one newline-converted piece into the newline buffer (buffer) and returns its length. LF, CR LF
 // and a lone CR each become one newline; a CR at the end of the piece is remembered in fileState.crCarry so
 // that an LF starting the next piece is not a second newline.
 template <bool crLf>
-std::uint32_t convertNewlines(FileState& fileState, const std::uint8_t* source, std::uint32_t length,
-                              std::uint8_t newline) {
+std::uint32_t convertNewlines(FileState& fileState, std::uint8_t* const buffer, const std::uint8_t* source,
+                              std::uint32_t length, std::uint8_t newline) {
     if (length == 0) return 0;
     const std::uint8_t* in = source;
     const std::uint8_t* const end = source + length;
-    std::uint8_t* out = blockPool.newlineBuffer;
+    std::uint8_t* out = buffer;
     const std::uint8_t carried = fileState.crCarry;
     fileState.crCarry = 0;
     if (carried == carriageReturn && *in == lineFeed) ++in;
@@ -61,21 +61,21 @@ std::uint32_t convertNewlines(FileState& fileState, const std::uint8_t* source, 
             }
         }
     }
-    return static_cast<std::uint32_t>(out - blockPool.newlineBuffer);
+    return static_cast<std::uint32_t>(out - buffer);
 }
 
 // The same over the units of UTF-16 output in its byte order: a piece holds whole units (the
 // blocks and the pieces are of even length), but for an odd last byte of a file, copied as it is.
 template <bool crLf, bool little>
-std::uint32_t convertUnitNewlines(FileState& fileState, const std::uint8_t* source, std::uint32_t length,
-                                  std::uint8_t newline) {
+std::uint32_t convertUnitNewlines(FileState& fileState, std::uint8_t* const buffer, const std::uint8_t* source,
+                                  std::uint32_t length, std::uint8_t newline) {
     if (length == 0) return 0;
     const auto unitAt = [source](std::uint32_t at) -> std::uint32_t {
         const std::uint32_t first = source[at];
         const std::uint32_t second = source[at + 1];
         return little ? first | (second << 8) : (first << 8) | second;
     };
-    std::uint8_t* out = blockPool.newlineBuffer;
+    std::uint8_t* out = buffer;
     const auto put = [&out](std::uint8_t unit) {
         *out++ = little ? unit : 0;
         *out++ = little ? 0 : unit;
@@ -109,7 +109,7 @@ std::uint32_t convertUnitNewlines(FileState& fileState, const std::uint8_t* sour
         }
     }
     if (end != length) *out++ = source[end];
-    return static_cast<std::uint32_t>(out - blockPool.newlineBuffer);
+    return static_cast<std::uint32_t>(out - buffer);
 }
 
 template <bool crLf>
@@ -117,11 +117,11 @@ std::uint32_t convertOutputNewlines(FileState& fileState, const FileConversion& 
                                     std::uint32_t length, std::uint8_t newline) {
     switch (outputUnitCode(file)) {
         case codeUtf16Little:
-            return convertUnitNewlines<crLf, true>(fileState, source, length, newline);
+            return convertUnitNewlines<crLf, true>(fileState, file.pool.newlineBuffer, source, length, newline);
         case codeUtf16Big:
-            return convertUnitNewlines<crLf, false>(fileState, source, length, newline);
+            return convertUnitNewlines<crLf, false>(fileState, file.pool.newlineBuffer, source, length, newline);
         default:
-            return convertNewlines<crLf>(fileState, source, length, newline);
+            return convertNewlines<crLf>(fileState, file.pool.newlineBuffer, source, length, newline);
     }
 }
 
@@ -163,14 +163,14 @@ std::uint32_t convertInPieces(FileState& fileState, const FileConversion& file, 
     }
     if (fileState.newlineConversion == newlineCrLf && length > crLfPieceLimit) {
         const std::uint32_t firstPart = toCrLf(fileState, file, source, crLfPieceLimit);
-        if (!takePiece(blockPool.newlineBuffer, firstPart)) return firstPart;
+        if (!takePiece(file.pool.newlineBuffer, firstPart)) return firstPart;
         source += crLfPieceLimit;
         length -= crLfPieceLimit;
     }
     const std::uint32_t converted = fileState.newlineConversion == newlineCrLf
                                         ? toCrLf(fileState, file, source, length)
                                         : toSingleNewline(fileState, file, source, length);
-    takePiece(blockPool.newlineBuffer, converted);
+    takePiece(file.pool.newlineBuffer, converted);
     return converted;
 }
 

@@ -30,6 +30,7 @@
 #include "files/dry_run.h"
 #include "files/host_files.h"
 #include "files/input_output.h"
+#include "files/run_state.h"
 #include "files/pipeline.h"
 #include "files/stream_conversion.h"
 #include "platform/error_codes.h"
@@ -50,12 +51,13 @@ struct PipedText {
     std::int64_t passed = 0;    // bytes handed on: written as they are, or converted
     std::int64_t searched = 0;  // bytes detection has looked at: whole blocks, but at the end
     bool ended = false;
-    bool decided = false;  // the conversion is fixed: everything read is converted at once
+    bool decided = false;             // the conversion is fixed: everything read is converted at once
+    const BlockPool* pool = nullptr;  // the file's, whose blocks 1 onward hold the input
     std::uint16_t slots = 0;
 };
 
 std::uint8_t* blockAt(const PipedText& text, std::int64_t offset) {
-    return blockPool.blocks[1 + (offset / blockSize) % text.slots] + offset % blockSize;
+    return text.pool->blocks[1 + (offset / blockSize) % text.slots] + offset % blockSize;
 }
 
 std::uint8_t byteAt(const PipedText& text, std::int64_t offset) { return *blockAt(text, offset); }
@@ -159,7 +161,7 @@ bool decide(PipedText& text, StreamConversion& conversion, KanjiCode code) {
 KanjiCode searchWhatArrived(PipedText& text, CodeSearch& search) {
     while (text.searched + blockSize <= text.received) {
         const std::int64_t end = text.searched + blockSize;
-        const SearchRange range = end == blockPool.capacity ? SearchRange::endsHere : SearchRange::goesOn;
+        const SearchRange range = end == text.pool->capacity ? SearchRange::endsHere : SearchRange::goesOn;
         const KanjiCode code = searchCode(search, blockAt(text, text.searched), blockSize, range);
         text.searched = end;
         if (code != codeUndetermined) return code;
@@ -181,7 +183,7 @@ KanjiCode searchWhatArrived(PipedText& text, CodeSearch& search) {
 bool confirmUtf16(PipedText& text, StreamConversion& conversion, bool& pairOpen) {
     FileConversion& file = conversion.file;
     const KanjiCode code = file.inputCode;
-    while (text.searched < text.received && text.searched < blockPool.capacity) {
+    while (text.searched < text.received && text.searched < text.pool->capacity) {
         const std::int64_t end = std::min(text.searched + blockSize, text.received);
         if (end - text.searched < blockSize && !text.ended) break;
         const auto count = static_cast<std::uint32_t>(end - text.searched);
@@ -191,7 +193,7 @@ bool confirmUtf16(PipedText& text, StreamConversion& conversion, bool& pairOpen)
         }
         text.searched = end;
     }
-    if (text.ended || text.searched >= blockPool.capacity) return decide(text, conversion, code);
+    if (text.ended || text.searched >= text.pool->capacity) return decide(text, conversion, code);
     return true;
 }
 
@@ -213,13 +215,14 @@ void convertPipedInput() {
     FileScope scope;
     FileState& fileState = scope.state;
     FilesOfRun filesOfRun(fileState);
-    FileConversion file(kernelSettingsOfRun(), blockPool, filesOfRun.port());
+    FileConversion file(kernelSettingsOfRun(), runState.pool, filesOfRun.port());
     FilePlan& plan = file.plan;
     plan.streaming = true;
     plan.fitsInMemory = false;
     plan.outputIndex = 0;
     PipedText text;
-    text.slots = static_cast<std::uint16_t>(blockPool.blockCount - 1);
+    text.pool = &file.pool;
+    text.slots = static_cast<std::uint16_t>(file.pool.blockCount - 1);
 
     while (!firstBlockTestsCanRun(text)) readMore(text);
     if (text.received == 0) {  // an empty input, as an empty file

@@ -22,6 +22,7 @@
 #include "files/dry_run.h"
 #include "files/host_files.h"
 #include "files/input_output.h"
+#include "files/run_state.h"
 #include "files/output_writer.h"
 #include "files/stream_mode.h"
 #include "platform/directory_search.h"
@@ -315,7 +316,7 @@ void processFile(int entry) {
     FileScope scope;
     FileState& fileState = scope.state;
     FilesOfRun filesOfRun(fileState);
-    FileConversion file(kernelSettingsOfRun(), blockPool, filesOfRun.port());
+    FileConversion file(kernelSettingsOfRun(), runState.pool, filesOfRun.port());
     FilePlan& plan = file.plan;
     std::uint8_t attribute = 0;
     if (entry == standardInputEntry) {

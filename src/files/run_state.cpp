@@ -9,7 +9,10 @@ RunState runState;
 
 void startRunForTests() {
     startFile();  // the input the last run left open
+    // The pool is never freed: the next run sizes again the blocks it has.
+    const BlockPool pool = runState.pool;
     runState = RunState{};
+    runState.pool = pool;
     entryList.clear();
     searchPattern = ShortString{};
     currentDirectory = ShortString{};

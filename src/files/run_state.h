@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "files/block_pool.h"
 #include "platform/handles.h"
 
 namespace xel {
@@ -17,6 +18,9 @@ using FileKey = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
 using NameKey = std::tuple<std::uint64_t, std::uint64_t, std::string>;
 
 struct RunState {
+    // The blocks every converted byte of the run passes through: sized once, before the first
+    // file, and never freed; each file's FileConversion holds it.
+    BlockPool pool;
     // The files this run has converted, and the names a dry run's temporary file would have
     // replaced (converted_files.h).
     std::set<FileKey> convertedFiles;

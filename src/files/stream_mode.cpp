@@ -17,6 +17,7 @@
 #include "files/current_file.h"
 #include "files/host_files.h"
 #include "files/input_output.h"
+#include "files/run_state.h"
 #include "files/stream_conversion.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
@@ -54,10 +55,10 @@ std::int64_t standardInputSize() {
     return size;
 }
 
-std::uint32_t readStandardInput(std::uint32_t offset) {
+std::uint32_t readStandardInput(std::uint8_t* piece, std::uint32_t offset) {
     checkInterrupt();
     std::uint32_t count = 0;
-    if (readHandle(standardInput, blockPool.blocks[pieceBlock] + offset, blockSize - offset, count) != noError) {
+    if (readHandle(standardInput, piece + offset, blockSize - offset, count) != noError) {
         count = 0;  // a failing read ends the input
     }
     checkInterrupt();
@@ -68,7 +69,7 @@ void runStreamMode() {
     FileScope scope;
     FileState& fileState = scope.state;
     HostFiles hostFiles(fileState);
-    FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
+    FileConversion file(kernelSettingsOfRun(), runState.pool, hostFiles);
     FilePlan& plan = file.plan;
     const RunSettings& settings = runSettings;
     plan.streaming = true;
@@ -89,7 +90,7 @@ void runStreamMode() {
     for (;;) {
         file.isBinary = false;
         fileState.crCarry = 0;  // a CR ending one piece and an LF starting the next stay two newlines
-        const std::uint32_t read = readStandardInput(carried);
+        const std::uint32_t read = readStandardInput(piece, carried);
         const bool inputEnded = read == 0;
         if (inputEnded && carried == 0) break;
         if (read != 0 && !textStarted && carried == 0) {

@@ -60,7 +60,7 @@ TEST_F(BlockCursorTest, EveryByteComesBackInOrderUnderEveryLayout) {
             // Output no longer than the input consumed never needs the block being read, except
             // in two-block mode, where a full block 0 meets the input in block 1.
             const bool fullTwoBlockFile = blocks == 2 && size == 32768;
-            EXPECT_EQ(run.streamed, static_cast<std::int64_t>(size) > blockPool.capacity || fullTwoBlockFile);
+            EXPECT_EQ(run.streamed, static_cast<std::int64_t>(size) > memory_files::pool.capacity || fullTwoBlockFile);
         }
     }
 }
@@ -105,7 +105,7 @@ TEST_F(BlockCursorTest, LargeFilesAreRefilledChunkByChunk) {
     for (const int blocks : {2, 3, 5}) {
         usePool(blocks);
         // Chunks of capacity bytes, a last chunk of several blocks, and a short last block.
-        const std::size_t size = 3 * static_cast<std::size_t>(blockPool.capacity) + 2 * 32768 + 17;
+        const std::size_t size = 3 * static_cast<std::size_t>(memory_files::pool.capacity) + 2 * 32768 + 17;
         SCOPED_TRACE(::testing::Message() << blocks << " blocks");
         const Bytes input = patterned(size);
         const FileRun run = runFile(input, doubleEachByte);

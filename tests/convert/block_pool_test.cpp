@@ -26,7 +26,7 @@ protected:
 // The error code that allocating from the figure ends the run with, or 0.
 int allocationError(std::int64_t figure) {
     try {
-        sizeBlockPoolForTests(figure);
+        sizeBlockPoolForTests(memory_files::pool, figure);
     } catch (const RunEnd& end) {
         return end.exitCode;
     }
@@ -64,29 +64,29 @@ TEST_F(BlockPoolTest, BlocksFromTheFreeMemoryFigure) {
             continue;
         }
         ASSERT_EQ(allocationError(c.figure), 0);
-        EXPECT_EQ(blockPool.blockCount, c.blocks);
-        EXPECT_EQ(blockPool.capacity, c.capacity);
-        EXPECT_EQ(blockPool.twoBlockMode, c.blocks == 2);
-        for (int index = 0; index < c.blocks; ++index) EXPECT_NE(blockPool.blocks[index], nullptr);
+        EXPECT_EQ(memory_files::pool.blockCount, c.blocks);
+        EXPECT_EQ(memory_files::pool.capacity, c.capacity);
+        EXPECT_EQ(memory_files::pool.twoBlockMode, c.blocks == 2);
+        for (int index = 0; index < c.blocks; ++index) EXPECT_NE(memory_files::pool.blocks[index], nullptr);
         if (c.newlineMode != 0) {
-            EXPECT_NE(blockPool.newlineBuffer, nullptr);
+            EXPECT_NE(memory_files::pool.newlineBuffer, nullptr);
         }
     }
 }
 
 TEST_F(BlockPoolTest, HostFigureIsClampedToSigned32Bits) {
     overrideFreeMemoryForTests(std::int64_t{1} << 40);
-    allocateBlockPool();
-    EXPECT_EQ(blockPool.blockCount, 20);
-    EXPECT_EQ(blockPool.capacity, 18 * block);
+    allocateBlockPool(memory_files::pool);
+    EXPECT_EQ(memory_files::pool.blockCount, 20);
+    EXPECT_EQ(memory_files::pool.capacity, 18 * block);
 
     overrideFreeMemoryForTests(3 * block + 1024);
-    allocateBlockPool();
-    EXPECT_EQ(blockPool.blockCount, 3);
+    allocateBlockPool(memory_files::pool);
+    EXPECT_EQ(memory_files::pool.blockCount, 3);
 
     overrideFreeMemoryForTests(100);
     try {
-        allocateBlockPool();
+        allocateBlockPool(memory_files::pool);
         ADD_FAILURE() << "a pool below two blocks was allocated";
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.exitCode, 203);
@@ -120,7 +120,7 @@ TEST_F(BlockPoolTest, PlanOfAFileBySize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.blocks << " blocks, size " << c.size);
-        sizeBlockPoolForTests(c.blocks * block + 1024);
+        sizeBlockPoolForTests(memory_files::pool, c.blocks * block + 1024);
         FileConversion& file = memory_files::conversion();
         FilePlan& plan = file.plan;
         plan.outputIndex = 7;

@@ -17,7 +17,7 @@ using memory_files::files;
 
 void usePool(int blocks) {
     runSettings.newlineMode = 0;
-    sizeBlockPoolForTests(static_cast<std::int64_t>(blocks) * blockSize + 1024);
+    sizeBlockPoolForTests(memory_files::pool, static_cast<std::int64_t>(blocks) * blockSize + 1024);
 }
 
 void resetConversionSettings() {

@@ -14,6 +14,7 @@
 namespace xel::memory_files {
 
 Record files;
+BlockPool pool;
 FileStart nextFile;
 
 namespace {
@@ -34,7 +35,7 @@ void resetFiles(Bytes input) {
     current.reset();
     KernelSettings settings = kernelSettingsOfRun();
     settings.nulMeansBinary = nextFile.nulMeansBinary;
-    current.emplace(settings, blockPool, memoryFiles);
+    current.emplace(settings, pool, memoryFiles);
     current->inputCode = runSettings.inputCode;
     current->isBinary = nextFile.isBinary;
     current->atStartOfText = nextFile.atStartOfText;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "convert/file_conversion.h"
-#include "files/block_pool.h"  // the run's pool, over which each file is made
+#include "files/block_pool.h"
 
 namespace xel::memory_files {
 
@@ -38,6 +38,9 @@ struct Record {
 
 extern Record files;
 
+// The pool of the kernel's tests, over which each file is made: usePool sizes it.
+extern BlockPool pool;
+
 class MemoryFiles final : public FilePort {
 public:
     void readBlock(FileConversion& file, std::uint16_t index, std::uint32_t count) override;
@@ -59,7 +62,7 @@ struct FileStart {
 };
 extern FileStart nextFile;
 
-// The file under test, over the run's pool and these files: made afresh by resetFiles with the
+// The file under test, over the tests' pool and these files: made afresh by resetFiles with the
 // settings of the run (runSettings), the code runSettings.inputCode and what nextFile says.
 FileConversion& conversion();
 

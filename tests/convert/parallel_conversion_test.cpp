@@ -166,7 +166,7 @@ protected:
         usePool(22);
         runSettings = RunSettings{};
     }
-    static void usePool(int blocks) { sizeBlockPoolForTests(blocks * 32768 + 1024); }
+    static void usePool(int blocks) { sizeBlockPoolForTests(memory_files::pool, blocks * 32768 + 1024); }
     static void choose(Pair pair, const ConverterOptions& options) {
         runSettings.inputCode = pair.from;
         runSettings.outputCode = pair.to;
@@ -389,7 +389,7 @@ TEST_F(ParallelConversion, OutputBeyondTwiceTheInputAndLargeWrites) {
             return *convertInParallel(file, fileConverter(file).overSpan, false, conversionSettingsOf(file),
                                       ParallelSettings{3, 0});
         });
-        const std::size_t chunks = text->size() / static_cast<std::size_t>(blockPool.capacity) + 1;
+        const std::size_t chunks = text->size() / static_cast<std::size_t>(memory_files::pool.capacity) + 1;
         EXPECT_GT(parallel.output.size(), 2 * text->size());
         EXPECT_GT(parallel.gatheredWrites, 0);
         EXPECT_LE(static_cast<std::size_t>(parallel.gatheredWrites), 3 * chunks);

@@ -1,7 +1,6 @@
 // The files of one conversion, driven step by step as the pipeline drives them: the name of an
 // input changed between its read and its rewrite in place, the lock of the temporary file held
 // until the file has replaced its input, and a temporary file given up.
-#include "files/host_files.h"
 #include "files/input_output.h"
 
 #include <fcntl.h>
@@ -23,7 +22,9 @@
 #include "files/block_pool.h"
 #include "files/converted_files.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "files/output_writer.h"
+#include "files/run_state.h"
 #include "report/run_end.h"
 #include "support/scratch_directory.h"
 
@@ -46,8 +47,8 @@ public:
 
     void SetUp() override {
         runSettings = RunSettings{};
-        sizeBlockPoolForTests(22 * 32768 + 1024);
-        conversion.emplace(kernelSettingsOfRun(), blockPool, hostFiles);
+        sizeBlockPoolForTests(runState.pool, 22 * 32768 + 1024);
+        conversion.emplace(kernelSettingsOfRun(), runState.pool, hostFiles);
         fileState.crCarry = 0;
         fileState.newlineConversion = 0;
         write("in.txt", original);
@@ -79,7 +80,7 @@ public:
 
     // The converted text laid in block 0, as a converter leaves it.
     void layConvertedText() {
-        std::copy(converted.begin(), converted.end(), blockPool.blocks[0]);
+        std::copy(converted.begin(), converted.end(), runState.pool.blocks[0]);
         file().plan.outputIndex = 0;
         file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - converted.size());
     }

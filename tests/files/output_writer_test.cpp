@@ -25,6 +25,7 @@
 #include "files/host_files.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
+#include "files/run_state.h"
 #include "report/run_end.h"
 #include "support/redirect.h"
 #include "support/scratch_directory.h"
@@ -67,14 +68,14 @@ protected:
     void SetUp() override {
         runSettings = RunSettings{};
         runSettings.newlineMode = 1;  // so that the pool has its newline buffer
-        sizeBlockPoolForTests(22 * 32768 + 1024);
+        sizeBlockPoolForTests(runState.pool, 22 * 32768 + 1024);
         runSettings.newlineMode = 0;
         inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));
         ASSERT_EQ(locatePath(inputPath, fileState.currentLocation), noError);
         ASSERT_EQ(openInput(fileState, file()), InputOpened::opened);
         closeInput(fileState);
-        conversion.emplace(kernelSettingsOfRun(), blockPool, hostFiles);
+        conversion.emplace(kernelSettingsOfRun(), runState.pool, hostFiles);
         fileState.crCarry = 0;
         fileState.newlineConversion = 0;
     }
@@ -106,7 +107,7 @@ protected:
     // Lays the output of a conversion into blocks 0, 1, ... as the cursors leave it.
     void layOutput(const Bytes& output) {
         for (std::size_t i = 0; i < output.size(); ++i) {
-            blockPool.blocks[i / blockSize][i % blockSize] = output[i];
+            runState.pool.blocks[i / blockSize][i % blockSize] = output[i];
         }
         file().plan.outputIndex = static_cast<std::uint16_t>(output.size() / blockSize);
         file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - output.size() % blockSize);
@@ -276,9 +277,9 @@ TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
         runSettings.removeCtrlZ = 1;
         file().plan.streaming = true;
         hostFiles.openOutput(file());
-        std::memset(blockPool.blocks[0], 'a', blockSize);
-        if (endsInCtrlZ) blockPool.blocks[0][blockSize - 1] = 0x1A;
-        hostFiles.writeBlock(file(), blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
+        std::memset(runState.pool.blocks[0], 'a', blockSize);
+        if (endsInCtrlZ) runState.pool.blocks[0][blockSize - 1] = 0x1A;
+        hostFiles.writeBlock(file(), runState.pool.blocks[0], blockSize, false);  // as the cursor flushes a full block
         file().plan.outputIndex = 0;
         file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
         writeAllOutput(fileState, file());
@@ -301,12 +302,12 @@ TEST_F(OutputWriterTest, StreamingCtrlZTrimLeavesBytesThatFollowTheOutput) {
         runSettings.outputToStdout = 1;
         file().plan.streaming = true;
         hostFiles.openOutput(file());
-        std::memset(blockPool.blocks[0], 'a', blockSize);
-        blockPool.blocks[0][blockSize - 1] = 0x1A;
-        hostFiles.writeBlock(file(), blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
+        std::memset(runState.pool.blocks[0], 'a', blockSize);
+        runState.pool.blocks[0][blockSize - 1] = 0x1A;
+        hostFiles.writeBlock(file(), runState.pool.blocks[0], blockSize, false);  // as the cursor flushes a full block
         file().plan.outputIndex = 0;
         file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
-        expected.assign(blockPool.blocks[0], blockPool.blocks[0] + blockSize);
+        expected.assign(runState.pool.blocks[0], runState.pool.blocks[0] + blockSize);
         writeAllOutput(fileState, file());
     }
     expected.insert(expected.end(), existing.begin() + blockSize, existing.end());

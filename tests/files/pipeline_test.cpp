@@ -72,7 +72,7 @@ protected:
     }
 
     // A pool of the given number of blocks, sized through the free-memory figure.
-    static void usePool(int blocks) { sizeBlockPoolForTests(blocks * 32768 + 1024); }
+    static void usePool(int blocks) { sizeBlockPoolForTests(runState.pool, blocks * 32768 + 1024); }
 
     // a.txt holds the text, and no temporary file is left.
     void expectFileHolds(const std::string& text) const {
@@ -118,7 +118,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         usePool(c.blocks);
-        ASSERT_EQ(blockPool.blockCount, c.blocks);
+        ASSERT_EQ(runState.pool.blockCount, c.blocks);
         const Sample sample = sampleOfSize(c.size, c.kanaEvery);
         convert(sample.sjis);
         expectFileHolds(sample.euc);
@@ -138,7 +138,7 @@ TEST_F(SmallPoolPipelineTest, KanjiOrNulPastTheFirstChunk) {
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         usePool(layout.blocks);
-        const auto chunk = static_cast<std::size_t>(blockPool.capacity);
+        const auto chunk = static_cast<std::size_t>(runState.pool.capacity);
         const std::string ascii(2 * chunk + 5, 'a');
         const Sample sample = sampleOfSize(chunk + 300, 3);
         convert(ascii + sample.sjis);
@@ -162,7 +162,7 @@ TEST_F(SmallPoolPipelineTest, NewlinesAndCtrlZInTwoBlockStreaming) {
     runSettings.newlineMode = 1;
     runSettings.removeCtrlZ = 1;
     usePool(3);  // one block is given up for the newline buffer
-    ASSERT_TRUE(blockPool.twoBlockMode);
+    ASSERT_TRUE(runState.pool.twoBlockMode);
     std::string sjis = "\x88\x9f";
     std::string euc = "\xb0\xa1";
     while (sjis.size() < 3 * 32768) {

@@ -15,6 +15,7 @@
 
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/run_state.h"
 #include "files/current_file.h"
 #include "files/host_files.h"
 #include "report/run_end.h"
@@ -27,7 +28,7 @@ class StreamConversionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         runSettings = RunSettings{};
-        sizeBlockPoolForTests(22 * 32768 + 1024);
+        sizeBlockPoolForTests(runState.pool, 22 * 32768 + 1024);
         outputPath = (directory / "out").string();
     }
 
@@ -42,7 +43,7 @@ protected:
         fileState.crCarry = 0;
         // The file's code is the one the case names in runSettings.inputCode.
         HostFiles hostFiles(fileState);
-        FileConversion file(kernelSettingsOfRun(), blockPool, hostFiles);
+        FileConversion file(kernelSettingsOfRun(), runState.pool, hostFiles);
         file.inputCode = runSettings.inputCode;
         StreamConversion conversion(file);
         conversion.dropsCtrlZ = runSettings.removeCtrlZ != 0;
