@@ -35,6 +35,7 @@ void resetFiles(Bytes input) {
     current.reset();
     KernelSettings settings = kernelSettingsOfRun();
     settings.nulMeansBinary = nextFile.nulMeansBinary;
+    nextFile.nulMeansBinary = false;
     current.emplace(settings, pool, memoryFiles);
     current->inputCode = runSettings.inputCode;
     current->isBinary = nextFile.isBinary;

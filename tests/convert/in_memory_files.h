@@ -54,7 +54,9 @@ public:
 };
 
 // What the next file starts with besides the run's settings: the kernel's tests name the code of
-// the file in runSettings.inputCode, and its first flags here.
+// the file in runSettings.inputCode, and its first flags here. The flags hold for every file until
+// a test changes them; the NUL rule's switch is the in-memory files' own, and holds for the next
+// file alone.
 struct FileStart {
     bool isBinary = false;
     bool atStartOfText = true;
