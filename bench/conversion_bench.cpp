@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "convert/converters.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "convert/jis_output.h"
 #include "detect/kanji_detection.h"
 #include "discard_files.h"
 #include "driver/run_settings.h"
+#include "files/block_pool.h"
+#include "files/kernel_settings.h"
 #include "support/dictionary_corpus.h"
 #include "support/settings_for_tests.h"
 
@@ -29,7 +31,10 @@ namespace xel::bench {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Converter = ConversionStop (*)();
+using Converter = ConversionStop (*)(FileConversion&);
+
+// The blocks every file of the benchmark goes through, sized once as the program sizes its own.
+BlockPool pool;
 
 struct Texts {
     std::string origin;
@@ -106,14 +111,17 @@ void convertWhole(const Bytes& input, Converter converter) {
     discardFiles.input = input.data();
     discardFiles.inputSize = input.size();
     discardFiles.inputRead = 0;
-    filePlan.sizeLeft = static_cast<std::int64_t>(input.size());
-    planFile();
-    for (std::uint16_t index = filePlan.inputIndex; index <= filePlan.lastIndex; ++index) {
-        readFirstChunkBlock(index);
+    KernelSettings settings = kernelSettingsOfRun();
+    settings.nulMeansBinary = false;
+    FileConversion file(settings, pool, discardFiles);
+    file.plan.sizeLeft = static_cast<std::int64_t>(input.size());
+    planFile(file);
+    for (std::uint16_t index = file.plan.inputIndex; index <= file.plan.lastIndex; ++index) {
+        readFirstChunkBlock(file, index);
     }
-    endFirstChunk();
-    converter();
-    writeOutputBlocks(outputBlocksLeft());
+    endFirstChunk(file);
+    converter(file);
+    writeOutputBlocks(file, outputBlocksLeft(file));
 }
 
 Bytes convertedWhole(const Bytes& input, Converter converter) {
@@ -167,8 +175,8 @@ void runDetection(benchmark::State& state, const Bytes* text) {
     const std::size_t blocks = text->size() / blockSize;
     for (auto _ : state) {
         for (std::size_t block = 0; block < blocks; ++block) {
-            clearDetectionCarry();
-            benchmark::DoNotOptimize(detectKanjiCode(text->data() + block * blockSize, blockSize));
+            DetectionCarry carry;
+            benchmark::DoNotOptimize(detectKanjiCode(carry, {}, text->data() + block * blockSize, blockSize));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(blocks));
@@ -295,7 +303,7 @@ int main(int argc, char** argv) {
     // ESC ( B closes the runs, so that the JIS text is also ISO-2022-JP for iconv.
     settingsForTests().jisKanjiIn = escapeWord('$', 'B');
     settingsForTests().jisKanjiOut = escapeWord('(', 'B');
-    allocateBlockPool();
+    allocateBlockPool(pool);
     texts.jis = convertedWhole(texts.euc, eucToJis);
     texts.utf8 = throughIconv("EUC-JP", "UTF-8", texts.euc);
     texts.utf16 = {0xFF, 0xFE};

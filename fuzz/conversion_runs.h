@@ -9,7 +9,7 @@
 
 #include "convert/block_cursor.h"
 #include "convert/converters.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "convert/in_memory_files.h"
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
@@ -22,7 +22,7 @@ namespace xel::fuzz {
 
 using memory_files::Bytes;
 using memory_files::files;
-using Converter = ConversionStop (*)();
+using Converter = ConversionStop (*)(FileConversion&);
 
 // An input of a converter target: a converter byte, a settings byte, two layout bytes, then the
 // text, which holds at least one byte.
@@ -79,13 +79,16 @@ inline std::size_t firstDifference(const Bytes& one, const Bytes& other) {
                                     one.begin());
 }
 
-void usePool(int blocks) { sizeBlockPoolForTests(static_cast<std::int64_t>(blocks) * blockSize + 1024); }
+void usePool(int blocks) {
+    sizeBlockPoolForTests(memory_files::pool, static_cast<std::int64_t>(blocks) * blockSize + 1024);
+}
 
 // Every block holds the poison byte before the file is read, so that a converter that reads a
 // byte it was not given, or a final write that takes one the converter did not put, shows up as
 // a difference between layouts.
 void poisonBlocks(std::uint8_t poison) {
-    for (std::uint16_t i = 0; i < blockPool.blockCount; ++i) std::memset(blockPool.blocks[i], poison, blockSize);
+    for (std::uint16_t i = 0; i < memory_files::pool.blockCount; ++i)
+        std::memset(memory_files::pool.blocks[i], poison, blockSize);
 }
 
 struct Run {
@@ -107,18 +110,18 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison, st
     Run run;
     try {
         memory_files::readFirstChunk();
-        run.unconvertible = converter() == ConversionStop::unconvertible;
-        FUZZ_CHECK(filePlan.outputRoomLeft <= blockSize, "outputRoomLeft %u", filePlan.outputRoomLeft);
-        FUZZ_CHECK(!filePlan.streaming || filePlan.outputIndex == 0, "streaming with output block %u",
-                   filePlan.outputIndex);
-        if (!filePlan.outputStopped) memory_files::writeRemainingOutput();
+        const FilePlan& plan = memory_files::conversion().plan;
+        run.unconvertible = converter(memory_files::conversion()) == ConversionStop::unconvertible;
+        FUZZ_CHECK(plan.outputRoomLeft <= blockSize, "outputRoomLeft %u", plan.outputRoomLeft);
+        FUZZ_CHECK(!plan.streaming || plan.outputIndex == 0, "streaming with output block %u", plan.outputIndex);
+        if (!plan.outputStopped) memory_files::writeRemainingOutput();
     } catch (const RunEnd& end) {
         run.endedWith = end.exitCode;
     }
     FUZZ_CHECK(!files.writeWhileClosed, "a block was written before the output was opened");
     FUZZ_CHECK(files.openOutputCalls <= 1, "output opened %d times", files.openOutputCalls);
     run.output = files.output;
-    run.stopped = filePlan.outputStopped;
+    run.stopped = memory_files::conversion().plan.outputStopped;
     run.wholeInputRead = files.inputRead == input.size() && files.closeInputCalls == 1;
     return run;
 }
@@ -128,11 +131,12 @@ Run convertFile(const Bytes& input, Converter converter, std::uint8_t poison, st
 Bytes convertPiece(const Bytes& piece, Converter converter, std::uint8_t poison, bool* unconvertible = nullptr) {
     poisonBlocks(poison);
     memory_files::startPiece(piece);
-    const bool stopped = converter() == ConversionStop::unconvertible;
+    FileConversion& file = memory_files::conversion();
+    const bool stopped = converter(file) == ConversionStop::unconvertible;
     if (unconvertible != nullptr) *unconvertible = stopped;
-    FUZZ_CHECK(!filePlan.outputStopped && filePlan.outputIndex == 0, "a piece stopped or left output block %u",
-               filePlan.outputIndex);
-    writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);
+    FUZZ_CHECK(!file.plan.outputStopped && file.plan.outputIndex == 0, "a piece stopped or left output block %u",
+               file.plan.outputIndex);
+    file.port.writeBlock(file, file.pool.blocks[0], blockSize - file.plan.outputRoomLeft, false);
     return files.output;
 }
 

@@ -32,7 +32,7 @@ constexpr Converter converters[] = {sjisToEuc, eucToSjis, sjisToJis,   eucToJis,
 Bytes referenceOutput(Converter converter, const Bytes& input, const reference::JisSettings& jis) {
     using reference::JisTarget;
     if (converter == dispatchConversion) {
-        if (isBinary) return input;
+        if (memory_files::nextFile.isBinary) return input;
         const std::uint8_t in = runSettings.inputCode, out = runSettings.outputCode;
         if (in == codeSjis && out == codeEuc)
             converter = sjisToEuc;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     useJisVariant(settings);
     settingsForTests().inputCode = static_cast<KanjiCode>((settings >> 3) % 7);  // for the dispatch: 0 to 6
     settingsForTests().outputCode = static_cast<KanjiCode>(1 + (settings >> 6) % 3);
-    isBinary = (settings & 0x20) != 0 && converter == dispatchConversion;
+    memory_files::nextFile.isBinary = (settings & 0x20) != 0 && converter == dispatchConversion;
 
     const Bytes file = fileOfLayout(text, layout);
 

@@ -32,11 +32,19 @@ using namespace xel;
 
 namespace {
 
+// The detection carry of the text under test, and the policy the run's settings give.
+DetectionCarry fileCarry;
+DetectionPolicy policy() { return {runSettings.outputToStdout != 0}; }
+
+}  // namespace
+
+namespace {
+
 using Bytes = std::vector<std::uint8_t>;
 
 std::uint8_t detectFresh(const std::uint8_t* text, std::size_t count) {
-    clearDetectionCarry();
-    return detectKanjiCode(text, static_cast<std::uint32_t>(count));
+    fileCarry = xel::DetectionCarry{};
+    return detectKanjiCode(fileCarry, policy(), text, static_cast<std::uint32_t>(count));
 }
 
 bool isResult(std::uint8_t r) { return r <= 3 || r == 6; }
@@ -52,7 +60,7 @@ std::uint8_t predictSplit(const Bytes& text, const std::vector<std::size_t>& cut
 // Runs detection over the pieces, each in a buffer of its own exact size, as the callers do:
 // in order, stopping at the first result that is not 0.
 std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts) {
-    clearDetectionCarry();
+    fileCarry = xel::DetectionCarry{};
     reference::Carry plainCarry;
     reference::landed::Carry landedCarry;
     bool landedDone = false;
@@ -61,8 +69,9 @@ std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts
         const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
         const Bytes piece(text.begin() + static_cast<std::ptrdiff_t>(start),
                           text.begin() + static_cast<std::ptrdiff_t>(end));
-        const std::uint8_t flagsBefore = detectionCarry.ambiguityFlags;
-        const std::uint8_t r = detectKanjiCode(piece.data(), static_cast<std::uint32_t>(piece.size()));
+        const std::uint8_t flagsBefore = fileCarry.ambiguityFlags;
+        const std::uint8_t r =
+            detectKanjiCode(fileCarry, policy(), piece.data(), static_cast<std::uint32_t>(piece.size()));
         const std::uint8_t plain =
             reference::detect(plainCarry, piece.data(), piece.size(), runSettings.outputToStdout);
         FUZZ_CHECK(r == plain, "piece %zu of %zu bytes gave %u, the plain rules %u", i, piece.size(), r, plain);
@@ -74,7 +83,7 @@ std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts
             landedDone = landed != 0;
         }
         if (r != 0) return r;
-        const DetectionCarry carry = detectionCarry;
+        const DetectionCarry carry = fileCarry;
         FUZZ_CHECK(carry.pendingState == plainCarry.pendingState && carry.ambiguityFlags == plainCarry.ambiguityFlags &&
                        carry.sjisLead == plainCarry.sjisLead && carry.eucBytesNeeded == plainCarry.eucBytesNeeded &&
                        carry.eucLead == plainCarry.eucLead && carry.readings == plainCarry.readings &&
@@ -89,7 +98,7 @@ std::uint8_t detectSplit(const Bytes& text, const std::vector<std::size_t>& cuts
         start = end;
     }
     for (const bool textEnds : {false, true}) {
-        const std::uint8_t ended = endKanjiDetection(textEnds);
+        const std::uint8_t ended = endKanjiDetection(fileCarry, policy(), textEnds);
         const std::uint8_t plain = reference::endOfText(plainCarry, textEnds, runSettings.outputToStdout);
         FUZZ_CHECK(ended == plain, "the end of the text gave %u, the plain rules %u", ended, plain);
     }
@@ -182,7 +191,7 @@ void checkUtf8Split(const Bytes& text, const std::vector<std::size_t>& cuts) {
     const Utf8Events events = plainUtf8Events(text);
     const std::size_t decisive = std::min(events.firstCompleted, events.firstInvalid);
     Utf8Finding expected = utf8Undecided;
-    clearDetectionCarry();
+    fileCarry = xel::DetectionCarry{};
     Utf8Finding got = utf8Undecided;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= cuts.size() && got == utf8Undecided; ++i) {
@@ -193,7 +202,7 @@ void checkUtf8Split(const Bytes& text, const std::vector<std::size_t>& cuts) {
         }
         const Bytes piece(text.begin() + static_cast<std::ptrdiff_t>(start),
                           text.begin() + static_cast<std::ptrdiff_t>(end));
-        got = testUtf8Text(piece.data(), static_cast<std::uint32_t>(piece.size()));
+        got = testUtf8Text(fileCarry, piece.data(), static_cast<std::uint32_t>(piece.size()));
         start = end;
     }
     FUZZ_CHECK(got == expected, "UTF-8 test over %zu pieces gave %u, expected %u", cuts.size() + 1, got, expected);
@@ -221,9 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(isResult(whole), "result %u", whole);
     checkUtf8Split(exact, {});
 
-    clearDetectionCarry();
-    detectionCarry.pendingState = 3;
-    FUZZ_CHECK(detectKanjiCode(exact.data(), 0) == 0 && detectionCarry.pendingState == 0,
+    fileCarry = xel::DetectionCarry{};
+    fileCarry.pendingState = 3;
+    FUZZ_CHECK(detectKanjiCode(fileCarry, policy(), exact.data(), 0) == 0 && fileCarry.pendingState == 0,
                "an empty buffer must give 0 and clear pendingState");
 
     if (text.size() < 2) return 0;

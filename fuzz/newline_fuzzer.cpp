@@ -14,8 +14,10 @@
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
+#include "files/run_state.h"
 #include "fuzz_check.h"
 #include "support/settings_for_tests.h"
 
@@ -44,6 +46,9 @@ Bytes expectedNewlines(const Bytes& text, std::uint8_t mode) {
     return out;
 }
 
+// The file whose output the newlines go to: a memory file made once.
+FileState fileState;
+
 Bytes fileContents(int handle) {
     Bytes out(static_cast<std::size_t>(lseek(handle, 0, SEEK_END)));
     if (!out.empty() && pread(handle, out.data(), out.size(), 0) != static_cast<ssize_t>(out.size())) out.clear();
@@ -54,9 +59,9 @@ Bytes fileContents(int handle) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     settingsForTests().newlineMode = 1;  // the pool then has its newline buffer
-    sizeBlockPoolForTests(2 * blockSize + blockSize + 1024);
-    currentFile.outputFile = memfd_create("xel-newline-fuzz", 0);
-    return currentFile.outputFile >= 0 ? 0 : 1;
+    sizeBlockPoolForTests(runState.pool, 2 * blockSize + blockSize + 1024);
+    fileState.outputFile = memfd_create("xel-newline-fuzz", 0);
+    return fileState.outputFile >= 0 ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,11 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < length; ++i) whole[i] = text[i % text.size()];
 
     settingsForTests().newlineMode = mode;
-    currentFile.newlineConversion = mode;
-    currentFile.crCarry = 0;
-    FUZZ_CHECK(ftruncate(currentFile.outputFile, 0) == 0 && lseek(currentFile.outputFile, 0, SEEK_SET) == 0,
+    fileState.newlineConversion = mode;
+    fileState.crCarry = 0;
+    FUZZ_CHECK(ftruncate(fileState.outputFile, 0) == 0 && lseek(fileState.outputFile, 0, SEEK_SET) == 0,
                "cannot reset the output");
 
+    HostFiles hostFiles(fileState);
+    FileConversion file(kernelSettingsOfRun(), runState.pool, hostFiles);
     std::size_t start = 0;
     while (start < whole.size()) {
         // Mostly short pieces, sometimes empty ones, sometimes a whole block.
@@ -96,12 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         piece = std::min(piece, whole.size() - start);
         const Bytes source(whole.begin() + static_cast<std::ptrdiff_t>(start),
                            whole.begin() + static_cast<std::ptrdiff_t>(start + piece));
-        const std::uint16_t handed =
-            writeBlock(source.data(), static_cast<std::uint32_t>(source.size()), generator.below(2) == 0);
-        FUZZ_CHECK(bytesWritten == handed, "a file took %u of %u bytes", bytesWritten, handed);
+        const std::uint16_t handed = hostFiles.writeBlock(
+            file, source.data(), static_cast<std::uint32_t>(source.size()), generator.below(2) == 0);
+        FUZZ_CHECK(file.bytesWritten == handed, "a file took %u of %u bytes", file.bytesWritten, handed);
         start += piece;
     }
-    const Bytes written = fileContents(currentFile.outputFile);
+    const Bytes written = fileContents(fileState.outputFile);
     const Bytes expected = expectedNewlines(whole, mode);
     FUZZ_CHECK(written == expected, "mode %u: %zu bytes written, %zu expected", mode, written.size(), expected.size());
     return 0;

@@ -42,16 +42,15 @@ struct Outcome {
 
 template <class Convert>
 Outcome runOnce(const Bytes& text, bool nulMeansBinary, Convert convert) {
+    memory_files::nextFile.nulMeansBinary = nulMeansBinary;
     memory_files::resetFiles(text);
-    files.nulMeansBinary = nulMeansBinary;
-    nulByteRead = false;
-    isBinary = false;
+    FileConversion& file = memory_files::conversion();
     Outcome outcome;
     try {
         memory_files::readFirstChunk();
-        if (!nulByteRead) {
-            outcome.stop = static_cast<int>(convert());
-            outcome.nul = nulByteRead;
+        if (!file.nulByteRead) {
+            outcome.stop = static_cast<int>(convert(file));
+            outcome.nul = file.nulByteRead;
             if (!outcome.nul) memory_files::writeRemainingOutput();
         }
     } catch (const RunEnd& end) {
@@ -77,16 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settingsForTests().sevenBit = (settings >> 1) & 1;
     settingsForTests().jisKanjiIn = kanjiIns[((settings >> 2) & 3) % 3];
     settingsForTests().jisKanjiOut = kanjiOuts[((settings >> 4) & 3) % 3];
-    isBinary = false;
-    // The converter the parallel road takes; none for a pair that is copied.
-    const SpanConverter converter = fileConverter().overSpan;
+    // The converter the parallel road takes for a file of these codes; none for a pair that is
+    // copied.
+    memory_files::resetFiles({});
+    const SpanConverter converter = fileConverter(memory_files::conversion()).overSpan;
     if (converter == nullptr) return 0;
     const bool nulMeansBinary = (settings >> 6) & 1;
     const int blocks = 3 + (layout & 1);
-    sizeBlockPoolForTests(blocks * 32768 + 1024);
+    sizeBlockPoolForTests(memory_files::pool, blocks * 32768 + 1024);
 
     Bytes text(data + 4, data + size);
-    const std::size_t wanted = static_cast<std::size_t>(blockPool.capacity) * 2 + 1 + (layout >> 1) * 97u;
+    const std::size_t wanted = static_cast<std::size_t>(memory_files::pool.capacity) * 2 + 1 + (layout >> 1) * 97u;
     while (text.size() < wanted) text.insert(text.end(), data + 4, data + size);
     text.resize(wanted);
 
@@ -94,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // and a JIS piece converts the text before its cut again, which under the sanitizers would
     // take one input past the fuzzer's time limit. The unit test cuts pieces down to 3 bytes.
     const std::size_t pieceBytes = std::max<std::size_t>(1u + pieces * 23u, wanted / 1024);
-    const Outcome serial = runOnce(text, nulMeansBinary, [] { return dispatchConversion(); });
-    const Outcome parallel = runOnce(text, nulMeansBinary, [&] {
-        return *convertInParallel(converter, from == codeJis, conversionSettingsOfRun(),
+    const Outcome serial = runOnce(text, nulMeansBinary, [](FileConversion& file) { return dispatchConversion(file); });
+    const Outcome parallel = runOnce(text, nulMeansBinary, [&](FileConversion& file) {
+        return *convertInParallel(file, converter, from == codeJis, conversionSettingsOf(file),
                                   ParallelSettings{2u + (pieces & 1), pieceBytes});
     });
     FUZZ_CHECK(parallel.output == serial.output, "output differs: %zu against %zu bytes", parallel.output.size(),

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned pair = (settings >> 4) % 6;
     settingsForTests().inputCode = pair < 3 ? static_cast<KanjiCode>(1 + pair) : codeUtf8;
     settingsForTests().outputCode = pair < 3 ? codeUtf8 : static_cast<KanjiCode>(pair - 2);
-    isBinary = false;
+    memory_files::nextFile.isBinary = false;
 
     const Bytes file = fileOfLayout(text, layout);
     const reference::Utf8Result plain = referenceOutput(converter, file, referenceJisSettings());

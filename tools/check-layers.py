@@ -3,9 +3,9 @@
 
 The layers, from the top: driver, files, convert, detect, report, platform. A folder includes its
 own headers and those of the folders the table below allows. Besides, a few records are read
-across the layers by name: the run's settings and the handle probes of driver/, the current
-file's state that the status lines show, and the block pool that the kernel walks, which the
-kernel (convert/ and detect/) reaches only through its file port, convert/file_port.h.
+across the layers by name: the run's settings and the handle probes of driver/, and the current
+file's state that the status lines show. The kernel (convert/ and detect/) includes nothing from
+above it: it reaches the files it converts through the port it is handed (convert/file_port.h).
 
 Usage: tools/check-layers.py [source directory]   (default: src/ beside this tool)
 """
@@ -30,18 +30,12 @@ ALLOWED_HEADERS = {
         "driver/handle_probes.h",  # isDiskFile, isConsoleOutput
         "driver/options.h",        # upperCaseSjis: arguments are uppercased as option words are
     },
-    "convert": {"driver/run_settings.h"},
-    "detect": {"driver/run_settings.h"},
     "report": {
         "driver/run_settings.h",
         "driver/handle_probes.h",
         "files/current_file.h",  # the path and the flags the status lines show
     },
 }
-
-# The only way from the kernel into the file layer: the port, which includes the block pool.
-PORT = "convert/file_port.h"
-PORT_INCLUDES = {"files/block_pool.h"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -64,8 +58,6 @@ def violations(source_root):
             target = header.split("/")[0] if "/" in header else None
             if target is None or target not in ALLOWED_FOLDERS:
                 continue  # a header of the tool chain, or one beside the file
-            if relative == PORT and header in PORT_INCLUDES:
-                continue
             if target in ALLOWED_FOLDERS[folder] or header in ALLOWED_HEADERS.get(folder, set()):
                 continue
             found.append(f"{relative}:{number}: {folder}/ may not include {header}")

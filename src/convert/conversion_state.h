@@ -37,9 +37,6 @@ struct ConversionSettings {
     bool utf8Mark = false;  // /WB: UTF-8 output begins with a byte order mark
 };
 
-// The settings of the run (runSettings), for the converters over the blocks.
-ConversionSettings conversionSettingsOfRun();
-
 // Every converter's state in one small value; each uses its own fields.
 struct ConversionState {
     JisOutputState jis;  // the JIS writer's run and shift; the JIS reader's kanji run

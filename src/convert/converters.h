@@ -1,8 +1,8 @@
 // The converters between the Kanji codes, each in two forms.
 //
-// Over the blocks (the road for files): converts the whole input under the block cursors in one
-// pass and leaves outputRoomLeft (and, on a failed write, outputStopped) in the file plan;
-// returns why it stopped. Its settings are the run's.
+// Over the blocks (the road for files): converts the whole input of the file under its block
+// cursors in one pass and leaves outputRoomLeft (and, on a failed write, outputStopped) in its
+// plan; returns why it stopped. Its settings are the file's.
 //
 // Over a span (the form a worker thread calls): converts input into output with the state
 // handed in, touching nothing else, and says where it stopped and why (conversion_state.h). A
@@ -20,29 +20,22 @@
 
 namespace xel {
 
-// Set by dispatchConversion when the conversion stopped at a sequence it cannot convert (and
-// was not told to replace it): the output holds exactly the conversion of the input before that
-// sequence, and the input is perhaps not read to its end. Cleared by every dispatchConversion.
-extern bool unconvertibleFound;
-// The input handed to the next conversion begins at the start of the text, where a byte order
-// mark of UTF-8 input is left out. Stream mode clears it once a piece has been converted: a
-// later piece starts in the middle of the text.
-extern bool atStartOfText;
+struct FileConversion;  // file_conversion.h
 
 using InputSpan = std::span<const std::uint8_t>;
 using OutputSpan = std::span<std::uint8_t>;
 
 // The pass-through copy: binary files and every pair of codes that needs no code conversion.
-ConversionStop copyThrough();
+ConversionStop copyThrough(FileConversion& file);
 SpanResult copySpan(InputSpan input, OutputSpan output);
 
-ConversionStop sjisToEuc();
-ConversionStop eucToSjis();
-ConversionStop sjisToJis();
-ConversionStop eucToJis();
-ConversionStop jisToSjis();
-ConversionStop jisToEuc();
-ConversionStop jisToJis();
+ConversionStop sjisToEuc(FileConversion& file);
+ConversionStop eucToSjis(FileConversion& file);
+ConversionStop sjisToJis(FileConversion& file);
+ConversionStop eucToJis(FileConversion& file);
+ConversionStop jisToSjis(FileConversion& file);
+ConversionStop jisToEuc(FileConversion& file);
+ConversionStop jisToJis(FileConversion& file);
 
 SpanResult sjisToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
 SpanResult eucToSjisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
@@ -54,13 +47,13 @@ SpanResult jisToJisSpan(InputSpan input, OutputSpan output, ConversionState& sta
 
 // To and from UTF-8, by the WHATWG Encoding Standard's tables. utf8ToUtf8 is the copy that
 // newline conversion rides on: every byte is kept, a byte order mark included.
-ConversionStop sjisToUtf8();
-ConversionStop eucToUtf8();
-ConversionStop jisToUtf8();
-ConversionStop utf8ToSjis();
-ConversionStop utf8ToEuc();
-ConversionStop utf8ToJis();
-ConversionStop utf8ToUtf8();
+ConversionStop sjisToUtf8(FileConversion& file);
+ConversionStop eucToUtf8(FileConversion& file);
+ConversionStop jisToUtf8(FileConversion& file);
+ConversionStop utf8ToSjis(FileConversion& file);
+ConversionStop utf8ToEuc(FileConversion& file);
+ConversionStop utf8ToJis(FileConversion& file);
+ConversionStop utf8ToUtf8(FileConversion& file);
 
 SpanResult sjisToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last);
 SpanResult eucToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last);
@@ -73,27 +66,27 @@ SpanResult utf8ToJisSpan(InputSpan input, OutputSpan output, ConversionState& st
 // UTF-16 output begins with a byte order mark; a mark at the start of UTF-16 input is left out.
 // utf16leToUtf16le and utf16beToUtf16be convert a text that has no mark; utf8ToMarkedUtf8 copies
 // UTF-8 behind a mark (/WB).
-ConversionStop sjisToUtf16le();
-ConversionStop sjisToUtf16be();
-ConversionStop utf16leToSjis();
-ConversionStop utf16beToSjis();
-ConversionStop eucToUtf16le();
-ConversionStop eucToUtf16be();
-ConversionStop utf16leToEuc();
-ConversionStop utf16beToEuc();
-ConversionStop jisToUtf16le();
-ConversionStop jisToUtf16be();
-ConversionStop utf16leToJis();
-ConversionStop utf16beToJis();
-ConversionStop utf8ToUtf16le();
-ConversionStop utf8ToUtf16be();
-ConversionStop utf16leToUtf8();
-ConversionStop utf16beToUtf8();
-ConversionStop utf16leToUtf16be();
-ConversionStop utf16beToUtf16le();
-ConversionStop utf16leToUtf16le();
-ConversionStop utf16beToUtf16be();
-ConversionStop utf8ToMarkedUtf8();
+ConversionStop sjisToUtf16le(FileConversion& file);
+ConversionStop sjisToUtf16be(FileConversion& file);
+ConversionStop utf16leToSjis(FileConversion& file);
+ConversionStop utf16beToSjis(FileConversion& file);
+ConversionStop eucToUtf16le(FileConversion& file);
+ConversionStop eucToUtf16be(FileConversion& file);
+ConversionStop utf16leToEuc(FileConversion& file);
+ConversionStop utf16beToEuc(FileConversion& file);
+ConversionStop jisToUtf16le(FileConversion& file);
+ConversionStop jisToUtf16be(FileConversion& file);
+ConversionStop utf16leToJis(FileConversion& file);
+ConversionStop utf16beToJis(FileConversion& file);
+ConversionStop utf8ToUtf16le(FileConversion& file);
+ConversionStop utf8ToUtf16be(FileConversion& file);
+ConversionStop utf16leToUtf8(FileConversion& file);
+ConversionStop utf16beToUtf8(FileConversion& file);
+ConversionStop utf16leToUtf16be(FileConversion& file);
+ConversionStop utf16beToUtf16le(FileConversion& file);
+ConversionStop utf16leToUtf16le(FileConversion& file);
+ConversionStop utf16beToUtf16be(FileConversion& file);
+ConversionStop utf8ToMarkedUtf8(FileConversion& file);
 
 SpanResult sjisToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);
 SpanResult sjisToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last);

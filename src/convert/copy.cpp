@@ -11,23 +11,23 @@ namespace xel {
 // The output block always has room: the first input block holds at most one block and the
 // output starts on an empty one, and every later input block goes into the fresh block that
 // nextOutputBlock has just provided. So output block k holds exactly input block k.
-ConversionStop copyThrough() {
-    startCursors();
+ConversionStop copyThrough(FileConversion& file) {
+    startCursors(file);
     ConversionStop stop = ConversionStop::inputEnd;
     for (;;) {
-        const std::uint32_t count = blockCursor.bytesLeft;
-        std::memcpy(blockCursor.outputPosition, blockCursor.inputPosition, count);
-        blockCursor.outputPosition += count;
-        blockCursor.roomLeft -= count;
-        blockCursor.inputPosition += count;
-        blockCursor.bytesLeft = 0;
-        if (!nextInputBlock()) break;
-        if (!nextOutputBlock()) {
+        const std::uint32_t count = file.cursor.bytesLeft;
+        std::memcpy(file.cursor.outputPosition, file.cursor.inputPosition, count);
+        file.cursor.outputPosition += count;
+        file.cursor.roomLeft -= count;
+        file.cursor.inputPosition += count;
+        file.cursor.bytesLeft = 0;
+        if (!nextInputBlock(file)) break;
+        if (!nextOutputBlock(file)) {
             stop = ConversionStop::outputFull;
             break;
         }
     }
-    finishCursors();
+    finishCursors(file);
     return stop;
 }
 

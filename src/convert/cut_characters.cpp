@@ -2,7 +2,7 @@
 
 #include "convert/sjis_byte_tests.h"
 #include "detect/byte_classes.h"
-#include "driver/run_settings.h"
+#include "detect/codes.h"
 
 namespace xel {
 

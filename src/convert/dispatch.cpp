@@ -5,51 +5,43 @@
 #include "convert/dispatch.h"
 
 #include "convert/converters.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "convert/pair_table.h"
 #include "detect/kanji_detection.h"
 #include "detect/utf16_text.h"
-#include "driver/run_settings.h"
 
 namespace xel {
 
-bool unconvertibleFound = false;
-bool atStartOfText = true;
-
-ConversionSettings conversionSettingsOfRun() {
-    ConversionSettings settings;
-    settings.replace = runSettings.replaceUnconvertible != 0;
+ConversionSettings conversionSettingsOf(const FileConversion& file) {
+    ConversionSettings settings = file.settings.conversion;
     // JIS whose kana were found between SO and SI is read as /7 reads it.
-    settings.sevenBit = runSettings.sevenBit != 0 || (isJisBy7BitKana() && runSettings.outputCode != codeJis);
-    settings.kanjiIn = runSettings.jisKanjiIn;
-    settings.kanjiOut = runSettings.jisKanjiOut;
-    settings.jisForms = runSettings.jisForms != 0;
-    settings.utf8Mark = runSettings.utf8ByteOrderMark != 0;
+    if (isJisBy7BitKana(file.detection, file.inputCode) && file.settings.outputCode != codeJis)
+        settings.sevenBit = true;
     return settings;
 }
 
-bool inputHasTargetMark() {
-    const std::uint8_t code = runSettings.inputCode;
-    if (code == codeUtf8 && runSettings.utf8ByteOrderMark == 0) return true;  // no mark asked for
-    if ((code != codeUtf8 && !isUtf16Code(code)) || !atStartOfText) return true;
-    return beginsWithByteOrderMark(code, blockPool.blocks[filePlan.inputIndex], filePlan.firstBlockSize);
+bool inputHasTargetMark(const FileConversion& file) {
+    const std::uint8_t code = file.inputCode;
+    if (code == codeUtf8 && !file.settings.conversion.utf8Mark) return true;  // no mark asked for
+    if ((code != codeUtf8 && !isUtf16Code(code)) || !file.atStartOfText) return true;
+    return beginsWithByteOrderMark(code, file.pool.blocks[file.plan.inputIndex], file.plan.firstBlockSize);
 }
 
-PairConverter fileConverter() {
-    if (isBinary) return {};
-    const std::uint8_t input = runSettings.inputCode;
-    const std::uint8_t output = runSettings.outputCode;
+PairConverter fileConverter(const FileConversion& file) {
+    if (file.isBinary) return {};
+    const std::uint8_t input = file.inputCode;
+    const std::uint8_t output = file.settings.outputCode;
     // UTF-8 into itself is copied by utf8ToUtf8, the copy that newline conversion rides on.
-    if (input == output && input != codeJis && inputHasTargetMark()) {
+    if (input == output && input != codeJis && inputHasTargetMark(file)) {
         return {input == codeUtf8 ? utf8ToUtf8 : copyThrough, nullptr};
     }
     return converterForPair(input, output);
 }
 
-ConversionStop dispatchConversion() {
-    unconvertibleFound = false;
-    const ConversionStop stop = fileConverter().overBlocks();
-    unconvertibleFound = stop == ConversionStop::unconvertible;
+ConversionStop dispatchConversion(FileConversion& file) {
+    file.unconvertibleFound = false;
+    const ConversionStop stop = fileConverter(file).overBlocks(file);
+    file.unconvertibleFound = stop == ConversionStop::unconvertible;
     return stop;
 }
 

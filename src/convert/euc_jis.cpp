@@ -6,8 +6,8 @@
 
 namespace xel {
 
-ConversionStop eucToJis() {
-    return convertOverBlocks<EucToJis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop eucToJis(FileConversion& file) {
+    return convertOverBlocks<EucToJis, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult eucToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
@@ -15,8 +15,8 @@ SpanResult eucToJisSpan(InputSpan input, OutputSpan output, ConversionState& sta
                                                              state, last);
 }
 
-ConversionStop jisToEuc() {
-    return convertOverBlocks<JisToEuc, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop jisToEuc(FileConversion& file) {
+    return convertOverBlocks<JisToEuc, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult jisToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {

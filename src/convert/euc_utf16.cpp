@@ -6,10 +6,10 @@
 
 namespace xel {
 
-ConversionStop eucToUtf16le() { return convertFileWith<EucToUtf16Little>(); }
-ConversionStop eucToUtf16be() { return convertFileWith<EucToUtf16Big>(); }
-ConversionStop utf16leToEuc() { return convertFileWith<Utf16LittleToEuc>(); }
-ConversionStop utf16beToEuc() { return convertFileWith<Utf16BigToEuc>(); }
+ConversionStop eucToUtf16le(FileConversion& file) { return convertFileWith<EucToUtf16Little>(file); }
+ConversionStop eucToUtf16be(FileConversion& file) { return convertFileWith<EucToUtf16Big>(file); }
+ConversionStop utf16leToEuc(FileConversion& file) { return convertFileWith<Utf16LittleToEuc>(file); }
+ConversionStop utf16beToEuc(FileConversion& file) { return convertFileWith<Utf16BigToEuc>(file); }
 
 SpanResult eucToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
     return convertSpanWith<EucToUtf16Little>(input, output, state, last);

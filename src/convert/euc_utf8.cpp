@@ -6,8 +6,8 @@
 
 namespace xel {
 
-ConversionStop eucToUtf8() {
-    return convertOverBlocks<EucToUtf8, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop eucToUtf8(FileConversion& file) {
+    return convertOverBlocks<EucToUtf8, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult eucToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
@@ -15,8 +15,8 @@ SpanResult eucToUtf8Span(InputSpan input, OutputSpan output, ConversionState& st
                                                               state, last);
 }
 
-ConversionStop utf8ToEuc() {
-    return convertOverBlocks<Utf8ToEuc, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop utf8ToEuc(FileConversion& file) {
+    return convertOverBlocks<Utf8ToEuc, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult utf8ToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {

@@ -5,8 +5,8 @@
 
 namespace xel {
 
-ConversionStop jisToJis() {
-    return convertOverBlocks<JisToJis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop jisToJis(FileConversion& file) {
+    return convertOverBlocks<JisToJis, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult jisToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {

@@ -6,10 +6,10 @@
 
 namespace xel {
 
-ConversionStop jisToUtf16le() { return convertFileWith<JisToUtf16Little>(); }
-ConversionStop jisToUtf16be() { return convertFileWith<JisToUtf16Big>(); }
-ConversionStop utf16leToJis() { return convertFileWith<Utf16LittleToJis>(); }
-ConversionStop utf16beToJis() { return convertFileWith<Utf16BigToJis>(); }
+ConversionStop jisToUtf16le(FileConversion& file) { return convertFileWith<JisToUtf16Little>(file); }
+ConversionStop jisToUtf16be(FileConversion& file) { return convertFileWith<JisToUtf16Big>(file); }
+ConversionStop utf16leToJis(FileConversion& file) { return convertFileWith<Utf16LittleToJis>(file); }
+ConversionStop utf16beToJis(FileConversion& file) { return convertFileWith<Utf16BigToJis>(file); }
 
 SpanResult jisToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
     return convertSpanWith<JisToUtf16Little>(input, output, state, last);

@@ -6,8 +6,8 @@
 
 namespace xel {
 
-ConversionStop jisToUtf8() {
-    return convertOverBlocks<JisToUtf8, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop jisToUtf8(FileConversion& file) {
+    return convertOverBlocks<JisToUtf8, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult jisToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
@@ -15,8 +15,8 @@ SpanResult jisToUtf8Span(InputSpan input, OutputSpan output, ConversionState& st
                                                               state, last);
 }
 
-ConversionStop utf8ToJis() {
-    return convertOverBlocks<Utf8ToJis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop utf8ToJis(FileConversion& file) {
+    return convertOverBlocks<Utf8ToJis, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult utf8ToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {

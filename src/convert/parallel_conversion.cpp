@@ -17,9 +17,8 @@
 #include <vector>
 
 #include "convert/dispatch.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "detect/binary_by_nul.h"
-#include "driver/run_settings.h"
 
 namespace xel {
 
@@ -234,19 +233,21 @@ struct Task {
 
 class ParallelRun {
 public:
-    ParallelRun(SpanConverter converter, bool readsJis, const ConversionSettings& conversion,
+    ParallelRun(FileConversion& file, SpanConverter converter, bool readsJis, const ConversionSettings& conversion,
                 const ParallelSettings& settings)
-        : converter_(converter),
+        : file_(file),
+          port_(file.port),
+          converter_(converter),
           readsJis_(readsJis),
-          inputCode_(runSettings.inputCode),
+          inputCode_(file.inputCode),
           start_(startConversion(conversion)),
           settings_(settings),
-          capacity_(static_cast<std::size_t>(blockPool.capacity)),
-          unitsLeftToRead_(filePlan.sizeLeft),
-          nulMeansBinary_(nulMeansBinary()),
-          startsUnchecked_(atStartOfText &&
-                           (runSettings.inputCode == codeUtf8 || isUtf16Code(runSettings.inputCode) ||
-                            isUtf16Code(runSettings.outputCode) || runSettings.utf8ByteOrderMark != 0)) {
+          capacity_(static_cast<std::size_t>(file.pool.capacity)),
+          unitsLeftToRead_(file.plan.sizeLeft),
+          nulMeansBinary_(file.settings.nulMeansBinary),
+          startsUnchecked_(file.atStartOfText &&
+                           (file.inputCode == codeUtf8 || isUtf16Code(file.inputCode) ||
+                            isUtf16Code(file.settings.outputCode) || file.settings.conversion.utf8Mark)) {
         start_.byteOrderMarkChecked = true;
         pieceBytes_ = settings.pieceBytesForTests != 0
                           ? settings.pieceBytesForTests
@@ -270,9 +271,9 @@ public:
         ConversionStop stop = commitAll();
         if (!flush()) stop = ConversionStop::outputFull;
         stopThreads();
-        closeInput();
-        filePlan.outputIndex = 0;
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - staged_);
+        port_.closeInput();
+        file_.plan.outputIndex = 0;
+        file_.plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - staged_);
         return stop;
     }
 
@@ -309,10 +310,11 @@ private:
     void takeFirstChunk() {
         Unit& unit = units_[0];
         unit.taken = true;
-        const std::size_t blocks = static_cast<std::size_t>(filePlan.lastIndex) - filePlan.inputIndex + 1;
+        const FilePlan& plan = file_.plan;
+        const std::size_t blocks = static_cast<std::size_t>(plan.lastIndex) - plan.inputIndex + 1;
         unit.size = blocks * blockSize;
         for (std::size_t i = 0; i < blocks; ++i) {
-            std::memcpy(unit.input + i * blockSize, blockPool.blocks[filePlan.inputIndex + i], blockSize);
+            std::memcpy(unit.input + i * blockSize, file_.pool.blocks[plan.inputIndex + i], blockSize);
         }
         unit.last = unitsLeftToRead_ == 0;
         cutUnit(unit, true);
@@ -460,7 +462,7 @@ private:
             unit.size = count;
             unit.last = left == 0;
             unit.pieceCount = 0;
-            unit.readError = readInputInto(unit.input, static_cast<std::uint32_t>(count));
+            unit.readError = port_.readInputInto(unit.input, static_cast<std::uint32_t>(count));
             unit.binary = unit.readError == 0 && readMakesBinary(nulMeansBinary_, inputCode_, unit.input, count);
             if (unit.readError == 0) cutUnit(unit, false);
             handOut(unit);
@@ -540,7 +542,7 @@ private:
     bool flush() {
         if (outputGone_) return false;
         sequence_.clear();
-        if (staged_ != 0) sequence_.push_back({blockPool.blocks[0], staged_});
+        if (staged_ != 0) sequence_.push_back({file_.pool.blocks[0], staged_});
         std::size_t total = staged_;
         for (const OutputRun& run : runs_) {
             sequence_.push_back(run);
@@ -565,8 +567,8 @@ private:
                     offset = 0;
                 }
             }
-            if (!writeRuns(portion_.data(), portion_.size())) {
-                filePlan.outputStopped = true;
+            if (!port_.writeRuns(file_, portion_.data(), portion_.size())) {
+                file_.plan.outputStopped = true;
                 outputGone_ = true;
                 staged_ = 0;
                 return false;
@@ -576,8 +578,8 @@ private:
         std::size_t kept = 0;
         for (; index < sequence_.size(); ++index, offset = 0) {
             const OutputRun& run = sequence_[index];
-            if (run.bytes != blockPool.blocks[0])
-                std::memcpy(blockPool.blocks[0] + kept, run.bytes + offset, run.count - offset);
+            if (run.bytes != file_.pool.blocks[0])
+                std::memcpy(file_.pool.blocks[0] + kept, run.bytes + offset, run.count - offset);
             kept += run.count - offset;
         }
         staged_ = kept;
@@ -618,9 +620,9 @@ private:
             // Where the one-thread road reads this chunk: the whole blocks before it are out.
             if (unit.readError != 0 || unit.binary) {
                 if (!flush()) return ConversionStop::outputFull;
-                if (unit.readError != 0) failAtRead(unit.readError);
+                if (unit.readError != 0) port_.failAtRead(unit.readError);
                 const ConversionStop stop = convertHere(nullptr, 0, true);
-                nulByteRead = true;
+                file_.nulByteRead = true;
                 return stop == ConversionStop::outputFull ? stop : ConversionStop::inputEnd;
             }
             ConversionStop stop = ConversionStop::inputEnd;
@@ -642,6 +644,9 @@ private:
         }
     }
 
+    // The file is the main thread's; the reader reads through the port alone.
+    FileConversion& file_;
+    FilePort& port_;
     SpanConverter converter_;
     bool readsJis_;
     std::uint8_t inputCode_;
@@ -688,32 +693,32 @@ private:
 
 }  // namespace
 
-unsigned parallelThreadCount() {
-    if (runSettings.threadCount != 0) return runSettings.threadCount;
+unsigned parallelThreadCount(unsigned setting) {
+    if (setting != 0) return setting;
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online < 1 ? 1u : std::min(static_cast<unsigned>(online), threadCap);
 }
 
-std::optional<ConversionStop> convertInParallel(SpanConverter converter, bool readsJis,
+std::optional<ConversionStop> convertInParallel(FileConversion& file, SpanConverter converter, bool readsJis,
                                                 const ConversionSettings& conversion,
                                                 const ParallelSettings& settings) {
-    ParallelRun run(converter, readsJis, conversion, settings);
+    ParallelRun run(file, converter, readsJis, conversion, settings);
     return run.run();
 }
 
-bool dispatchParallelConversion() {
-    if (isBinary || !filePlan.streaming || !atStartOfText) return false;
+bool dispatchParallelConversion(FileConversion& file) {
+    if (file.isBinary || !file.plan.streaming || !file.atStartOfText) return false;
     // The first chunk is in the pool; at least one more chunk follows it.
-    if (filePlan.sizeLeft < blockPool.capacity) return false;
+    if (file.plan.sizeLeft < file.pool.capacity) return false;
     // Asked only of a file that could take the parallel road: a small file costs no system call.
-    const unsigned threads = parallelThreadCount();
+    const unsigned threads = parallelThreadCount(file.settings.threadCount);
     if (threads < 2) return false;
-    const SpanConverter converter = fileConverter().overSpan;
+    const SpanConverter converter = fileConverter(file).overSpan;
     if (converter == nullptr) return false;  // a copy
     const std::optional<ConversionStop> stop = convertInParallel(
-        converter, runSettings.inputCode == codeJis, conversionSettingsOfRun(), ParallelSettings{threads, 0});
+        file, converter, file.inputCode == codeJis, conversionSettingsOf(file), ParallelSettings{threads, 0});
     if (!stop) return false;  // no thread could be started: the one-thread road
-    unconvertibleFound = *stop == ConversionStop::unconvertible;
+    file.unconvertibleFound = *stop == ConversionStop::unconvertible;
     return true;
 }
 

@@ -20,6 +20,8 @@
 
 namespace xel {
 
+struct FileConversion;  // file_conversion.h
+
 struct ParallelSettings {
     unsigned threads = 2;  // worker threads beside the reader and the main thread
     // The size a piece is cut at; 0, as the program leaves it: the unit shared by the workers.
@@ -28,17 +30,17 @@ struct ParallelSettings {
 };
 
 // Where the number of threads settles: the setting, or the online CPUs up to a cap.
-unsigned parallelThreadCount();
+unsigned parallelThreadCount(unsigned setting);
 
 // The streaming file planned and analysed (its first chunk in the pool, the output open),
-// converted on threads. Leaves the file plan and nulByteRead as the block road leaves them.
+// converted on threads. Leaves its plan and nulByteRead as the block road leaves them.
 // Nothing, with nothing read or written, where no thread could be started.
-std::optional<ConversionStop> convertInParallel(SpanConverter converter, bool readsJis,
+std::optional<ConversionStop> convertInParallel(FileConversion& file, SpanConverter converter, bool readsJis,
                                                 const ConversionSettings& conversion, const ParallelSettings& settings);
 
 // The pipeline's choice: a file that streams, of more than two chunks, converted between two
 // codes, on more than one thread. Sets unconvertibleFound as dispatchConversion does and returns
 // true; false when the file is for dispatchConversion.
-bool dispatchParallelConversion();
+bool dispatchParallelConversion(FileConversion& file);
 
 }  // namespace xel

@@ -6,12 +6,12 @@
 
 namespace xel {
 
-ConversionStop sjisToEuc() {
-    return convertOverBlocks<SjisToEuc, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop sjisToEuc(FileConversion& file) {
+    return convertOverBlocks<SjisToEuc, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
-ConversionStop eucToSjis() {
-    return convertOverBlocks<EucToSjis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop eucToSjis(FileConversion& file) {
+    return convertOverBlocks<EucToSjis, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult sjisToEucSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {

@@ -6,8 +6,8 @@
 
 namespace xel {
 
-ConversionStop sjisToJis() {
-    return convertOverBlocks<SjisToJis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop sjisToJis(FileConversion& file) {
+    return convertOverBlocks<SjisToJis, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult sjisToJisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
@@ -15,8 +15,8 @@ SpanResult sjisToJisSpan(InputSpan input, OutputSpan output, ConversionState& st
                                                               state, last);
 }
 
-ConversionStop jisToSjis() {
-    return convertOverBlocks<JisToSjis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop jisToSjis(FileConversion& file) {
+    return convertOverBlocks<JisToSjis, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult jisToSjisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {

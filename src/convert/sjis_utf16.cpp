@@ -6,10 +6,10 @@
 
 namespace xel {
 
-ConversionStop sjisToUtf16le() { return convertFileWith<SjisToUtf16Little>(); }
-ConversionStop sjisToUtf16be() { return convertFileWith<SjisToUtf16Big>(); }
-ConversionStop utf16leToSjis() { return convertFileWith<Utf16LittleToSjis>(); }
-ConversionStop utf16beToSjis() { return convertFileWith<Utf16BigToSjis>(); }
+ConversionStop sjisToUtf16le(FileConversion& file) { return convertFileWith<SjisToUtf16Little>(file); }
+ConversionStop sjisToUtf16be(FileConversion& file) { return convertFileWith<SjisToUtf16Big>(file); }
+ConversionStop utf16leToSjis(FileConversion& file) { return convertFileWith<Utf16LittleToSjis>(file); }
+ConversionStop utf16beToSjis(FileConversion& file) { return convertFileWith<Utf16BigToSjis>(file); }
 
 SpanResult sjisToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
     return convertSpanWith<SjisToUtf16Little>(input, output, state, last);

@@ -6,8 +6,8 @@
 
 namespace xel {
 
-ConversionStop sjisToUtf8() {
-    return convertOverBlocks<SjisToUtf8, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop sjisToUtf8(FileConversion& file) {
+    return convertOverBlocks<SjisToUtf8, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult sjisToUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
@@ -15,8 +15,8 @@ SpanResult sjisToUtf8Span(InputSpan input, OutputSpan output, ConversionState& s
                                                                state, last);
 }
 
-ConversionStop utf8ToSjis() {
-    return convertOverBlocks<Utf8ToSjis, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop utf8ToSjis(FileConversion& file) {
+    return convertOverBlocks<Utf8ToSjis, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 SpanResult utf8ToSjisSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {

@@ -54,23 +54,24 @@ enum class ConverterPath { withKernels, stepsOnlyForTests };
 // Reading and writing through the cursor, block changes included. A byte read may be the end of
 // the input, and a write may fail.
 struct CursorAccess {
+    FileConversion& file;
     BlockCursor& cursor;
     bool unconvertible = false;
     bool writeFailed = false;
 
     static constexpr bool canEnd = true;
 
-    int take() { return takeByte(cursor); }
-    int peek() { return peekByte(cursor); }
+    int take() { return takeByte(file, cursor); }
+    int peek() { return peekByte(file, cursor); }
     // The byte after the next, in the same block: UTF-16 units never straddle two.
     int peekSecond() {
-        if (peekByte(cursor) == endOfInput) return endOfInput;
+        if (peekByte(file, cursor) == endOfInput) return endOfInput;
         return cursor.bytesLeft >= 2 ? cursor.inputPosition[1] : endOfInput;
     }
-    bool put(std::uint8_t byte) { return wrote(storeByte(cursor, byte)); }
-    bool putPair(std::uint8_t first, std::uint8_t second) { return wrote(storePair(cursor, first, second)); }
+    bool put(std::uint8_t byte) { return wrote(storeByte(file, cursor, byte)); }
+    bool putPair(std::uint8_t first, std::uint8_t second) { return wrote(storePair(file, cursor, first, second)); }
     bool putTriple(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
-        return wrote(storeTriple(cursor, first, second, third));
+        return wrote(storeTriple(file, cursor, first, second, third));
     }
     void markUnconvertible() { unconvertible = true; }
 
@@ -411,19 +412,19 @@ inline void skipByteOrderMark(BlockCursor& cursor) {
 // block) and each character that reaches an end of a block through the cursor. Records the room
 // left in the file plan (and, on a failed write, outputStopped).
 template <class C, ConverterPath path>
-ConversionStop convertOverBlocks(ConversionState state) {
-    startCursors();
-    BlockCursor cursor = blockCursor;
+ConversionStop convertOverBlocks(FileConversion& file, ConversionState state) {
+    startCursors(file);
+    BlockCursor cursor = file.cursor;
     // Only at the start of the text: a later piece of stream mode starts in the middle of it.
     if constexpr (C::skipsByteOrderMark) {
-        if (atStartOfText) skipByteOrderMark<typename C::InputForm>(cursor);
+        if (file.atStartOfText) skipByteOrderMark<typename C::InputForm>(cursor);
     }
     if constexpr (writesUnicode<C>) {
-        if (atStartOfText && writesByteOrderMark<C>(state)) {
+        if (file.atStartOfText && writesByteOrderMark<C>(state)) {
             for (const std::uint8_t byte : C::OutputForm::mark) {
-                if (!storeByte(cursor, byte)) {
-                    blockCursor = cursor;
-                    finishCursors();
+                if (!storeByte(file, cursor, byte)) {
+                    file.cursor = cursor;
+                    finishCursors(file);
                     return ConversionStop::outputFull;
                 }
             }
@@ -442,7 +443,7 @@ ConversionStop convertOverBlocks(ConversionState state) {
             stop = ConversionStop::unconvertible;
             break;
         }
-        CursorAccess access{cursor};
+        CursorAccess access{file, cursor};
         if (!C::step(access, state)) {
             if (access.unconvertible)
                 stop = ConversionStop::unconvertible;
@@ -451,16 +452,16 @@ ConversionStop convertOverBlocks(ConversionState state) {
             break;
         }
     }
-    blockCursor = cursor;
-    finishCursors();
+    file.cursor = cursor;
+    finishCursors(file);
     return stop;
 }
 
 // The two entry points of a converter (converters.h), for the pair files: over the blocks with
-// the run's settings, and over a span.
+// the file's settings, and over a span.
 template <class C>
-ConversionStop convertFileWith() {
-    return convertOverBlocks<C, ConverterPath::withKernels>(startConversion(conversionSettingsOfRun()));
+ConversionStop convertFileWith(FileConversion& file) {
+    return convertOverBlocks<C, ConverterPath::withKernels>(file, startConversion(conversionSettingsOf(file)));
 }
 
 template <class C>

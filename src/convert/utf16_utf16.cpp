@@ -6,10 +6,10 @@
 
 namespace xel {
 
-ConversionStop utf16leToUtf16be() { return convertFileWith<Utf16LittleToUtf16Big>(); }
-ConversionStop utf16beToUtf16le() { return convertFileWith<Utf16BigToUtf16Little>(); }
-ConversionStop utf16leToUtf16le() { return convertFileWith<Utf16LittleToUtf16Little>(); }
-ConversionStop utf16beToUtf16be() { return convertFileWith<Utf16BigToUtf16Big>(); }
+ConversionStop utf16leToUtf16be(FileConversion& file) { return convertFileWith<Utf16LittleToUtf16Big>(file); }
+ConversionStop utf16beToUtf16le(FileConversion& file) { return convertFileWith<Utf16BigToUtf16Little>(file); }
+ConversionStop utf16leToUtf16le(FileConversion& file) { return convertFileWith<Utf16LittleToUtf16Little>(file); }
+ConversionStop utf16beToUtf16be(FileConversion& file) { return convertFileWith<Utf16BigToUtf16Big>(file); }
 
 SpanResult utf16leToUtf16beSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
     return convertSpanWith<Utf16LittleToUtf16Big>(input, output, state, last);

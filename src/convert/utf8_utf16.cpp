@@ -6,10 +6,10 @@
 
 namespace xel {
 
-ConversionStop utf8ToUtf16le() { return convertFileWith<Utf8ToUtf16<ByteOrder::little>>(); }
-ConversionStop utf8ToUtf16be() { return convertFileWith<Utf8ToUtf16<ByteOrder::big>>(); }
-ConversionStop utf16leToUtf8() { return convertFileWith<Utf16ToUtf8<ByteOrder::little>>(); }
-ConversionStop utf16beToUtf8() { return convertFileWith<Utf16ToUtf8<ByteOrder::big>>(); }
+ConversionStop utf8ToUtf16le(FileConversion& file) { return convertFileWith<Utf8ToUtf16<ByteOrder::little>>(file); }
+ConversionStop utf8ToUtf16be(FileConversion& file) { return convertFileWith<Utf8ToUtf16<ByteOrder::big>>(file); }
+ConversionStop utf16leToUtf8(FileConversion& file) { return convertFileWith<Utf16ToUtf8<ByteOrder::little>>(file); }
+ConversionStop utf16beToUtf8(FileConversion& file) { return convertFileWith<Utf16ToUtf8<ByteOrder::big>>(file); }
 
 SpanResult utf8ToUtf16leSpan(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
     return convertSpanWith<Utf8ToUtf16<ByteOrder::little>>(input, output, state, last);

@@ -6,9 +6,9 @@
 
 namespace xel {
 
-ConversionStop utf8ToUtf8() { return copyThrough(); }
+ConversionStop utf8ToUtf8(FileConversion& file) { return copyThrough(file); }
 
-ConversionStop utf8ToMarkedUtf8() { return convertFileWith<Utf8ToMarkedUtf8>(); }
+ConversionStop utf8ToMarkedUtf8(FileConversion& file) { return convertFileWith<Utf8ToMarkedUtf8>(file); }
 
 SpanResult utf8ToMarkedUtf8Span(InputSpan input, OutputSpan output, ConversionState& state, bool last) {
     return convertSpanWith<Utf8ToMarkedUtf8>(input, output, state, last);

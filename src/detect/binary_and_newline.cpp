@@ -7,7 +7,7 @@
 
 #include "detect/byte_classes.h"
 #include "detect/kanji_detection.h"
-#include "driver/run_settings.h"
+#include "detect/codes.h"
 
 namespace xel {
 

@@ -1,5 +1,5 @@
 // Two quick tests on the first block of a file: does it look binary, and which newline comes
-// first, as a newline kind (newlineNone, newlineCrLf, newlineLf, newlineCr of run_settings.h).
+// first, as a newline kind (newlineNone, newlineCrLf, newlineLf, newlineCr of codes.h).
 #pragma once
 #include <cstdint>
 

@@ -10,7 +10,11 @@
 
 namespace xel {
 
+// One decision in progress: the file's detection carry, the policy of the run, and what each test
+// has found so far.
 struct CodeSearch {
+    DetectionCarry& carry;
+    DetectionPolicy policy;
     Utf8Finding utf8 = utf8Undecided;
     KanjiCode kanjiCode = codeUndetermined;
 };

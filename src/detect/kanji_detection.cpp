@@ -9,13 +9,8 @@
 #include <cstring>
 
 #include "detect/byte_classes.h"
-#include "driver/run_settings.h"
 
 namespace xel {
-
-DetectionCarry detectionCarry;
-
-void clearDetectionCarry() { detectionCarry = DetectionCarry{}; }
 
 namespace {
 
@@ -204,11 +199,11 @@ void findShiftedKana(DetectionCarry& carry, std::uint8_t& flags, const std::uint
 // half-width katakana are EUC from the second on (one Shift-JIS kanji with lead 8E is as likely
 // as one half-width katakana). What stays open cannot be identified, or takes the guess that
 // standard output takes.
-KanjiCode resolvePairs(std::uint8_t flags, std::uint8_t readings) {
+KanjiCode resolvePairs(std::uint8_t flags, std::uint8_t readings, DetectionPolicy policy) {
     const bool sjisWhole = (readings & (sjisBroken | sjisNoCharacter)) == 0;
     const bool eucWhole = (readings & (eucBroken | eucNoCharacter)) == 0;
     if (sjisWhole != eucWhole) return sjisWhole ? codeSjis : codeEuc;
-    const bool toStdout = runSettings.outputToStdout != 0;
+    const bool toStdout = policy.outputToStdout;
     if (flags & kanaRangePair) {
         const bool eucSign = (readings & (eucKanaRead | sjisKanaOdd)) != 0 || (flags & kanaShiftPairs) != 0;
         if (eucWhole && eucSign) return codeEuc;
@@ -239,13 +234,13 @@ std::uint8_t readingsAtTheEnd(const DetectionCarry& carry) {
 
 }  // namespace
 
-std::uint32_t pendingSequenceLength() {
-    const std::uint8_t state = detectionCarry.pendingState;
+std::uint32_t pendingSequenceLength(const DetectionCarry& carry) {
+    const std::uint8_t state = carry.pendingState;
     return state == 0 ? 0 : state == afterEscapeDollar || state == afterEscapeParen ? 2 : 1;
 }
 
-bool isJisBy7BitKana() {
-    return runSettings.inputCode == codeJis && (detectionCarry.ambiguityFlags & shiftedKana) != 0;
+bool isJisBy7BitKana(const DetectionCarry& carry, KanjiCode inputCode) {
+    return inputCode == codeJis && (carry.ambiguityFlags & shiftedKana) != 0;
 }
 
 WholeReadings readWhole(const std::uint8_t* buffer, std::uint32_t count) {
@@ -255,20 +250,19 @@ WholeReadings readWhole(const std::uint8_t* buffer, std::uint32_t count) {
     return {(readings & sjisBroken) == 0, (readings & eucBroken) == 0};
 }
 
-KanjiCode endKanjiDetection(bool textEnds) {
-    const DetectionCarry& carry = detectionCarry;
+KanjiCode endKanjiDetection(const DetectionCarry& carry, DetectionPolicy policy, bool textEnds) {
     if (carry.pendingState != freshByte && !textEnds) return codeUndetermined;
     const std::uint8_t flags = carry.ambiguityFlags;
     const std::uint8_t readings = readingsAtTheEnd(carry);
-    if ((flags & pairFlags) != 0) return resolvePairs(flags, readings);
+    if ((flags & pairFlags) != 0) return resolvePairs(flags, readings, policy);
     // No pair of both codes: 7-bit text with JIS katakana. (Half-width katakana standing alone
     // between ASCII bytes read whole only as Shift-JIS, but short binary files show the same.)
     if ((readings & highByteRead) != 0) return codeUndetermined;
     return (flags & (kanaEscape | shiftedKana)) != 0 ? codeJis : codeUndetermined;
 }
 
-KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
-    DetectionCarry& carry = detectionCarry;
+KanjiCode detectKanjiCode(DetectionCarry& carry, DetectionPolicy policy, const std::uint8_t* buffer,
+                          std::uint32_t count) {
     if (count == 0) {
         carry.pendingState = 0;
         return codeUndetermined;
@@ -376,7 +370,7 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
     // Cut, or nothing to decide. Two kana-range bytes that the look-ahead left open decide at the
     // end of the buffer that held the look-ahead, cut or not, as the look-ahead itself ends there.
     if ((flags & kanaRangePair) == 0 && (state != freshByte || (flags & pairFlags) == 0)) return codeUndetermined;
-    return resolvePairs(flags, carry.readings);
+    return resolvePairs(flags, carry.readings, policy);
 }
 
 // A decision inside the buffer returns without storing the flags; one at its end stores them,
@@ -386,13 +380,14 @@ KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
 // the end of what has arrived cut short may have found no sign where the whole buffer holds one.
 // Where such a pair may stand in the last 257 bytes, the decision stands only when it is made
 // before them, its look-aheads all within count.
-KanjiCode settledKanjiCode(const std::uint8_t* buffer, std::uint32_t count) {
-    const DetectionCarry saved = detectionCarry;
+KanjiCode settledKanjiCode(const DetectionCarry& carry, DetectionPolicy policy, const std::uint8_t* buffer,
+                           std::uint32_t count) {
+    const DetectionCarry& saved = carry;
     if (saved.ambiguityFlags != 0) return codeUndetermined;
     const auto decideInside = [&](std::uint32_t length) {
-        const KanjiCode code = detectKanjiCode(buffer, length);
-        const bool inside = detectionCarry.ambiguityFlags == 0;
-        detectionCarry = saved;
+        DetectionCarry trial = saved;
+        const KanjiCode code = detectKanjiCode(trial, policy, buffer, length);
+        const bool inside = trial.ambiguityFlags == 0;
         return inside ? code : codeUndetermined;
     };
     constexpr std::uint32_t reach = kanaLookAheadLimit + 1;

@@ -1,9 +1,9 @@
 // Detection of a file's Kanji code across buffers. The UTF-8 test that runs before it
-// (utf8_text.h) keeps its own carry here too, so that one clearDetectionCarry starts both afresh.
+// (utf8_text.h) keeps its own carry here too, so that one fresh DetectionCarry starts both.
 #pragma once
 #include <cstdint>
 
-#include "driver/run_settings.h"
+#include "detect/codes.h"
 
 namespace xel {
 
@@ -28,26 +28,31 @@ struct DetectionCarry {
     std::uint8_t shiftRun = 0;
 };
 
-extern DetectionCarry detectionCarry;
+// What the detector is told of the run: text for standard output takes the likelier code where
+// Shift-JIS and EUC both stay open; a file rewritten is left unidentified instead.
+struct DetectionPolicy {
+    bool outputToStdout = false;
+};
 
-void clearDetectionCarry();
 // How many bytes at the end of the last buffer begin the sequence that pendingState waits on:
 // 2 after ESC "$" or ESC "(", 1 after a lead byte or ESC, 0 when nothing is pending.
-std::uint32_t pendingSequenceLength();
+std::uint32_t pendingSequenceLength(const DetectionCarry& carry);
 // 0 undetermined, 1 Shift-JIS, 2 EUC, 3 JIS, 6 cannot identify.
-KanjiCode detectKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
+KanjiCode detectKanjiCode(DetectionCarry& carry, DetectionPolicy policy, const std::uint8_t* buffer,
+                          std::uint32_t count);
 // The code detectKanjiCode gives for a buffer that begins with these count bytes, whatever
 // follows them in it: a sequence that only one code produces, found with all the bytes its
 // look-ahead reads. codeUndetermined while what follows may still change the answer (the flags
 // of ambiguous pairs decide only at the buffer's end). The carry is left as it was.
-KanjiCode settledKanjiCode(const std::uint8_t* buffer, std::uint32_t count);
+KanjiCode settledKanjiCode(const DetectionCarry& carry, DetectionPolicy policy, const std::uint8_t* buffer,
+                           std::uint32_t count);
 // The end of what detection reads, with nothing decided: what the flags and the readings decide
 // of the text as it stands (textEnds: a lead as its last byte is a lone lead; otherwise a cut
 // sequence leaves the code open). The carry is left as it is.
-KanjiCode endKanjiDetection(bool textEnds);
-// JIS was decided by half-width kana between SO and SI alone: the file's JIS reader takes SO
-// and SI as it does under /7, or the kana would come out as ASCII.
-bool isJisBy7BitKana();
+KanjiCode endKanjiDetection(const DetectionCarry& carry, DetectionPolicy policy, bool textEnds);
+// JIS (inputCode) was decided by half-width kana between SO and SI alone: the file's JIS reader
+// takes SO and SI as it does under /7, or the kana would come out as ASCII.
+bool isJisBy7BitKana(const DetectionCarry& carry, KanjiCode inputCode);
 
 // Whether Shift-JIS and EUC each read a whole short file as text: without a lone lead (also as
 // the last byte) or a byte that their code does not hold, nor a Shift-JIS pair beyond FC4B. A

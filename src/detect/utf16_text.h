@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/run_settings.h"
+#include "detect/codes.h"
 
 namespace xel {
 
@@ -36,7 +36,7 @@ bool beginsWithByteOrderMark(std::uint8_t code, const std::uint8_t* buffer, std:
 bool holdsNul(std::uint8_t code, const std::uint8_t* buffer, std::size_t count);
 
 // The first newline of UTF-16 text in code as units (U+000D, U+000A), as detectNewline finds it
-// in bytes (binary_and_newline.h): a newline kind of run_settings.h.
+// in bytes (binary_and_newline.h): a newline kind of codes.h.
 int detectUtf16Newline(std::uint8_t code, const std::uint8_t* buffer, std::uint32_t count, bool continued);
 
 }  // namespace xel

@@ -63,8 +63,7 @@ Utf8Finding completedFinding(std::uint8_t shapes, const std::uint8_t* buffer, st
 }  // namespace
 
 // Each sequence takes what its lead opens (utf8LeadOf).
-Utf8Finding testUtf8Text(const std::uint8_t* buffer, std::uint32_t count) {
-    DetectionCarry& carry = detectionCarry;
+Utf8Finding testUtf8Text(DetectionCarry& carry, const std::uint8_t* buffer, std::uint32_t count) {
     std::uint8_t needed = carry.utf8BytesNeeded;
     std::uint8_t low = carry.utf8NextLow;
     std::uint8_t high = carry.utf8NextHigh;
@@ -116,6 +115,6 @@ Utf8Finding testUtf8Text(const std::uint8_t* buffer, std::uint32_t count) {
     return completed ? completedFinding(shapes, buffer, count) : utf8Undecided;
 }
 
-bool isUtf8SequenceCut() { return detectionCarry.utf8BytesNeeded != 0; }
+bool isUtf8SequenceCut(const DetectionCarry& carry) { return carry.utf8BytesNeeded != 0; }
 
 }  // namespace xel

@@ -6,6 +6,8 @@
 
 namespace xel {
 
+struct DetectionCarry;  // kanji_detection.h
+
 // What the UTF-8 test finds in a buffer, continuing from the carry.
 enum Utf8Finding : std::uint8_t {
     utf8Undecided = 0,  // ASCII only, or a multi-byte sequence begun but not yet ended
@@ -23,8 +25,8 @@ enum Utf8Finding : std::uint8_t {
 // multi-byte character is examined to its end: utf8Text (or utf8OrEuc) only when all of it is
 // valid. A sequence cut by the end counts by its lead: a lead of three or four bytes is kana,
 // kanji or beyond, which EUC text of two-byte pairs cannot be taken for.
-Utf8Finding testUtf8Text(const std::uint8_t* buffer, std::uint32_t count);
+Utf8Finding testUtf8Text(DetectionCarry& carry, const std::uint8_t* buffer, std::uint32_t count);
 // A multi-byte sequence is cut by the end of the last buffer given to testUtf8Text.
-bool isUtf8SequenceCut();
+bool isUtf8SequenceCut(const DetectionCarry& carry);
 
 }  // namespace xel

@@ -12,6 +12,7 @@
 #include "files/input_output.h"
 #include "files/piped_input.h"
 #include "files/pipeline.h"
+#include "files/run_state.h"
 #include "files/stream_mode.h"
 #include "platform/environment.h"
 #include "platform/error_codes.h"
@@ -30,7 +31,7 @@ void runSteps() {
     answerCommandLineRequest(findCommandLineRequest());
     const FileArgumentList fileArguments = parseOptions();
     showHelpOrUsage();
-    allocateBlockPool();
+    allocateBlockPool(runState.pool);
     if (runSettings.inputFromStdin && isPipeOrSocket(standardInput)) {
         convertPipedInput();  // read as it comes, with a disk file's verdict
     } else if (runSettings.inputFromStdin && isDiskFile(standardInput)) {
@@ -61,10 +62,9 @@ int runXel(int argumentCount, char** arguments) {
     } catch (const std::bad_alloc&) {
         end = RunEnd{errorOutOfMemory, true};  // the few allocations outside the pool
     }
-    // A run that ends early leaves the file it was converting as it was: a temporary file it had
-    // begun has a name no later run would ever reuse, so it goes now.
-    discardTemporaryFile();
-    reportError(end, breakCheckingAtStart);
+    // A run that ends early has left the file it was converting as it was: a temporary file it
+    // had begun, whose name no later run would ever reuse, went as the file's scope ended.
+    reportError(end, runState.statusLineOpen, breakCheckingAtStart);
     return end.exitCode;
 }
 

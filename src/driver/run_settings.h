@@ -4,30 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "detect/codes.h"  // the codes and newline kinds the settings name
+
 namespace xel {
-
-// Target and input codes. 0 and 6 occur only as input codes, 4 and 5 only as output codes.
-enum KanjiCode : std::uint8_t {
-    codeUndetermined = 0,
-    codeSjis = 1,
-    codeEuc = 2,
-    codeJis = 3,
-    codeHelpRequested = 4,
-    codeNothingToDo = 5,  // as an input code: automatic detection
-    codeUnidentified = 6,
-    codeUtf8 = 7,
-    codeUtf16Little = 8,
-    codeUtf16Big = 9,
-};
-constexpr bool isUtf16Code(std::uint8_t code) { return code == codeUtf16Little || code == codeUtf16Big; }
-inline constexpr KanjiCode inputCodeAutomatic = codeNothingToDo;
-
-// Newline kinds: what newlineMode asks for (newlineNone: keep the newlines as they are) and what
-// the first newline of a file is (newlineNone: there is none).
-inline constexpr std::uint8_t newlineNone = 0;
-inline constexpr std::uint8_t newlineCrLf = 1;
-inline constexpr std::uint8_t newlineLf = 2;
-inline constexpr std::uint8_t newlineCr = 3;
 
 // Display modes in force once the options are decided (runSettings.displayMode).
 inline constexpr std::uint8_t displayOverwrite = 0;
@@ -36,9 +15,9 @@ inline constexpr std::uint8_t displayResultsOnly = 2;
 
 struct RunSettings {
     KanjiCode outputCode = codeSjis;
-    // Temporary: mutable until the code detected for a file is kept with the file; each file
-    // sets it, and startFile sets it back to the forced code or undetermined.
-    mutable KanjiCode inputCode = inputCodeAutomatic;
+    // The forced input code, or inputCodeAutomatic; the code a file is read in is its own
+    // (FileConversion::inputCode).
+    KanjiCode inputCode = inputCodeAutomatic;
     std::uint8_t newlineMode = newlineNone;  // a newline kind
     std::uint8_t inputFromStdin = 0;
     std::uint8_t inputCodeForced = 0;

@@ -6,16 +6,13 @@
 #include <algorithm>
 #include <new>
 
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "driver/run_settings.h"
 #include "platform/error_codes.h"
 #include "platform/free_memory.h"
 #include "report/run_end.h"
 
 namespace xel {
-
-BlockPool blockPool;
-FilePlan filePlan;
 
 namespace {
 
@@ -31,7 +28,7 @@ std::uint8_t* ensureBuffer(std::uint8_t* buffer, std::uint32_t size) {
     return buffer;
 }
 
-void sizeBlockPool(std::int64_t freeMemory) {
+void sizeBlockPool(BlockPool& pool, std::int64_t freeMemory) {
     // Truncating division: less than 1024 free bytes gives no block at all.
     std::int64_t count = (freeMemory - reservedBytes) / blockSize;
     if (runSettings.newlineMode != newlineNone) --count;  // room for the newline buffer
@@ -39,71 +36,74 @@ void sizeBlockPool(std::int64_t freeMemory) {
     count = std::min<std::int64_t>(count, maximumBlocks);
 
     for (std::int64_t index = 0; index < count; ++index) {
-        blockPool.blocks[index] = ensureBuffer(blockPool.blocks[index], blockSize);
+        pool.blocks[index] = ensureBuffer(pool.blocks[index], blockSize);
     }
-    blockPool.blockCount = static_cast<std::uint16_t>(count);
+    pool.blockCount = static_cast<std::uint16_t>(count);
     if (runSettings.newlineMode != newlineNone) {
-        blockPool.newlineBuffer = ensureBuffer(blockPool.newlineBuffer, newlineBufferSize);
+        pool.newlineBuffer = ensureBuffer(pool.newlineBuffer, newlineBufferSize);
     }
-    blockPool.twoBlockMode = count == 2;
-    blockPool.capacity = blockPool.twoBlockMode ? blockSize : (count - 2) * blockSize;
+    pool.twoBlockMode = count == 2;
+    pool.capacity = pool.twoBlockMode ? blockSize : (count - 2) * blockSize;
 }
 
 }  // namespace
 
-void allocateBlockPool() { sizeBlockPool(std::min(freeMemory(), largestFigure)); }
+void allocateBlockPool(BlockPool& pool) { sizeBlockPool(pool, std::min(freeMemory(), largestFigure)); }
 
-void sizeBlockPoolForTests(std::int64_t freeMemory) { sizeBlockPool(freeMemory); }
+void sizeBlockPoolForTests(BlockPool& pool, std::int64_t freeMemory) { sizeBlockPool(pool, freeMemory); }
 
-void planFile() {
-    const std::int64_t size = filePlan.sizeLeft;
-    filePlan.outputStopped = false;
-    filePlan.outputIndex = 0;
-    filePlan.lastBlockSize = static_cast<std::uint16_t>((size - 1) % blockSize + 1);
-    filePlan.streaming = size > blockPool.capacity;
-    filePlan.fitsInMemory = !filePlan.streaming;
-    if (blockPool.twoBlockMode) {
-        filePlan.inputIndex = 1;
-        filePlan.lastIndex = 1;
-    } else if (filePlan.streaming) {
-        filePlan.inputIndex = 1;
-        filePlan.lastIndex = static_cast<std::uint16_t>(blockPool.blockCount - 2);
+void planFile(FileConversion& file) {
+    FilePlan& plan = file.plan;
+    const BlockPool& pool = file.pool;
+    const std::int64_t size = plan.sizeLeft;
+    plan.outputStopped = false;
+    plan.outputIndex = 0;
+    plan.lastBlockSize = static_cast<std::uint16_t>((size - 1) % blockSize + 1);
+    plan.streaming = size > pool.capacity;
+    plan.fitsInMemory = !plan.streaming;
+    if (pool.twoBlockMode) {
+        plan.inputIndex = 1;
+        plan.lastIndex = 1;
+    } else if (plan.streaming) {
+        plan.inputIndex = 1;
+        plan.lastIndex = static_cast<std::uint16_t>(pool.blockCount - 2);
     } else {
-        filePlan.inputIndex = 2;
-        filePlan.lastIndex = static_cast<std::uint16_t>((size - 1) / blockSize + 2);
+        plan.inputIndex = 2;
+        plan.lastIndex = static_cast<std::uint16_t>((size - 1) / blockSize + 2);
     }
 }
 
-std::uint32_t readFirstChunkBlock(std::uint16_t index) {
-    const bool lastOfFile = index == filePlan.lastIndex && !filePlan.streaming;
-    const std::uint32_t count = lastOfFile ? filePlan.lastBlockSize : blockSize;
-    if (index == filePlan.inputIndex) filePlan.firstBlockSize = static_cast<std::uint16_t>(count);
-    readBlock(index, count);
+std::uint32_t readFirstChunkBlock(FileConversion& file, std::uint16_t index) {
+    FilePlan& plan = file.plan;
+    const bool lastOfFile = index == plan.lastIndex && !plan.streaming;
+    const std::uint32_t count = lastOfFile ? plan.lastBlockSize : blockSize;
+    if (index == plan.inputIndex) plan.firstBlockSize = static_cast<std::uint16_t>(count);
+    file.port.readBlock(file, index, count);
     return count;
 }
 
-void endFirstChunk() {
-    if (filePlan.streaming) {
-        filePlan.sizeLeft -= blockPool.capacity;
+void endFirstChunk(FileConversion& file) {
+    if (file.plan.streaming) {
+        file.plan.sizeLeft -= file.pool.capacity;
     } else {
-        closeInput();
+        file.port.closeInput();
     }
 }
 
-OutputBlocks outputBlocksLeft() {
-    OutputBlocks output{filePlan.outputIndex, blockSize - filePlan.outputRoomLeft};
-    if (!filePlan.streaming && output.lastCount == 0 && output.lastIndex > 0) {
+OutputBlocks outputBlocksLeft(const FileConversion& file) {
+    OutputBlocks output{file.plan.outputIndex, blockSize - file.plan.outputRoomLeft};
+    if (!file.plan.streaming && output.lastCount == 0 && output.lastIndex > 0) {
         --output.lastIndex;
         output.lastCount = blockSize;
     }
     return output;
 }
 
-void writeOutputBlocks(const OutputBlocks& output) {
+void writeOutputBlocks(FileConversion& file, const OutputBlocks& output) {
     for (std::uint16_t index = 0; index <= output.lastIndex; ++index) {
         const std::uint32_t count = index == output.lastIndex ? output.lastCount : blockSize;
-        const std::uint16_t handed = writeBlock(blockPool.blocks[index], count, true);
-        if (bytesWritten != handed) break;
+        const std::uint16_t handed = file.port.writeBlock(file, file.pool.blocks[index], count, true);
+        if (file.bytesWritten != handed) break;
     }
 }
 

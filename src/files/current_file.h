@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/file_port.h"  // isBinary, which the kernel reads and the status lines show
 #include "platform/file_location.h"
 #include "platform/file_services.h"
 #include "report/short_string.h"
@@ -42,8 +41,8 @@ enum class OutputKind : std::uint8_t {
 
 // The per-file state of the file layer and of the status lines: everything that lives for one
 // file (or one run of stream mode) and is started afresh by startFile. What the kernel keeps of
-// the file (the FilePlan, the DetectionCarry, the block cursors and the flags of its file port)
-// lives beside the kernel and is started afresh by the same startFile.
+// the file (its plan, detection carry, cursors, code and flags) is the FileConversion made for
+// the file beside it.
 struct FileState {
     ShortString currentPath;  // shown: the argument's shown directory and the entry's name, at most 79
     // The length of that directory part: the name column of the status lines starts after it.
@@ -98,13 +97,25 @@ struct FileState {
     bool statusLineDone = true;
 };
 
-// The file being converted. One at a time; the error report reads it too (whether a status
-// line is left open when the run ends).
-extern FileState currentFile;
-
-// Starts the next file (or a run of stream mode): what the last file left open is closed, its
-// state cleared, and the kernel's state of the file (plan, detection carry, cursors, flags)
-// started afresh, with the input code back to the one the options forced, or undetermined.
+// Starts the next file: what the last file left open is closed (runState.inputLeftOpen).
 void startFile();
+
+// One file from its start to its end, in the scope of what converts it (processFile, a run of
+// stream mode, standard input from a pipe, a name that named nothing): the file's state, made
+// afresh once the last file's input is closed, and handed to the file layer and the status lines.
+// The kernel's half of the file is the FileConversion made beside it. A file left alone keeps its
+// input open, and locked, until the next file starts: when the scope ends the run keeps that
+// input (runState.inputLeftOpen), and whether the file's Converting line still waits for its
+// result (runState.statusLineOpen, which the error report reads); a temporary file still there,
+// of a run that ends early, is removed.
+class FileScope {
+public:
+    FileScope();
+    ~FileScope();
+    FileScope(const FileScope&) = delete;
+    FileScope& operator=(const FileScope&) = delete;
+
+    FileState state;
+};
 
 }  // namespace xel

@@ -3,6 +3,7 @@
 // refusal ends it with the error, as for converted text.
 #include "files/dry_run.h"
 
+#include "convert/file_conversion.h"
 #include "detect/binary_and_newline.h"
 #include "detect/utf16_text.h"
 #include "driver/run_settings.h"
@@ -125,18 +126,18 @@ std::string dryRunLine(std::string_view path, std::string_view code, std::string
     return line;
 }
 
-int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count) {
-    return firstNewlineIn(firstBlock, count, count == blockSize);
+int firstNewlineOf(const FileConversion& file, const std::uint8_t* firstBlock, std::uint32_t count) {
+    return firstNewlineIn(file, firstBlock, count, count == blockSize);
 }
 
-int firstNewlineIn(const std::uint8_t* firstBlock, std::uint32_t count, bool continued) {
-    const std::uint8_t code = runSettings.inputCode;
-    if (isUtf16Code(code) && !isBinary) return detectUtf16Newline(code, firstBlock, count, continued);
+int firstNewlineIn(const FileConversion& file, const std::uint8_t* firstBlock, std::uint32_t count, bool continued) {
+    const std::uint8_t code = file.inputCode;
+    if (isUtf16Code(code) && !file.isBinary) return detectUtf16Newline(code, firstBlock, count, continued);
     return detectNewline(firstBlock, count, continued);
 }
 
-void reportAnalysedFile(const FileEntry* entry, std::uint8_t reason, int newline) {
-    report(entry, dryRunCodeName(runSettings.inputCode, isBinary), dryRunNewlineName(newline), reason);
+void reportAnalysedFile(const FileConversion& file, const FileEntry* entry, std::uint8_t reason, int newline) {
+    report(entry, dryRunCodeName(file.inputCode, file.isBinary), dryRunNewlineName(newline), reason);
 }
 
 void reportUnreadFile(const FileEntry* entry, std::uint8_t reason) { report(entry, notLookedAt, notLookedAt, reason); }

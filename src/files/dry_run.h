@@ -17,21 +17,23 @@
 
 namespace xel {
 
-struct FileEntry;
+struct FileConversion;  // convert/file_conversion.h
+struct FileEntry;       // files/current_file.h
 
 inline constexpr std::uint8_t dryRunConverts = 0;  // the reason of a file that would be converted
 
 // The first newline of a file's first block (0 none, 1 CR LF, 2 LF, 3 CR; of UTF-16 text in its
 // units), once the UTF-16 and binary tests have looked at the block: the analysis keeps it in
-// currentFile.firstNewline for every file, binary or not.
-int firstNewlineOf(const std::uint8_t* firstBlock, std::uint32_t count);
+// the file's FileState (firstNewline) for every file, binary or not.
+int firstNewlineOf(const FileConversion& file, const std::uint8_t* firstBlock, std::uint32_t count);
 // The same of the first count bytes of a first block; continued: more of the block may follow, so
 // a CR at their end decides nothing (a pipe's first block as it arrives).
-int firstNewlineIn(const std::uint8_t* firstBlock, std::uint32_t count, bool continued);
-// The line of the current file (entry as for processFile), once its end is known: reason is the
+int firstNewlineIn(const FileConversion& file, const std::uint8_t* firstBlock, std::uint32_t count, bool continued);
+// The line of the current file (entry as for processFile), with the code its analysis found,
+// once its end is known: reason is the
 // message of its skip reason, or dryRunConverts; newline the first newline of its first block
-// (currentFile.firstNewline).
-void reportAnalysedFile(const FileEntry* entry, std::uint8_t reason, int newline);
+// (its FileState's firstNewline).
+void reportAnalysedFile(const FileConversion& file, const FileEntry* entry, std::uint8_t reason, int newline);
 // The line of a file left alone with reason before anything of it was read.
 void reportUnreadFile(const FileEntry* entry, std::uint8_t reason);
 // The line of a parameter without a wildcard that named nothing, shown as typed.

@@ -192,14 +192,15 @@ void showNamedNothing(std::string_view argument, bool realName, std::size_t dire
         reportNamedNothing(argument, reason);
         return;
     }
-    startFile();
+    FileScope scope;
+    FileState& fileState = scope.state;
     ShortString directory = makeShortString(argument.substr(0, directoryEnd));
     cutString(directory, directoryLimit);
-    currentFile.currentPath = directory;
-    currentFile.shownDirectoryLength = directory.length;
-    appendString(currentFile.currentPath, makeShortString(argument.substr(directoryEnd)));
-    cutString(currentFile.currentPath, runSettings.lineWidth);
-    printSkipped(reason);
+    fileState.currentPath = directory;
+    fileState.shownDirectoryLength = directory.length;
+    appendString(fileState.currentPath, makeShortString(argument.substr(directoryEnd)));
+    cutString(fileState.currentPath, runSettings.lineWidth);
+    printSkipped(fileState, reason);
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <new>
 
+#include "convert/file_conversion.h"
 #include "detect/binary_by_nul.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
 #include "files/converted_files.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "platform/error_codes.h"
 #include "platform/file_services.h"
 #include "report/messages.h"
@@ -23,8 +25,6 @@
 #include "report/safe_points.h"
 
 namespace xel {
-
-bool nulByteRead = false;
 
 namespace {
 
@@ -37,14 +37,14 @@ void check(DosError error) {
     failWith(error);
 }
 
-bool isStandardInputMode() { return currentFile.currentLocation.directory == nullptr; }
+bool isStandardInputMode(FileState& fileState) { return fileState.currentLocation.directory == nullptr; }
 
-void openTemporaryOutput() {
+void openTemporaryOutput(FileState& fileState) {
     Handle handle = noHandle;
-    check(createTemporaryFile(currentFile.currentLocation.directory, currentFile.temporaryFileName, handle));
-    currentFile.temporaryFile = handle;
-    currentFile.outputFile = handle;
-    currentFile.outputKind = OutputKind::temporaryFile;
+    check(createTemporaryFile(fileState.currentLocation.directory, fileState.temporaryFileName, handle));
+    fileState.temporaryFile = handle;
+    fileState.outputFile = handle;
+    fileState.outputKind = OutputKind::temporaryFile;
 }
 
 // A lookup of the entry that failed: gone, a dangling link or a loop is what another user may
@@ -59,7 +59,7 @@ bool isGone(DosError error, InputOpened& verdict) {
 }
 
 // The first block of the input and the number of blocks it takes, as planFile laid it out.
-std::uint16_t firstInputBlock() { return blockPool.twoBlockMode ? 1 : 2; }
+std::uint16_t firstInputBlock(const FileConversion& file) { return file.pool.twoBlockMode ? 1 : 2; }
 
 // A rewrite in place keeps the whole original until the cut is done, so that a failed write or
 // cut can write it back. A file converted in memory lies in the blocks from firstInputBlock on,
@@ -72,12 +72,12 @@ struct OriginalInPool {
     std::uint16_t overwritten = 0;  // the first of them, taken by the output
 };
 
-OriginalInPool originalInPool() {
+OriginalInPool originalInPool(FileState& fileState, const FileConversion& file) {
     OriginalInPool original;
-    const std::int64_t size = currentFile.inputIdentity.size;
+    const std::int64_t size = fileState.inputIdentity.size;
     original.blocks = static_cast<std::uint16_t>((size + blockSize - 1) / blockSize);
-    const std::uint16_t first = firstInputBlock();
-    const std::uint16_t lastOutput = outputBlocksLeft().lastIndex;
+    const std::uint16_t first = firstInputBlock(file);
+    const std::uint16_t lastOutput = outputBlocksLeft(file).lastIndex;
     if (lastOutput >= first) {
         original.overwritten = static_cast<std::uint16_t>(std::min(lastOutput - first + 1, int{original.blocks}));
     }
@@ -86,68 +86,68 @@ OriginalInPool originalInPool() {
 
 // Room for the copy of the overwritten blocks; false where memory has none, and the file then
 // goes through the temporary file.
-bool roomForTheOriginal() {
-    const std::size_t bytes = std::size_t{originalInPool().overwritten} * blockSize;
+bool roomForTheOriginal(FileState& fileState, const FileConversion& file) {
+    const std::size_t bytes = std::size_t{originalInPool(fileState, file).overwritten} * blockSize;
     try {
-        currentFile.savedOriginal.resize(bytes);
+        fileState.savedOriginal.resize(bytes);
     } catch (const std::bad_alloc&) {
-        currentFile.savedOriginal = {};
+        fileState.savedOriginal = {};
         return false;
     }
     return true;
 }
 
 // The bytes of the original's block index.
-std::uint32_t originalBlockBytes(std::uint16_t index) {
-    const std::int64_t left = currentFile.inputIdentity.size - std::int64_t{index} * blockSize;
+std::uint32_t originalBlockBytes(FileState& fileState, std::uint16_t index) {
+    const std::int64_t left = fileState.inputIdentity.size - std::int64_t{index} * blockSize;
     return static_cast<std::uint32_t>(std::min<std::int64_t>(left, blockSize));
 }
 
-// Reads the original's overwritten blocks again from file, which is open for the rewrite and
-// not yet written, into their places in the pool; leaves the file at its start. False when the
-// file has been cut short since it was checked: it has changed.
-bool saveOverwrittenOriginal(Handle file) {
-    const OriginalInPool original = originalInPool();
+// Reads the original's overwritten blocks again from output, which is open for the rewrite and
+// not yet written, into their places in the pool; leaves it at its start. False when the file
+// has been cut short since it was checked: it has changed.
+bool saveOverwrittenOriginal(FileState& fileState, const FileConversion& file, Handle output) {
+    const OriginalInPool original = originalInPool(fileState, file);
     if (original.overwritten == 0) return true;
     std::int64_t position = 0;
-    check(seekHandle(file, 0, 0, position));
+    check(seekHandle(output, 0, 0, position));
     for (std::uint16_t i = 0; i < original.overwritten; ++i) {
-        std::uint8_t* copy = currentFile.savedOriginal.data() + std::size_t{i} * blockSize;
-        const std::uint32_t count = originalBlockBytes(i);
+        std::uint8_t* copy = fileState.savedOriginal.data() + std::size_t{i} * blockSize;
+        const std::uint32_t count = originalBlockBytes(fileState, i);
         for (std::uint32_t total = 0; total < count;) {
             std::uint32_t moved = 0;
-            check(readHandle(file, copy + total, count - total, moved));
+            check(readHandle(output, copy + total, count - total, moved));
             if (moved == 0) return false;
             total += moved;
         }
     }
-    check(seekHandle(file, 0, 0, position));
+    check(seekHandle(output, 0, 0, position));
     return true;
 }
 
 }  // namespace
 
-void releaseInput() {
-    if (currentFile.readInput == noHandle) return;
-    const Handle handle = currentFile.readInput;
-    currentFile.readInput = noHandle;
+void releaseInput(FileState& fileState) {
+    if (fileState.readInput == noHandle) return;
+    const Handle handle = fileState.readInput;
+    fileState.readInput = noHandle;
     check(closeHandle(handle));
 }
 
-InputOpened openInput() {
-    releaseInput();  // of a file that was left alone
-    if (isStandardInputMode()) {
-        currentFile.inputFile = standardInput;
+InputOpened openInput(FileState& fileState, FileConversion& file) {
+    releaseInput(fileState);  // of a file that was left alone
+    if (isStandardInputMode(fileState)) {
+        fileState.inputFile = standardInput;
         return InputOpened::opened;
     }
     // What is not a regular file is never opened: its kind comes from the last lookup of the walk
     // along the links, the one look at the entry before the first open.
     bool isRegular = false;
     InputOpened gone = InputOpened::notFound;
-    if (isGone(resolveLinks(currentFile.currentLocation, isRegular), gone)) return gone;
+    if (isGone(resolveLinks(fileState.currentLocation, isRegular), gone)) return gone;
     if (!isRegular) return InputOpened::notAFile;
     // Named through a link, another run's temporary file is no input either.
-    if (isTemporaryName(currentFile.currentLocation.name)) return InputOpened::notAFile;
+    if (isTemporaryName(fileState.currentLocation.name)) return InputOpened::notAFile;
 
     // A run that rewrites the file holds it alone; one that only reads it shares it with other
     // readers, and is refused only while a rewrite holds it. Another run may have put its
@@ -159,7 +159,7 @@ InputOpened openInput() {
     constexpr int mostTries = 5;
     Handle handle = noHandle;
     for (int tries = 1;; ++tries) {
-        if (isGone(openForReading(currentFile.currentLocation, handle, isRegular, tries == 1), gone)) return gone;
+        if (isGone(openForReading(fileState.currentLocation, handle, isRegular, tries == 1), gone)) return gone;
         if (!isRegular) return InputOpened::notAFile;
         bool inUse = false;
         if (runSettings.dryRun) {
@@ -170,47 +170,52 @@ InputOpened openInput() {
             check(lockForConversion(handle, lock, inUse));
         }
         if (!inUse) {
-            check(identifyHandle(handle, currentFile.inputIdentity));
-            if (!currentFile.inputIdentity.isRegular) {
+            check(identifyHandle(handle, fileState.inputIdentity));
+            if (!fileState.inputIdentity.isRegular) {
                 check(closeHandle(handle));
                 return InputOpened::notAFile;
             }
-            if (holdsFile(currentFile.currentLocation, currentFile.inputIdentity)) break;
+            if (holdsFile(fileState.currentLocation, fileState.inputIdentity)) break;
         }
         check(closeHandle(handle));
         if (inUse || tries == mostTries) return InputOpened::inUse;
     }
-    currentFile.inputFile = handle;
+    fileState.inputFile = handle;
     // The size the directory listing saw may be stale (a link to a file converted just before,
     // a file changed since); what is read is the open file, up to the size it has now. A file
     // that grows after this is caught by the check before it is written.
-    filePlan.sizeLeft = currentFile.inputIdentity.size;
-    if (runSettings.preserveTimestamp) currentFile.savedTimestamp.modified = currentFile.inputIdentity.modified;
+    file.plan.sizeLeft = fileState.inputIdentity.size;
+    if (runSettings.preserveTimestamp) fileState.savedTimestamp.modified = fileState.inputIdentity.modified;
     return InputOpened::opened;
 }
 
-const FileIdentity& inputFileIdentity() { return currentFile.inputIdentity; }
+const FileIdentity& inputFileIdentity(FileState& fileState) { return fileState.inputIdentity; }
 
-void readBlock(std::uint16_t index, std::uint32_t count) {
-    std::uint8_t* block = blockPool.blocks[index];
+FilesOfRun::FilesOfRun(FileState& state) : host(state), dryRun(state) {}
+
+FilePort& FilesOfRun::port() {
+    if (runSettings.dryRun) return dryRun;
+    return host;
+}
+
+void HostFiles::readBlock(FileConversion& file, std::uint16_t index, std::uint32_t count) {
+    std::uint8_t* block = file.pool.blocks[index];
     std::uint32_t total = 0;
     while (total < count) {
         std::uint32_t moved = 0;
-        check(readHandle(currentFile.inputFile, block + total, count - total, moved));
+        check(readHandle(fileState.inputFile, block + total, count - total, moved));
         if (moved == 0) failWith(errorShortRead);
         total += moved;
     }
-    if (readMakesBinary(nulMeansBinary(), runSettings.inputCode, block, count)) nulByteRead = true;
+    if (readMakesBinary(file.settings.nulMeansBinary, file.inputCode, block, count)) file.nulByteRead = true;
 }
 
-bool nulMeansBinary() { return nulMeansBinaryFor(runSettings.outputToStdout, runSettings.inputCodeForced); }
-
-std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
+std::uint8_t HostFiles::readInputInto(std::uint8_t* buffer, std::uint32_t count) {
     std::uint32_t total = 0;
     while (total < count) {
         std::uint32_t moved = 0;
         const std::uint32_t asked = std::min<std::uint32_t>(count - total, 1u << 20);
-        if (const DosError error = readHandle(currentFile.inputFile, buffer + total, asked, moved); error != noError)
+        if (const DosError error = readHandle(fileState.inputFile, buffer + total, asked, moved); error != noError)
             return error;
         if (moved == 0) return errorShortRead;
         total += moved;
@@ -218,221 +223,223 @@ std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) {
     return noError;
 }
 
-void failAtRead(std::uint8_t error) {
+void HostFiles::failAtRead(std::uint8_t error) {
     check(error);
     failWith(errorInternal);
 }
 
-void rewindInput() {
+void rewindInput(FileState& fileState) {
     std::int64_t position = 0;
-    check(seekHandle(currentFile.inputFile, 0, 0, position));
+    check(seekHandle(fileState.inputFile, 0, 0, position));
 }
 
-void closeInput() {
-    if (currentFile.inputFile == noHandle) return;
-    const Handle handle = currentFile.inputFile;
-    currentFile.inputFile = noHandle;
-    if (handle != standardInput) currentFile.readInput = handle;  // no more reads; closed with its file
+void closeInput(FileState& fileState) {
+    if (fileState.inputFile == noHandle) return;
+    const Handle handle = fileState.inputFile;
+    fileState.inputFile = noHandle;
+    if (handle != standardInput) fileState.readInput = handle;  // no more reads; closed with its file
 }
 
-void openOutput() { openOutput(nullptr); }
+void HostFiles::closeInput() { xel::closeInput(fileState); }
+
+void HostFiles::openOutput(FileConversion& file) { xel::openOutput(fileState, file, nullptr); }
 
 namespace {
 
 // Whether the output goes through the temporary file: a file that streams, or whose length is not
 // known, and one asked to (/T). A mount of its own cannot be replaced by a rename, so there the
 // whole converted text in memory is written in place all the same.
-bool goesThroughTemporaryFile(std::int64_t (*convertedLength)()) {
-    if (filePlan.streaming || convertedLength == nullptr) return true;
-    return runSettings.useTempFile && !currentFile.ownMount;
+bool goesThroughTemporaryFile(FileState& fileState, const FileConversion& file, ConvertedLength convertedLength) {
+    if (file.plan.streaming || convertedLength == nullptr) return true;
+    return runSettings.useTempFile && !fileState.ownMount;
 }
 
 // A file left as it is, with the reason of its Skipped line.
-bool leaveFile(std::uint8_t reason) {
-    currentFile.leftBecause = reason;
+bool leaveFile(FileState& fileState, std::uint8_t reason) {
+    fileState.leftBecause = reason;
     return false;
 }
 
 // The output of a dry run: what the real run would open is only checked.
-bool openSink(std::int64_t (*convertedLength)()) {
-    currentFile.outputFile = noHandle;
+bool openSink(FileState& fileState, const FileConversion& file, ConvertedLength convertedLength) {
+    fileState.outputFile = noHandle;
     if (runSettings.outputToStdout) {
-        currentFile.outputKind = OutputKind::sinkForStandardOutput;
+        fileState.outputKind = OutputKind::sinkForStandardOutput;
         return true;
     }
-    bool throughTemporaryFile = goesThroughTemporaryFile(convertedLength);
+    bool throughTemporaryFile = goesThroughTemporaryFile(fileState, file, convertedLength);
     if (!throughTemporaryFile) {
-        check(predictRewrite(currentFile.readInput, convertedLength(), throughTemporaryFile));
-        if (throughTemporaryFile && currentFile.ownMount) return leaveFile(messageAccessDenied);
+        check(predictRewrite(fileState.readInput, convertedLength(fileState, file), throughTemporaryFile));
+        if (throughTemporaryFile && fileState.ownMount) return leaveFile(fileState, messageAccessDenied);
     }
     if (throughTemporaryFile) {
-        check(mayCreateIn(currentFile.currentLocation.directory));
-        const Handle input = currentFile.readInput != noHandle ? currentFile.readInput : currentFile.inputFile;
-        check(mayTakeGroupOf(input, currentFile.currentLocation.directory));
-        currentFile.outputKind = OutputKind::sinkForTemporaryFile;
-        currentFile.sinkBytes = 0;
+        check(mayCreateIn(fileState.currentLocation.directory));
+        const Handle input = fileState.readInput != noHandle ? fileState.readInput : fileState.inputFile;
+        check(mayTakeGroupOf(input, fileState.currentLocation.directory));
+        fileState.outputKind = OutputKind::sinkForTemporaryFile;
+        fileState.sinkBytes = 0;
         return true;
     }
-    currentFile.outputKind = OutputKind::sinkInPlace;
-    recordConverted(currentFile.inputIdentity);
+    fileState.outputKind = OutputKind::sinkInPlace;
+    recordConverted(fileState.inputIdentity);
     return true;
 }
 
 }  // namespace
 
-void countSinkWrite(std::int64_t length) {
-    if (currentFile.outputKind != OutputKind::sinkForTemporaryFile) return;
-    currentFile.sinkBytes += length;
+void countSinkWrite(FileState& fileState, std::int64_t length) {
+    if (fileState.outputKind != OutputKind::sinkForTemporaryFile) return;
+    fileState.sinkBytes += length;
     // The real run's write past the file-size limit comes up short: "Disk full.".
-    if (isBeyondFileSizeLimit(currentFile.sinkBytes)) failWith(errorDiskFull);
+    if (isBeyondFileSizeLimit(fileState.sinkBytes)) failWith(errorDiskFull);
 }
 
-bool isWritingToSink() {
-    return currentFile.outputKind == OutputKind::sinkForStandardOutput ||
-           currentFile.outputKind == OutputKind::sinkForTemporaryFile ||
-           currentFile.outputKind == OutputKind::sinkInPlace;
+bool isWritingToSink(FileState& fileState) {
+    return fileState.outputKind == OutputKind::sinkForStandardOutput ||
+           fileState.outputKind == OutputKind::sinkForTemporaryFile || fileState.outputKind == OutputKind::sinkInPlace;
 }
 
-bool openOutput(std::int64_t (*convertedLength)()) {
-    if (currentFile.temporaryFile != noHandle) discardTemporaryFile();  // of a file that never finished
-    if (runSettings.dryRun) return openSink(convertedLength);
+bool openOutput(FileState& fileState, FileConversion& file, ConvertedLength convertedLength) {
+    if (fileState.temporaryFile != noHandle) discardTemporaryFile(fileState);  // of a file that never finished
+    if (runSettings.dryRun) return openSink(fileState, file, convertedLength);
     if (runSettings.outputToStdout) {
-        currentFile.outputFile = standardOutput;
-        currentFile.outputKind = OutputKind::ontoStandardOutput;
+        fileState.outputFile = standardOutput;
+        fileState.outputKind = OutputKind::ontoStandardOutput;
         return true;
     }
     // The copy of what the rewrite overwrites is taken last: nothing is allocated for a file that
     // goes through the temporary file anyway.
-    if (goesThroughTemporaryFile(convertedLength) || !roomForTheOriginal()) {
-        openTemporaryOutput();
+    if (goesThroughTemporaryFile(fileState, file, convertedLength) || !roomForTheOriginal(fileState, file)) {
+        openTemporaryOutput(fileState);
         return true;
     }
     // The whole converted text is in memory: reserve exactly its length before anything of the
     // original is overwritten.
     Handle handle = noHandle;
     Rewrite outcome = Rewrite::ready;
-    check(openForRewrite(currentFile.currentLocation, currentFile.inputIdentity, convertedLength(), handle, outcome));
-    if (outcome == Rewrite::changed) return leaveFile(messageFileChanged);
+    check(openForRewrite(fileState.currentLocation, fileState.inputIdentity, convertedLength(fileState, file), handle,
+                         outcome));
+    if (outcome == Rewrite::changed) return leaveFile(fileState, messageFileChanged);
     if (outcome == Rewrite::cannotPromise) {
         // Without the room promised a full disk could leave a rewrite half done.
-        if (currentFile.ownMount) return leaveFile(messageAccessDenied);
-        openTemporaryOutput();
+        if (fileState.ownMount) return leaveFile(fileState, messageAccessDenied);
+        openTemporaryOutput(fileState);
         return true;
     }
-    if (!saveOverwrittenOriginal(handle)) {
+    if (!saveOverwrittenOriginal(fileState, file, handle)) {
         check(closeHandle(handle));
         return false;
     }
-    currentFile.outputFile = handle;
-    currentFile.outputKind = OutputKind::inPlace;
-    currentFile.originalInBlocks = true;
+    fileState.outputFile = handle;
+    fileState.outputKind = OutputKind::inPlace;
+    fileState.originalInBlocks = true;
     // Noted before the first write: nothing may be allocated between it and the cut.
-    recordConverted(currentFile.inputIdentity);
+    recordConverted(fileState.inputIdentity);
     return true;
 }
 
-bool isRewritingInPlace() { return currentFile.outputKind == OutputKind::inPlace; }
+bool isRewritingInPlace(FileState& fileState) { return fileState.outputKind == OutputKind::inPlace; }
 
-void restoreAfterFailedRewrite() {
-    if (currentFile.outputKind != OutputKind::inPlace || !currentFile.originalInBlocks) return;
+void restoreAfterFailedRewrite(FileState& fileState, const FileConversion& file) {
+    if (fileState.outputKind != OutputKind::inPlace || !fileState.originalInBlocks) return;
     std::int64_t position = 0;
-    if (seekHandle(currentFile.outputFile, 0, 0, position) != noError) return;
-    const OriginalInPool original = originalInPool();
+    if (seekHandle(fileState.outputFile, 0, 0, position) != noError) return;
+    const OriginalInPool original = originalInPool(fileState, file);
     for (std::uint16_t i = 0; i < original.blocks; ++i) {
         const std::uint8_t* block = i < original.overwritten
-                                        ? currentFile.savedOriginal.data() + std::size_t{i} * blockSize
-                                        : blockPool.blocks[firstInputBlock() + i];
-        const std::uint32_t count = originalBlockBytes(i);
+                                        ? fileState.savedOriginal.data() + std::size_t{i} * blockSize
+                                        : file.pool.blocks[firstInputBlock(file) + i];
+        const std::uint32_t count = originalBlockBytes(fileState, i);
         std::uint32_t written = 0;
         while (written < count) {
             std::uint32_t moved = 0;
             bool readerGone = false;
-            if (writeHandle(currentFile.outputFile, block + written, count - written, moved, readerGone) != noError ||
+            if (writeHandle(fileState.outputFile, block + written, count - written, moved, readerGone) != noError ||
                 moved == 0) {
                 return;
             }
             written += moved;
         }
     }
-    if (truncateAtPosition(currentFile.outputFile) != noError) return;
-    if (runSettings.preserveTimestamp) writeTimestamp(currentFile.outputFile, currentFile.savedTimestamp);
+    if (truncateAtPosition(fileState.outputFile) != noError) return;
+    if (runSettings.preserveTimestamp) writeTimestamp(fileState.outputFile, fileState.savedTimestamp);
 }
 
-void closeOutput() {
-    const OutputKind kind = currentFile.outputKind;
+void closeOutput(FileState& fileState) {
+    const OutputKind kind = fileState.outputKind;
     if (kind == OutputKind::none || kind == OutputKind::sinkForTemporaryFile) return;
     if (kind == OutputKind::sinkInPlace || kind == OutputKind::sinkForStandardOutput) {
-        currentFile.outputKind = OutputKind::none;
-        releaseInput();
+        fileState.outputKind = OutputKind::none;
+        releaseInput(fileState);
         return;
     }
     if (kind == OutputKind::ontoStandardOutput) {  // never closed
-        currentFile.outputKind = OutputKind::none;
-        releaseInput();
+        fileState.outputKind = OutputKind::none;
+        releaseInput(fileState);
         return;
     }
     // A text at least as long as the original has made the file end where it ends: only a
     // shorter one leaves old bytes after it to cut.
-    if (kind == OutputKind::inPlace) check(truncateAtPosition(currentFile.outputFile, currentFile.inputIdentity.size));
-    currentFile.outputKind = OutputKind::none;
-    if (runSettings.preserveTimestamp) check(writeTimestamp(currentFile.outputFile, currentFile.savedTimestamp));
-    const Handle handle = currentFile.outputFile;
-    currentFile.outputFile = noHandle;
+    if (kind == OutputKind::inPlace) check(truncateAtPosition(fileState.outputFile, fileState.inputIdentity.size));
+    fileState.outputKind = OutputKind::none;
+    if (runSettings.preserveTimestamp) check(writeTimestamp(fileState.outputFile, fileState.savedTimestamp));
+    const Handle handle = fileState.outputFile;
+    fileState.outputFile = noHandle;
     // The temporary file stays open until it has replaced the input.
     if (kind == OutputKind::temporaryFile) return;
     check(closeHandle(handle));
-    releaseInput();
+    releaseInput(fileState);
 }
 
-bool replaceInput() {
-    if (currentFile.outputKind == OutputKind::sinkForTemporaryFile) {
+bool replaceInput(FileState& fileState) {
+    if (fileState.outputKind == OutputKind::sinkForTemporaryFile) {
         // The name the temporary file would have replaced now holds the converted text.
-        currentFile.outputKind = OutputKind::none;
-        if (currentFile.ownMount) {
-            releaseInput();
-            return leaveFile(messageAccessDenied);
+        fileState.outputKind = OutputKind::none;
+        if (fileState.ownMount) {
+            releaseInput(fileState);
+            return leaveFile(fileState, messageAccessDenied);
         }
-        recordConvertedName(currentFile.currentLocation);
-        releaseInput();
+        recordConvertedName(fileState.currentLocation);
+        releaseInput(fileState);
         return true;
     }
-    if (currentFile.temporaryFile == noHandle) return true;  // rewritten in place, or to standard output
+    if (fileState.temporaryFile == noHandle) return true;  // rewritten in place, or to standard output
     bool changed = false;
-    check(prepareReplacement(currentFile.temporaryFile, currentFile.readInput, currentFile.currentLocation,
-                             currentFile.inputIdentity, changed));
+    check(prepareReplacement(fileState.temporaryFile, fileState.readInput, fileState.currentLocation,
+                             fileState.inputIdentity, changed));
     if (changed) {
-        discardTemporaryFile();
-        releaseInput();
-        return leaveFile(messageFileChanged);
+        discardTemporaryFile(fileState);
+        releaseInput(fileState);
+        return leaveFile(fileState, messageFileChanged);
     }
-    const DosError replaced = replaceFile(currentFile.currentLocation.directory, currentFile.temporaryFileName,
-                                          currentFile.currentLocation.name, currentFile.temporaryFile);
+    const DosError replaced = replaceFile(fileState.currentLocation.directory, fileState.temporaryFileName,
+                                          fileState.currentLocation.name, fileState.temporaryFile);
     // A mount on the input's name (mounted since it was looked at, or on a kernel that does not
     // tell): the text did not fit in memory, or it would have been written in place.
     if (replaced == errorNotReplaceable) {
-        discardTemporaryFile();
-        releaseInput();
-        return leaveFile(messageAccessDenied);
+        discardTemporaryFile(fileState);
+        releaseInput(fileState);
+        return leaveFile(fileState, messageAccessDenied);
     }
     check(replaced);
-    recordConverted(currentFile.temporaryFile);  // the file that now holds the input's name
-    const Handle handle = currentFile.temporaryFile;
-    currentFile.temporaryFile = noHandle;
+    recordConverted(fileState.temporaryFile);  // the file that now holds the input's name
+    const Handle handle = fileState.temporaryFile;
+    fileState.temporaryFile = noHandle;
     check(closeHandle(handle));
-    releaseInput();
+    releaseInput(fileState);
     return true;
 }
 
-void discardTemporaryFile() {
-    if (isWritingToSink()) currentFile.outputKind = OutputKind::none;
-    if (currentFile.temporaryFile == noHandle) return;
-    if (currentFile.outputKind == OutputKind::temporaryFile) {
-        currentFile.outputKind = OutputKind::none;
-        currentFile.outputFile = noHandle;
+void discardTemporaryFile(FileState& fileState) {
+    if (isWritingToSink(fileState)) fileState.outputKind = OutputKind::none;
+    if (fileState.temporaryFile == noHandle) return;
+    if (fileState.outputKind == OutputKind::temporaryFile) {
+        fileState.outputKind = OutputKind::none;
+        fileState.outputFile = noHandle;
     }
-    const Handle handle = currentFile.temporaryFile;
-    currentFile.temporaryFile = noHandle;
-    removeTemporaryFile(handle, currentFile.currentLocation.directory, currentFile.temporaryFileName);
+    const Handle handle = fileState.temporaryFile;
+    fileState.temporaryFile = noHandle;
+    removeTemporaryFile(handle, fileState.currentLocation.directory, fileState.temporaryFileName);
 }
 
 }  // namespace xel

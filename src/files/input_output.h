@@ -1,14 +1,20 @@
 // Input and output files of one conversion: the input opened by name or standard input, the
 // output on standard output, a temporary file of its own beside the input, or the input itself.
-// Implements readBlock, closeInput and openOutput of the kernel's file port.
+// Implements the reading half of the host's file port (files/host_files.h).
 #pragma once
 #include <cstdint>
 
-#include "convert/file_port.h"
+#include <cstdint>
 #include "platform/file_services.h"
 #include "platform/handles.h"
 
 namespace xel {
+
+struct FileConversion;  // convert/file_conversion.h
+struct FileState;       // files/current_file.h
+
+// What the converted text of a file held in memory will take, asked only of a rewrite in place.
+using ConvertedLength = std::int64_t (*)(FileState& fileState, const FileConversion& file);
 
 enum class InputOpened : std::uint8_t {
     opened,
@@ -23,12 +29,14 @@ enum class InputOpened : std::uint8_t {
 // Opens the current input for reading and locks it for its whole conversion: exclusively for a
 // run that rewrites it, shared for one that only reads it to standard output. A dry run takes no
 // lock and predicts inUse from the locks others hold.
-InputOpened openInput();
+InputOpened openInput(FileState& fileState, FileConversion& file);
 // Which file the input is (device and inode among the rest), once openInput has opened it.
 // Moves the input back to its start, for a conversion after a detection that read on past the
 // first chunk.
-void rewindInput();
-const FileIdentity& inputFileIdentity();
+void rewindInput(FileState& fileState);
+const FileIdentity& inputFileIdentity(FileState& fileState);
+// No more of the input is read: it stays open (and locked) in readInput until releaseInput.
+void closeInput(FileState& fileState);
 // Creates the output of a file converted in memory: standard output, the temporary file (/T), or
 // the input itself, rewritten in place once room for its whole converted text is reserved.
 // convertedLength gives that length and is asked only then; where the file system cannot promise
@@ -40,28 +48,28 @@ const FileIdentity& inputFileIdentity();
 // input in place.) A dry run opens nothing: it checks what the real run would need (the right to
 // create the temporary file, the file-size limit, the room in the pool), ends the run as the real
 // run would end where that fails, and writes into a sink.
-bool openOutput(std::int64_t (*convertedLength)());
+bool openOutput(FileState& fileState, FileConversion& file, ConvertedLength convertedLength);
 // Whether the output is a dry run's sink: nothing is written to it.
-bool isWritingToSink();
+bool isWritingToSink(FileState& fileState);
 // Counts a write into the sink, and ends the run as the real run would end where a temporary
 // file of that length would pass the file-size limit.
-void countSinkWrite(std::int64_t length);
+void countSinkWrite(FileState& fileState, std::int64_t length);
 // Whether the output is the input itself, rewritten in place.
-bool isRewritingInPlace();
+bool isRewritingInPlace(FileState& fileState);
 // After a failed write or cut of a rewrite in place: writes the original text back from the
 // pool, whatever its size, and cuts the file at the original's length.
-void restoreAfterFailedRewrite();
+void restoreAfterFailedRewrite(FileState& fileState, const FileConversion& file);
 // Ends the writing of the output. The temporary file stays open for replaceInput.
-void closeOutput();
+void closeOutput(FileState& fileState);
 // Puts the temporary file in the input's place, when the output went through it: with the
 // input's owner, group, permissions, ACLs and extended attributes, and on the disk before it
 // counts as done. Does nothing for a file rewritten in place or written to standard output.
 // False, with the temporary file removed, when the input has changed since it was read.
-bool replaceInput();
+bool replaceInput(FileState& fileState);
 // Removes the temporary file of the current file and closes it, when one is open; the input stays
 // as it was. For a conversion that is given up.
-void discardTemporaryFile();
+void discardTemporaryFile(FileState& fileState);
 // Closes the input that was read, and so releases its lock, when the file is done.
-void releaseInput();
+void releaseInput(FileState& fileState);
 
 }  // namespace xel

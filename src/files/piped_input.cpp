@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "detect/byte_classes.h"
 #include "detect/code_decision.h"
 #include "detect/binary_and_newline.h"
@@ -28,7 +28,9 @@
 #include "files/block_pool.h"
 #include "files/current_file.h"
 #include "files/dry_run.h"
+#include "files/host_files.h"
 #include "files/input_output.h"
+#include "files/run_state.h"
 #include "files/pipeline.h"
 #include "files/stream_conversion.h"
 #include "platform/error_codes.h"
@@ -49,12 +51,13 @@ struct PipedText {
     std::int64_t passed = 0;    // bytes handed on: written as they are, or converted
     std::int64_t searched = 0;  // bytes detection has looked at: whole blocks, but at the end
     bool ended = false;
-    bool decided = false;  // the conversion is fixed: everything read is converted at once
+    bool decided = false;             // the conversion is fixed: everything read is converted at once
+    const BlockPool* pool = nullptr;  // the file's, whose blocks 1 onward hold the input
     std::uint16_t slots = 0;
 };
 
 std::uint8_t* blockAt(const PipedText& text, std::int64_t offset) {
-    return blockPool.blocks[1 + (offset / blockSize) % text.slots] + offset % blockSize;
+    return text.pool->blocks[1 + (offset / blockSize) % text.slots] + offset % blockSize;
 }
 
 std::uint8_t byteAt(const PipedText& text, std::int64_t offset) { return *blockAt(text, offset); }
@@ -145,7 +148,7 @@ bool passNeutralText(PipedText& text, StreamConversion& conversion) {
 // The code is known (or, at the end, known to stay undetermined): what was held back is
 // converted from the start of the text, and all that follows as it comes.
 bool decide(PipedText& text, StreamConversion& conversion, KanjiCode code) {
-    runSettings.inputCode = code;
+    conversion.file.inputCode = code;
     text.decided = true;
     startStreamConversion(conversion, text.passed == 0);
     return handOn(text, conversion, text.received, true);
@@ -158,7 +161,7 @@ bool decide(PipedText& text, StreamConversion& conversion, KanjiCode code) {
 KanjiCode searchWhatArrived(PipedText& text, CodeSearch& search) {
     while (text.searched + blockSize <= text.received) {
         const std::int64_t end = text.searched + blockSize;
-        const SearchRange range = end == blockPool.capacity ? SearchRange::endsHere : SearchRange::goesOn;
+        const SearchRange range = end == text.pool->capacity ? SearchRange::endsHere : SearchRange::goesOn;
         const KanjiCode code = searchCode(search, blockAt(text, text.searched), blockSize, range);
         text.searched = end;
         if (code != codeUndetermined) return code;
@@ -178,18 +181,19 @@ KanjiCode searchWhatArrived(PipedText& text, CodeSearch& search) {
 // UTF-16 by its mark: the file is UTF-16 where all of its first chunk goes on as UTF-16 text,
 // and binary (copied) where a block of it does not. Nothing is written until that is known.
 bool confirmUtf16(PipedText& text, StreamConversion& conversion, bool& pairOpen) {
-    const KanjiCode code = runSettings.inputCode;
-    while (text.searched < text.received && text.searched < blockPool.capacity) {
+    FileConversion& file = conversion.file;
+    const KanjiCode code = file.inputCode;
+    while (text.searched < text.received && text.searched < text.pool->capacity) {
         const std::int64_t end = std::min(text.searched + blockSize, text.received);
         if (end - text.searched < blockSize && !text.ended) break;
         const auto count = static_cast<std::uint32_t>(end - text.searched);
         if (!continuesUtf16Text(code, blockAt(text, text.searched), count, pairOpen)) {
-            isBinary = true;
+            file.isBinary = true;
             return decide(text, conversion, code);
         }
         text.searched = end;
     }
-    if (text.ended || text.searched >= blockPool.capacity) return decide(text, conversion, code);
+    if (text.ended || text.searched >= text.pool->capacity) return decide(text, conversion, code);
     return true;
 }
 
@@ -208,13 +212,17 @@ bool lookAtWhatArrived(PipedText& text, StreamConversion& conversion, CodeSearch
 }  // namespace
 
 void convertPipedInput() {
-    startFile();
-    FilePlan& plan = filePlan;
+    FileScope scope;
+    FileState& fileState = scope.state;
+    FilesOfRun filesOfRun(fileState);
+    FileConversion file(kernelSettingsOfRun(), runState.pool, filesOfRun.port());
+    FilePlan& plan = file.plan;
     plan.streaming = true;
     plan.fitsInMemory = false;
     plan.outputIndex = 0;
     PipedText text;
-    text.slots = static_cast<std::uint16_t>(blockPool.blockCount - 1);
+    text.pool = &file.pool;
+    text.slots = static_cast<std::uint16_t>(file.pool.blockCount - 1);
 
     while (!firstBlockTestsCanRun(text)) readMore(text);
     if (text.received == 0) {  // an empty input, as an empty file
@@ -228,32 +236,32 @@ void convertPipedInput() {
     // UTF-16 by its byte order mark, before the binary test that its zero bytes would fail.
     bool utf16ByMark = false;
     bool utf16PairOpen = false;
-    if (settings.inputCodeForced && isUtf16Code(settings.inputCode)) {
-        settings.inputCode = forcedUtf16Order(firstBlock, firstCount);
+    if (settings.inputCodeForced && isUtf16Code(file.inputCode)) {
+        file.inputCode = forcedUtf16Order(firstBlock, firstCount);
     } else if (!settings.inputCodeForced) {
-        settings.inputCode = detectUtf16Text(firstBlock, firstCount, utf16PairOpen);
-        utf16ByMark = isUtf16Code(settings.inputCode);
+        file.inputCode = detectUtf16Text(firstBlock, firstCount, utf16PairOpen);
+        utf16ByMark = isUtf16Code(file.inputCode);
     }
-    if (!settings.inputCodeForced && !utf16ByMark) isBinary = detectBinary(firstBlock, firstCount) != 0;
+    if (!settings.inputCodeForced && !utf16ByMark) file.isBinary = detectBinary(firstBlock, firstCount) != 0;
     // A CR that ends the first block decides nothing unless the input ends there.
     const bool continued = text.ended ? firstCount == blockSize : true;
-    currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineIn(firstBlock, firstCount, continued));
-    currentFile.newlineConversion = chooseNewlineConversion();
+    fileState.firstNewline = static_cast<std::uint8_t>(firstNewlineIn(file, firstBlock, firstCount, continued));
+    fileState.newlineConversion = chooseNewlineConversion(fileState, file);
     // Where the conversion looks for the input's byte order mark.
     plan.inputIndex = 1;
     plan.firstBlockSize = static_cast<std::uint16_t>(firstCount);
     // The dry run's newline field: the first newline of the whole first block.
-    int firstNewline = firstBlockWhole ? firstNewlineOf(firstBlock, firstCount) : -1;
+    int firstNewline = firstBlockWhole ? firstNewlineOf(file, firstBlock, firstCount) : -1;
 
-    openOutput();
-    StreamConversion conversion;
+    file.port.openOutput(file);
+    StreamConversion conversion(file);
     conversion.dropsCtrlZ = runSettings.removeCtrlZ != 0;
-    CodeSearch search;
+    CodeSearch search{file.detection, file.settings.detection};
     bool going = true;
     if (utf16ByMark) {
         text.searched = firstCount;  // the UTF-16 test has read the first block
-    } else if (isBinary || settings.inputCode != codeUndetermined) {
-        going = decide(text, conversion, settings.inputCode);
+    } else if (file.isBinary || file.inputCode != codeUndetermined) {
+        going = decide(text, conversion, file.inputCode);
     }
     while (going) {
         if (text.decided) {
@@ -264,13 +272,13 @@ void convertPipedInput() {
             going = lookAtWhatArrived(text, conversion, search);
         }
         if (firstNewline < 0 && (text.received >= blockSize || text.ended)) {
-            firstNewline = firstNewlineOf(firstBlock, firstBlockCount(text));
+            firstNewline = firstNewlineOf(file, firstBlock, firstBlockCount(text));
         }
         if (!going || text.ended) break;
         readMore(text);
     }
     if (going) finishStream(conversion);
-    if (runSettings.dryRun) reportAnalysedFile(standardInputEntry, dryRunConverts, firstNewline);
+    if (runSettings.dryRun) reportAnalysedFile(file, standardInputEntry, dryRunConverts, firstNewline);
 }
 
 }  // namespace xel

@@ -20,7 +20,9 @@
 #include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/dry_run.h"
+#include "files/host_files.h"
 #include "files/input_output.h"
+#include "files/run_state.h"
 #include "files/output_writer.h"
 #include "files/stream_mode.h"
 #include "platform/directory_search.h"
@@ -36,11 +38,11 @@ namespace {
 
 // A file left alone before anything of it was read: its Skipped line, or in a dry run its line
 // of the report.
-void skipUnread(const FileEntry* entry, std::uint8_t reason) {
+void skipUnread(FileState& fileState, const FileEntry* entry, std::uint8_t reason) {
     if (runSettings.dryRun) {
         reportUnreadFile(entry, reason);
     } else {
-        printSkipped(reason);
+        printSkipped(fileState, reason);
     }
 }
 
@@ -94,63 +96,66 @@ Verdict alreadyInCode(std::uint8_t code) {
 // while it was read, is left as it is. Nothing of it has been overwritten: a rewrite in place
 // opens its output only once the conversion is done, and what went to the temporary file is
 // removed with it.
-void leaveUnconverted(const FileEntry* entry, std::uint8_t reason, int newline) {
-    closeInput();  // a streaming input stopped before its last chunk
-    discardTemporaryFile();
-    releaseInput();
+void leaveUnconverted(FileState& fileState, FileConversion& file, const FileEntry* entry, std::uint8_t reason,
+                      int newline) {
+    closeInput(fileState);  // a streaming input stopped before its last chunk
+    discardTemporaryFile(fileState);
+    releaseInput(fileState);
     if (runSettings.dryRun) {
-        if (reason == messageBinaryFile) isBinary = true;
-        reportAnalysedFile(entry, reason, newline);
+        if (reason == messageBinaryFile) file.isBinary = true;
+        reportAnalysedFile(file, entry, reason, newline);
         return;
     }
     printReturn();  // in scroll mode the code suffix has already ended the Converting line
-    printSkipped(reason);
-    currentFile.statusLineDone = true;
+    printSkipped(fileState, reason);
+    fileState.statusLineDone = true;
 }
 
 // 7-bit text of no code is written only to standard output, with its newlines converted, or as
 // UTF-16: it is not UTF-16 text, and /W16 and /W16B convert it. Otherwise it has no Kanji code.
-bool sevenBitTextIsWritten() {
-    return runSettings.outputToStdout || currentFile.newlineConversion != newlineNone ||
+bool sevenBitTextIsWritten(const FileState& fileState) {
+    return runSettings.outputToStdout || fileState.newlineConversion != newlineNone ||
            isUtf16Code(runSettings.outputCode);
 }
 
 // Once the input code is known: true when the file would not change, with the verdict that
 // leaves it alone (the input stays open); otherwise the code suffix is shown (once).
-bool isLeftAsItIs(bool& suffixShown, Verdict& verdict) {
+bool isLeftAsItIs(FileState& fileState, const FileConversion& file, bool& suffixShown, Verdict& verdict) {
     const RunSettings& settings = runSettings;
-    if (settings.inputCode == codeUndetermined || suffixShown) return false;
-    const KanjiCode target = settings.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
+    if (file.inputCode == codeUndetermined || suffixShown) return false;
+    const KanjiCode target = file.inputCode == codeUnidentified ? codeUnidentified : settings.outputCode;
     // UTF-16 without its byte order mark (and, under /WB, UTF-8 without it) is not yet in the
     // target code: converting it adds the mark.
-    const bool wouldNotChange = target == settings.inputCode && !settings.outputToStdout &&
-                                currentFile.newlineConversion == newlineNone && inputHasTargetMark();
+    const bool wouldNotChange = target == file.inputCode && !settings.outputToStdout &&
+                                fileState.newlineConversion == newlineNone && inputHasTargetMark(file);
     // JIS to JIS is written again with the chosen escape sequences.
     if (wouldNotChange && !(settings.inputCodeForced && target == codeJis)) {
         verdict = settings.inputCodeForced ? nothingNeeded : alreadyInCode(target);
         return true;
     }
-    showCodeSuffix(false);
+    showCodeSuffix(fileState, file.inputCode, file.isBinary, false);
     suffixShown = true;
     return false;
 }
 
 // A NUL byte read in the analysis: the file is binary, wherever the byte was.
-Verdict binaryByNul() {
-    isBinary = true;
-    closeInput();
+Verdict binaryByNul(FileState& fileState, FileConversion& file) {
+    file.isBinary = true;
+    closeInput(fileState);
     return binaryFile;
 }
 
 // A skip verdict decided at block decidedAt of the first chunk: where a NUL makes the file
 // binary, one anywhere in the chunk does so all the same, so the blocks after decidedAt are read
 // (only to look) up to the first NUL. Nothing past the first chunk is read.
-Verdict skipUnlessTheChunkHoldsANul(std::uint16_t decidedAt, Verdict verdict) {
-    if (nulMeansBinary()) {
-        for (std::uint16_t i = decidedAt + 1; i <= filePlan.lastIndex && !nulByteRead; ++i) readFirstChunkBlock(i);
+Verdict skipUnlessTheChunkHoldsANul(FileState& fileState, FileConversion& file, std::uint16_t decidedAt,
+                                    Verdict verdict) {
+    if (file.settings.nulMeansBinary) {
+        for (std::uint16_t i = decidedAt + 1; i <= file.plan.lastIndex && !file.nulByteRead; ++i)
+            readFirstChunkBlock(file, i);
     }
-    if (nulByteRead) return binaryByNul();
-    closeInput();
+    if (file.nulByteRead) return binaryByNul(fileState, file);
+    closeInput(fileState);
     return verdict;
 }
 
@@ -158,31 +163,33 @@ Verdict skipUnlessTheChunkHoldsANul(std::uint16_t decidedAt, Verdict verdict) {
 // character cut by the chunk's end, or escapes of a coloured log): detection reads on, block by
 // block into the first input block and only to look, until the code is decided or the file ends.
 // A log can be ASCII for its first megabyte. Leaves the input just after the last block read.
-void searchPastFirstChunk(CodeSearch& search) {
-    std::int64_t left = filePlan.sizeLeft - blockPool.capacity;
-    const std::uint16_t index = filePlan.inputIndex;
-    while (left > 0 && runSettings.inputCode == codeUndetermined) {
+void searchPastFirstChunk(FileConversion& file, CodeSearch& search) {
+    std::int64_t left = file.plan.sizeLeft - file.pool.capacity;
+    const std::uint16_t index = file.plan.inputIndex;
+    while (left > 0 && file.inputCode == codeUndetermined) {
         const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(left, blockSize));
-        readBlock(index, count);
-        if (nulByteRead) return;
+        file.port.readBlock(file, index, count);
+        if (file.nulByteRead) return;
         left -= count;
-        runSettings.inputCode =
-            searchCode(search, blockPool.blocks[index], count, left == 0 ? SearchRange::endsHere : SearchRange::goesOn);
+        file.inputCode =
+            searchCode(search, file.pool.blocks[index], count, left == 0 ? SearchRange::endsHere : SearchRange::goesOn);
     }
 }
 
 // After a detection that read past the first chunk, the conversion starts from the file's start
 // again: the first chunk is read once more, as the plan lays it out.
-void rereadFirstChunk(std::int64_t fileSize) {
-    rewindInput();
-    filePlan.sizeLeft = fileSize;
-    planFile();
-    for (std::uint16_t i = filePlan.inputIndex; i <= filePlan.lastIndex; ++i) readFirstChunkBlock(i);
+void rereadFirstChunk(FileState& fileState, FileConversion& file, std::int64_t fileSize) {
+    rewindInput(fileState);
+    file.plan.sizeLeft = fileSize;
+    planFile(file);
+    for (std::uint16_t i = file.plan.inputIndex; i <= file.plan.lastIndex; ++i) readFirstChunkBlock(file, i);
 }
 
 // Why a converted file was not written after all; a file that changed since it was read unless
 // the writer said otherwise.
-std::uint8_t unwrittenReason() { return currentFile.leftBecause != 0 ? currentFile.leftBecause : messageFileChanged; }
+std::uint8_t unwrittenReason(FileState& fileState) {
+    return fileState.leftBecause != 0 ? fileState.leftBecause : messageFileChanged;
+}
 
 std::uint8_t unopenedReason(InputOpened opened) {
     switch (opened) {
@@ -200,16 +207,16 @@ std::uint8_t unopenedReason(InputOpened opened) {
 // What keeps the open input from being rewritten, for a run that would rewrite it: an
 // append-only or immutable file is read only, root or not; a mount of its own can only be
 // rewritten in place, so one larger than memory is refused. 0 when nothing does.
-std::uint8_t rewriteBarrier() {
-    if (runSettings.outputToStdout || currentFile.inputFile == standardInput) return 0;
+std::uint8_t rewriteBarrier(FileState& fileState, const FileConversion& file) {
+    if (runSettings.outputToStdout || fileState.inputFile == standardInput) return 0;
     WriteBarriers barriers;
-    if (const DosError error = writeBarriersOf(currentFile.inputFile, currentFile.currentLocation, barriers);
+    if (const DosError error = writeBarriersOf(fileState.inputFile, fileState.currentLocation, barriers);
         error != noError) {
         failWith(error);
     }
     if (barriers.appendOnlyOrImmutable) return messageReadOnly;
-    currentFile.ownMount = barriers.ownMount;
-    if (barriers.ownMount && filePlan.sizeLeft > blockPool.capacity) return messageAccessDenied;
+    fileState.ownMount = barriers.ownMount;
+    if (barriers.ownMount && file.plan.sizeLeft > file.pool.capacity) return messageAccessDenied;
     return 0;
 }
 
@@ -217,19 +224,19 @@ std::uint8_t rewriteBarrier() {
 
 // Newline conversion is asked for; with /L it applies to every file, otherwise only to a file
 // whose first newline is of another kind than the one asked for.
-std::uint8_t chooseNewlineConversion() {
+std::uint8_t chooseNewlineConversion(FileState& fileState, const FileConversion& file) {
     const std::uint8_t mode = runSettings.newlineMode;
     if (runSettings.newlineAlways) return mode;
-    if (isBinary || mode == newlineNone) return newlineNone;
-    const std::uint8_t found = currentFile.firstNewline;
+    if (file.isBinary || mode == newlineNone) return newlineNone;
+    const std::uint8_t found = fileState.firstNewline;
     return found == newlineNone || found == mode ? newlineNone : mode;
 }
 
-Verdict analyseFile() {
-    FilePlan& plan = filePlan;
+Verdict analyseFile(FileState& fileState, FileConversion& file) {
+    FilePlan& plan = file.plan;
     const RunSettings& settings = runSettings;
     const std::int64_t fileSize = plan.sizeLeft;
-    CodeSearch search;
+    CodeSearch search{file.detection, file.settings.detection};
     bool suffixShown = false;
     Verdict verdict = convert;
 
@@ -237,66 +244,69 @@ Verdict analyseFile() {
     bool utf16PairOpen = false;
     for (std::uint16_t i = plan.inputIndex; i <= plan.lastIndex; ++i) {
         const bool firstBlock = i == plan.inputIndex;
-        const std::uint32_t count = readFirstChunkBlock(i);
-        const std::uint8_t* block = blockPool.blocks[i];
+        const std::uint32_t count = readFirstChunkBlock(file, i);
+        const std::uint8_t* block = file.pool.blocks[i];
         // UTF-16 by its mark only where the whole first chunk is UTF-16 text: a file that
         // stops being so is binary, as the binary test would have called it.
-        if (!firstBlock && utf16ByMark && !continuesUtf16Text(settings.inputCode, block, count, utf16PairOpen)) {
+        if (!firstBlock && utf16ByMark && !continuesUtf16Text(file.inputCode, block, count, utf16PairOpen)) {
             utf16ByMark = false;
-            isBinary = true;
-            if (!settings.outputToStdout) return binaryByNul();
+            file.isBinary = true;
+            if (!settings.outputToStdout) return binaryByNul(fileState, file);
         }
 
         if (firstBlock) {
             // UTF-16 by its byte order mark, before the binary test that its zero bytes would
             // fail; its NUL is the unit U+0000.
-            if (settings.inputCodeForced && isUtf16Code(settings.inputCode)) {
-                settings.inputCode = forcedUtf16Order(block, count);
+            if (settings.inputCodeForced && isUtf16Code(file.inputCode)) {
+                file.inputCode = forcedUtf16Order(block, count);
             } else if (!settings.inputCodeForced) {
-                settings.inputCode = detectUtf16Text(block, count, utf16PairOpen);
-                utf16ByMark = isUtf16Code(settings.inputCode);
-                if (utf16ByMark) nulByteRead = readMakesBinary(nulMeansBinary(), settings.inputCode, block, count);
+                file.inputCode = detectUtf16Text(block, count, utf16PairOpen);
+                utf16ByMark = isUtf16Code(file.inputCode);
+                if (utf16ByMark)
+                    file.nulByteRead = readMakesBinary(file.settings.nulMeansBinary, file.inputCode, block, count);
             }
-            if (!settings.inputCodeForced && !isUtf16Code(settings.inputCode)) {
-                isBinary = detectBinary(block, count) != 0;
+            if (!settings.inputCodeForced && !isUtf16Code(file.inputCode)) {
+                file.isBinary = detectBinary(block, count) != 0;
             }
             // Of every file, binary or not: the newline test and the dry run's line read it.
-            currentFile.firstNewline = static_cast<std::uint8_t>(firstNewlineOf(block, count));
-            if (isBinary && !settings.outputToStdout) {
-                closeInput();
+            fileState.firstNewline = static_cast<std::uint8_t>(firstNewlineOf(file, block, count));
+            if (file.isBinary && !settings.outputToStdout) {
+                closeInput(fileState);
                 return binaryFile;
             }
-            currentFile.newlineConversion = chooseNewlineConversion();
+            fileState.newlineConversion = chooseNewlineConversion(fileState, file);
         }
-        if (nulByteRead) return binaryByNul();
+        if (file.nulByteRead) return binaryByNul(fileState, file);
 
-        if (settings.inputCode == codeUndetermined) {
+        if (file.inputCode == codeUndetermined) {
             const SearchRange range = i == plan.lastIndex ? SearchRange::endsHere : SearchRange::goesOn;
-            settings.inputCode = searchCode(search, block, count, range);
+            file.inputCode = searchCode(search, block, count, range);
         }
-        if (isLeftAsItIs(suffixShown, verdict)) return skipUnlessTheChunkHoldsANul(i, verdict);
+        if (isLeftAsItIs(fileState, file, suffixShown, verdict))
+            return skipUnlessTheChunkHoldsANul(fileState, file, i, verdict);
     }
 
-    const bool readOn = settings.inputCode == codeUndetermined && plan.streaming;
+    const bool readOn = file.inputCode == codeUndetermined && plan.streaming;
     if (readOn) {
-        searchPastFirstChunk(search);
-        if (nulByteRead) return binaryByNul();
-        if (isLeftAsItIs(suffixShown, verdict)) {
-            closeInput();
+        searchPastFirstChunk(file, search);
+        if (file.nulByteRead) return binaryByNul(fileState, file);
+        if (isLeftAsItIs(fileState, file, suffixShown, verdict)) {
+            closeInput(fileState);
             return verdict;
         }
         // ASCII to the end is noKanjiCode, unless it is written all the same.
-        if (settings.inputCode != codeUndetermined || sevenBitTextIsWritten()) rereadFirstChunk(fileSize);
+        if (file.inputCode != codeUndetermined || sevenBitTextIsWritten(fileState))
+            rereadFirstChunk(fileState, file, fileSize);
     }
 
-    endFirstChunk();  // a streaming input stays open for the later chunks
+    endFirstChunk(file);  // a streaming input stays open for the later chunks
 
-    if (settings.inputCode == codeUndetermined) {
-        if (sevenBitTextIsWritten()) {
-            showCodeSuffix(true);
+    if (file.inputCode == codeUndetermined) {
+        if (sevenBitTextIsWritten(fileState)) {
+            showCodeSuffix(fileState, file.inputCode, file.isBinary, true);
             return convert;
         }
-        closeInput();
+        closeInput(fileState);
         return noKanjiCode;
     }
     return convert;
@@ -304,104 +314,107 @@ Verdict analyseFile() {
 
 void processFile(const FileEntry* entry, const ShortString& shownDirectory) {
     checkInterrupt();
-    startFile();
-    FilePlan& plan = filePlan;
+    FileScope scope;
+    FileState& fileState = scope.state;
+    FilesOfRun filesOfRun(fileState);
+    FileConversion file(kernelSettingsOfRun(), runState.pool, filesOfRun.port());
+    FilePlan& plan = file.plan;
     std::uint8_t attribute = 0;
     if (entry == standardInputEntry) {
         plan.sizeLeft = standardInputSize();
     } else {
         const FileEntry& found = *entry;
-        currentFile.currentPath = shownDirectory;
-        currentFile.shownDirectoryLength = shownDirectory.length;
-        appendString(currentFile.currentPath, found.name);
-        cutString(currentFile.currentPath, runSettings.lineWidth);
-        currentFile.currentLocation = found.location;
+        fileState.currentPath = shownDirectory;
+        fileState.shownDirectoryLength = shownDirectory.length;
+        appendString(fileState.currentPath, found.name);
+        cutString(fileState.currentPath, runSettings.lineWidth);
+        fileState.currentLocation = found.location;
         attribute = found.attribute;
         plan.sizeLeft = found.size;
     }
 
     // Another run's temporary file, perhaps still being written, is never an input.
-    if (entry != standardInputEntry && isTemporaryName(currentFile.currentLocation.name)) {
-        skipUnread(entry, messageNotAFile);
+    if (entry != standardInputEntry && isTemporaryName(fileState.currentLocation.name)) {
+        skipUnread(fileState, entry, messageNotAFile);
         return;
     }
     if ((attribute & attributeReadOnly) != 0 && !runSettings.outputToStdout) {
-        skipUnread(entry, messageReadOnly);
+        skipUnread(fileState, entry, messageReadOnly);
         return;
     }
     if (plan.sizeLeft == 0) {
-        skipUnread(entry, messageEmpty);
+        skipUnread(fileState, entry, messageEmpty);
         return;
     }
-    if (const InputOpened opened = openInput(); opened != InputOpened::opened) {
-        skipUnread(entry, unopenedReason(opened));
+    if (const InputOpened opened = openInput(fileState, file); opened != InputOpened::opened) {
+        skipUnread(fileState, entry, unopenedReason(opened));
         return;
     }
-    if (const std::uint8_t barrier = rewriteBarrier(); barrier != 0) {
-        closeInput();
-        skipUnread(entry, barrier);
+    if (const std::uint8_t barrier = rewriteBarrier(fileState, file); barrier != 0) {
+        closeInput(fileState);
+        skipUnread(fileState, entry, barrier);
         return;
     }
     if (plan.sizeLeft == 0) {  // emptied since it was listed
-        closeInput();
-        skipUnread(entry, messageEmpty);
+        closeInput(fileState);
+        skipUnread(fileState, entry, messageEmpty);
         return;
     }
     // Reached again under another name: it holds the target code now. (A dry run notes the names
     // that a temporary file would have replaced, since it makes none.)
-    const bool convertedAlready =
-        isConvertedAlready(inputFileIdentity()) || (runSettings.dryRun && isConvertedName(currentFile.currentLocation));
+    const bool convertedAlready = isConvertedAlready(inputFileIdentity(fileState)) ||
+                                  (runSettings.dryRun && isConvertedName(fileState.currentLocation));
     if (!runSettings.outputToStdout && convertedAlready) {
-        closeInput();
-        skipUnread(entry, verdictMessage(alreadyInCode(runSettings.outputCode)));
+        closeInput(fileState);
+        skipUnread(fileState, entry, verdictMessage(alreadyInCode(runSettings.outputCode)));
         return;
     }
 
-    printConvertingLine();
-    planFile();
-    const Verdict verdict = analyseFile();
+    printConvertingLine(fileState);
+    planFile(file);
+    const Verdict verdict = analyseFile(fileState, file);
     // A dry run converts as the real run does, into a sink, and reports where the file ends.
-    const int newline = currentFile.firstNewline;
+    const int newline = fileState.firstNewline;
     if (runSettings.dryRun && verdict != convert) {
-        closeInput();  // the analysis of a file larger than memory leaves it open
-        reportAnalysedFile(entry, verdictMessage(verdict), newline);
+        closeInput(fileState);  // the analysis of a file larger than memory leaves it open
+        reportAnalysedFile(file, entry, verdictMessage(verdict), newline);
     } else if (verdict == convert) {
-        if (plan.streaming) openOutput();
-        if (!dispatchParallelConversion()) dispatchConversion();
-        if (nulByteRead) {
-            leaveUnconverted(entry, messageBinaryFile, newline);
+        if (plan.streaming) file.port.openOutput(file);
+        if (!dispatchParallelConversion(file)) dispatchConversion(file);
+        if (file.nulByteRead) {
+            leaveUnconverted(fileState, file, entry, messageBinaryFile, newline);
             return;
         }
-        if (unconvertibleFound && !runSettings.outputToStdout) {
-            leaveUnconverted(entry, messageCannotConvert, newline);
+        if (file.unconvertibleFound && !runSettings.outputToStdout) {
+            leaveUnconverted(fileState, file, entry, messageCannotConvert, newline);
             return;
         }
         if (plan.outputStopped) {
-            closeInput();  // a streaming input stopped before its last chunk
-            closeOutput();
-        } else if (!writeAllOutput()) {
-            leaveUnconverted(entry, unwrittenReason(), newline);
+            closeInput(fileState);  // a streaming input stopped before its last chunk
+            closeOutput(fileState);
+        } else if (!writeAllOutput(fileState, file)) {
+            leaveUnconverted(fileState, file, entry, unwrittenReason(fileState), newline);
             return;
         }
         // Standard output has what was converted before the character; the run ends there.
-        if (unconvertibleFound) failWith(errorUnconvertible);
+        if (file.unconvertibleFound) failWith(errorUnconvertible);
         // When the output went through the temporary file.
-        if (!replaceInput()) {
-            leaveUnconverted(entry, unwrittenReason(), newline);
+        if (!replaceInput(fileState)) {
+            leaveUnconverted(fileState, file, entry, unwrittenReason(fileState), newline);
             return;
         }
         if (runSettings.dryRun) {
-            reportAnalysedFile(entry, dryRunConverts, newline);
+            reportAnalysedFile(file, entry, dryRunConverts, newline);
         } else {
-            printConvertedLine();
+            printConvertedLine(fileState);
         }
     } else {
         const std::uint8_t reason = verdictMessage(verdict);
         printReturn();
         if (runSettings.displayMode == displayScroll) printNewLine();
-        printSkipped(reason);
+        printSkipped(fileState, reason);
     }
-    currentFile.statusLineDone = true;
+    fileState.statusLineDone = true;
 }
 
 }  // namespace xel

@@ -27,9 +27,12 @@ inline constexpr const FileEntry* standardInputEntry = nullptr;
 
 // entry: one of the matches of an argument, shown after shownDirectory; or standardInputEntry.
 void processFile(const FileEntry* entry, const ShortString& shownDirectory);
-Verdict analyseFile();
+struct FileConversion;  // convert/file_conversion.h
+struct FileState;       // files/current_file.h
+
+Verdict analyseFile(FileState& fileState, FileConversion& file);
 // The newline conversion of the current file from the first newline of its first block
-// (currentFile.firstNewline), isBinary already set.
-std::uint8_t chooseNewlineConversion();
+// (the FileState's firstNewline), the file's isBinary already set.
+std::uint8_t chooseNewlineConversion(FileState& fileState, const FileConversion& file);
 
 }  // namespace xel

@@ -8,9 +8,12 @@ namespace xel {
 RunState runState;
 
 void startRunForTests() {
+    startFile();  // the input the last run left open
+    // The pool is never freed: the next run sizes again the blocks it has.
+    const BlockPool pool = runState.pool;
     runState = RunState{};
+    runState.pool = pool;
     resetReportStateForTests();
-    startFile();
 }
 
 }  // namespace xel

@@ -4,9 +4,9 @@
 
 #include "convert/converters.h"
 #include "convert/dispatch.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "detect/byte_classes.h"
-#include "driver/run_settings.h"
+#include "detect/utf16_text.h"
 #include "files/block_pool.h"
 #include "files/output_writer.h"
 #include "platform/error_codes.h"
@@ -19,14 +19,15 @@ namespace {
 constexpr std::uint16_t outputBlock = 0;
 
 bool writeNow(StreamConversion& conversion, const std::uint8_t* bytes, std::uint32_t count) {
-    const std::uint16_t handed = writeBlock(bytes, count, false);
-    if (bytesWritten != handed) conversion.outputStopped = true;
+    FileConversion& file = conversion.file;
+    const std::uint16_t handed = file.port.writeBlock(file, bytes, count, false);
+    if (file.bytesWritten != handed) conversion.outputStopped = true;
     return !conversion.outputStopped;
 }
 
 // Whether the count bytes at end - count are the output's ^Z: a byte, or a unit of UTF-16.
-bool isCtrlZ(const std::uint8_t* at, std::uint32_t count) {
-    switch (outputUnitCode()) {
+bool isCtrlZ(const FileConversion& file, const std::uint8_t* at, std::uint32_t count) {
+    switch (outputUnitCode(file)) {
         case codeUtf16Little:
             return count == 2 && at[0] == ctrlZ && at[1] == 0;
         case codeUtf16Big:
@@ -46,8 +47,8 @@ bool writeOut(StreamConversion& conversion, const std::uint8_t* bytes, std::uint
             conversion.ctrlZHeld = 0;
             if (!writeNow(conversion, conversion.ctrlZBytes, held)) return false;
         }
-        const std::uint32_t unit = outputUnitCode() != 0 ? 2 : 1;
-        if (count >= unit && isCtrlZ(bytes + count - unit, unit)) {
+        const std::uint32_t unit = outputUnitCode(conversion.file) != 0 ? 2 : 1;
+        if (count >= unit && isCtrlZ(conversion.file, bytes + count - unit, unit)) {
             std::copy(bytes + count - unit, bytes + count, conversion.ctrlZBytes);
             conversion.ctrlZHeld = static_cast<std::uint8_t>(unit);
             count -= unit;
@@ -60,13 +61,13 @@ bool writeOut(StreamConversion& conversion, const std::uint8_t* bytes, std::uint
 bool flushOutput(StreamConversion& conversion) {
     const std::uint32_t count = conversion.outputFill;
     conversion.outputFill = 0;
-    return writeOut(conversion, blockPool.blocks[outputBlock], count);
+    return writeOut(conversion, conversion.file.pool.blocks[outputBlock], count);
 }
 
 // Runs the converter over input (empty and last at the end of the text), writing block 0 each
 // time it fills and once at the end.
 bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::uint32_t count, bool last) {
-    std::uint8_t* const output = blockPool.blocks[outputBlock];
+    std::uint8_t* const output = conversion.file.pool.blocks[outputBlock];
     std::size_t read = 0;
     for (;;) {
         const SpanResult result = conversion.converter(
@@ -81,7 +82,7 @@ bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::
         if (result.stop == ConversionStop::unconvertible) {
             // What came before the character is written; the run ends there.
             flushOutput(conversion);
-            unconvertibleFound = true;
+            conversion.file.unconvertibleFound = true;
             failWith(errorUnconvertible);
         }
         return flushOutput(conversion);
@@ -91,21 +92,22 @@ bool runConverter(StreamConversion& conversion, const std::uint8_t* input, std::
 }  // namespace
 
 void startStreamConversion(StreamConversion& conversion, bool atTextStart) {
-    const std::uint8_t input = runSettings.inputCode;
-    const std::uint8_t output = runSettings.outputCode;
+    const FileConversion& file = conversion.file;
+    const std::uint8_t input = file.inputCode;
+    const std::uint8_t output = file.settings.outputCode;
     // The span form of what dispatchConversion runs; none where it copies.
-    conversion.converter = fileConverter().overSpan;
-    conversion.state = startConversion(conversionSettingsOfRun());
+    conversion.converter = fileConverter(file).overSpan;
+    conversion.state = startConversion(conversionSettingsOf(file));
     // At the start of the text a byte order mark is looked for (UTF-8 and UTF-16 input) or
     // written (UTF-16 output, /WB), as the parallel road starts a file.
     const bool marks =
-        input == codeUtf8 || isUtf16Code(input) || isUtf16Code(output) || runSettings.utf8ByteOrderMark != 0;
+        input == codeUtf8 || isUtf16Code(input) || isUtf16Code(output) || file.settings.conversion.utf8Mark;
     conversion.state.byteOrderMarkChecked = !(atTextStart && marks);
 }
 
 bool copyPiece(StreamConversion& conversion, const std::uint8_t* piece, std::uint32_t count) {
     // The writer takes UTF-16 output in whole units: a unit cut by a read waits for its second byte.
-    const bool units = outputUnitCode() != 0;
+    const bool units = outputUnitCode(conversion.file) != 0;
     if (units && conversion.oddByteHeld && count > 0) {
         const std::uint8_t unit[2] = {conversion.oddByte, piece[0]};
         conversion.oddByteHeld = false;

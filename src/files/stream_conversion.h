@@ -11,7 +11,12 @@
 
 namespace xel {
 
+struct FileConversion;  // convert/file_conversion.h
+
 struct StreamConversion {
+    explicit StreamConversion(FileConversion& text) : file(text) {}
+
+    FileConversion& file;               // the text's: its code, its pool and its port
     SpanConverter converter = nullptr;  // none: the pieces are copied as they are
     ConversionState state;
     std::uint32_t outputFill = 0;     // converted bytes in block 0 not yet written
@@ -23,7 +28,7 @@ struct StreamConversion {
     bool outputStopped = false;  // the reader of standard output has gone
 };
 
-// Picks the conversion for the run's input and output codes from now on (a copy for binary
+// Picks the conversion for the file's input and output codes from now on (a copy for binary
 // input, an undetermined or unidentified code, and the pairs that are copied), from the state at
 // the start of a text. atTextStart: nothing of the text has gone out yet, so a byte order mark
 // of UTF-8 input is still to be stepped over. Whatever went out before is written already.

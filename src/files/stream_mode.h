@@ -6,8 +6,8 @@
 namespace xel {
 
 std::int64_t standardInputSize();
-// One read of at most 32768 - offset bytes into the piece block at offset; 0 at the end.
-std::uint32_t readStandardInput(std::uint32_t offset);
+// One read of at most 32768 - offset bytes into the piece block (piece) at offset; 0 at the end.
+std::uint32_t readStandardInput(std::uint8_t* piece, std::uint32_t offset);
 void runStreamMode();
 
 }  // namespace xel

@@ -1,7 +1,6 @@
 #include "report/error_report.h"
 
 #include "driver/run_settings.h"
-#include "files/current_file.h"
 #include "platform/error_codes.h"
 #include "platform/interrupts.h"
 #include "report/messages.h"
@@ -53,13 +52,13 @@ std::uint8_t errorMessageFor(std::uint8_t code) {
 
 }  // namespace
 
-void reportError(const RunEnd& end, bool breakCheckingAtStart) {
+void reportError(const RunEnd& end, bool statusLineOpen, bool breakCheckingAtStart) {
     beginTermination();
     if (breakCheckingAtStart) setBreakChecking(true);
     if (!end.isError) return;
 
     const std::uint8_t message = errorMessageFor(end.exitCode);
-    if (!currentFile.statusLineDone) printNewLine();
+    if (statusLineOpen) printNewLine();
     liftQuiet();
     if (!quieterInForce()) printNewLine();
     printMessage(messageErrorPrefix);

@@ -5,7 +5,8 @@
 
 namespace xel {
 
+// statusLineOpen: the Converting line of the file the run was converting waits for its result.
 // breakCheckingAtStart: the Ctrl-Break checking found at start, switched on again here if it was.
-void reportError(const RunEnd& end, bool breakCheckingAtStart);
+void reportError(const RunEnd& end, bool statusLineOpen, bool breakCheckingAtStart);
 
 }  // namespace xel

@@ -28,51 +28,50 @@ std::uint8_t outputCodeText(std::uint8_t code) {
 
 }  // namespace
 
-std::uint8_t nameFill() {
-    const int nameLength = currentFile.currentPath.length > currentFile.shownDirectoryLength
-                               ? currentFile.currentPath.length - currentFile.shownDirectoryLength
+std::uint8_t nameFill(FileState& fileState) {
+    const int nameLength = fileState.currentPath.length > fileState.shownDirectoryLength
+                               ? fileState.currentPath.length - fileState.shownDirectoryLength
                                : 0;
     const int fill = nameColumnWidth - nameLength;
     return static_cast<std::uint8_t>(fill < 1 ? 1 : fill);
 }
 
-ShortString shownPath() {
-    if (quietInForce()) return currentFile.currentPath;  // no status line is shown
-    return shownOnConsole(currentFile.currentPath);
+ShortString shownPath(FileState& fileState) {
+    if (quietInForce()) return fileState.currentPath;  // no status line is shown
+    return shownOnConsole(fileState.currentPath);
 }
 
-void printConvertingLine() {
-    currentFile.statusLine = messageText(messageConverting);
-    appendString(currentFile.statusLine, shownPath());
-    cutString(currentFile.statusLine, runSettings.lineWidth);
+void printConvertingLine(FileState& fileState) {
+    fileState.statusLine = messageText(messageConverting);
+    appendString(fileState.statusLine, shownPath(fileState));
+    cutString(fileState.statusLine, runSettings.lineWidth);
     if (runSettings.displayMode != displayResultsOnly) {
-        printText(currentFile.statusLine);
-        currentFile.statusLineDone = false;
+        printText(fileState.statusLine);
+        fileState.statusLineDone = false;
     }
 }
 
-void showCodeSuffix(bool final) {
-    const std::uint8_t input = runSettings.inputCode;
+void showCodeSuffix(FileState& fileState, std::uint8_t input, bool binary, bool final) {
     const std::uint8_t output = runSettings.outputCode;
-    currentFile.codeSuffix = spaces(nameFill());
-    if (isBinary) {
-        appendString(currentFile.codeSuffix, messageText(messageBinary));
+    fileState.codeSuffix = spaces(nameFill(fileState));
+    if (binary) {
+        appendString(fileState.codeSuffix, messageText(messageBinary));
     } else if (final) {
-        appendString(currentFile.codeSuffix, messageText(messageAscii));
+        appendString(fileState.codeSuffix, messageText(messageAscii));
     } else if (input == codeUnidentified) {
-        appendString(currentFile.codeSuffix, messageText(messageUnknown));
+        appendString(fileState.codeSuffix, messageText(messageUnknown));
     } else {
-        appendString(currentFile.codeSuffix, messageText(inputCodeText(input)));
+        appendString(fileState.codeSuffix, messageText(inputCodeText(input)));
         if (input == output) {
-            appendText(currentFile.codeSuffix, ")");
+            appendText(fileState.codeSuffix, ")");
         } else {
-            appendString(currentFile.codeSuffix, messageText(outputCodeText(output)));
+            appendString(fileState.codeSuffix, messageText(outputCodeText(output)));
         }
     }
 
     // The Converting line and the part of the suffix shown after it stay within lineWidth.
-    ShortString shown = currentFile.codeSuffix;
-    const int room = runSettings.lineWidth - currentFile.statusLine.length;
+    ShortString shown = fileState.codeSuffix;
+    const int room = runSettings.lineWidth - fileState.statusLine.length;
     cutString(shown, static_cast<std::uint8_t>(room < 0 ? 0 : room));
     if (runSettings.displayMode == displayOverwrite) {
         printText(shown);
@@ -82,26 +81,26 @@ void showCodeSuffix(bool final) {
     }
 }
 
-void printConvertedLine() {
+void printConvertedLine(FileState& fileState) {
     // The file is finished: an interrupt that came while it was written waits for this line.
     holdInterrupts(true);
     printReturn();
-    currentFile.statusLine = messageText(messageConverted);
-    appendString(currentFile.statusLine, shownPath());
-    appendString(currentFile.statusLine, currentFile.codeSuffix);
-    printTextLine(currentFile.statusLine);
-    currentFile.statusLineDone = true;
+    fileState.statusLine = messageText(messageConverted);
+    appendString(fileState.statusLine, shownPath(fileState));
+    appendString(fileState.statusLine, fileState.codeSuffix);
+    printTextLine(fileState.statusLine);
+    fileState.statusLineDone = true;
     holdInterrupts(false);
     checkInterrupt();
 }
 
-void printSkipped(std::uint8_t reasonMessage) {
-    currentFile.statusLine = messageText(messageSkipped);
-    appendString(currentFile.statusLine, shownPath());
-    appendString(currentFile.statusLine, spaces(nameFill()));
-    appendString(currentFile.statusLine, messageText(reasonMessage));
-    printTextLine(currentFile.statusLine);
-    currentFile.statusLineDone = true;
+void printSkipped(FileState& fileState, std::uint8_t reasonMessage) {
+    fileState.statusLine = messageText(messageSkipped);
+    appendString(fileState.statusLine, shownPath(fileState));
+    appendString(fileState.statusLine, spaces(nameFill(fileState)));
+    appendString(fileState.statusLine, messageText(reasonMessage));
+    printTextLine(fileState.statusLine);
+    fileState.statusLineDone = true;
 }
 
 }  // namespace xel

@@ -13,21 +13,21 @@ namespace {
 using memory_files::files;
 using memory_files::OutputKind;
 
-void echo() {
-    startCursors();
-    for (int byte; (byte = getByte()) != endOfInput;) {
-        if (!putByte(static_cast<std::uint8_t>(byte))) break;
+void echo(FileConversion& file) {
+    startCursors(file);
+    for (int byte; (byte = getByte(file)) != endOfInput;) {
+        if (!putByte(file, static_cast<std::uint8_t>(byte))) break;
     }
-    finishCursors();
+    finishCursors(file);
 }
 
 // Output twice as long as the input: catches up with the input being read.
-void doubleEachByte() {
-    startCursors();
-    for (int byte; (byte = getByte()) != endOfInput;) {
-        if (!putByte(static_cast<std::uint8_t>(byte)) || !putByte(static_cast<std::uint8_t>(byte))) break;
+void doubleEachByte(FileConversion& file) {
+    startCursors(file);
+    for (int byte; (byte = getByte(file)) != endOfInput;) {
+        if (!putByte(file, static_cast<std::uint8_t>(byte)) || !putByte(file, static_cast<std::uint8_t>(byte))) break;
     }
-    finishCursors();
+    finishCursors(file);
 }
 
 Bytes patterned(std::size_t size) {
@@ -60,7 +60,7 @@ TEST_F(BlockCursorTest, EveryByteComesBackInOrderUnderEveryLayout) {
             // Output no longer than the input consumed never needs the block being read, except
             // in two-block mode, where a full block 0 meets the input in block 1.
             const bool fullTwoBlockFile = blocks == 2 && size == 32768;
-            EXPECT_EQ(run.streamed, static_cast<std::int64_t>(size) > blockPool.capacity || fullTwoBlockFile);
+            EXPECT_EQ(run.streamed, static_cast<std::int64_t>(size) > memory_files::pool.capacity || fullTwoBlockFile);
         }
     }
 }
@@ -105,14 +105,14 @@ TEST_F(BlockCursorTest, LargeFilesAreRefilledChunkByChunk) {
     for (const int blocks : {2, 3, 5}) {
         usePool(blocks);
         // Chunks of capacity bytes, a last chunk of several blocks, and a short last block.
-        const std::size_t size = 3 * static_cast<std::size_t>(blockPool.capacity) + 2 * 32768 + 17;
+        const std::size_t size = 3 * static_cast<std::size_t>(memory_files::pool.capacity) + 2 * 32768 + 17;
         SCOPED_TRACE(::testing::Message() << blocks << " blocks");
         const Bytes input = patterned(size);
         const FileRun run = runFile(input, doubleEachByte);
         EXPECT_EQ(run.output, doubled(input));
         EXPECT_EQ(files.inputRead, size);
         EXPECT_EQ(files.closeInputCalls, 1);
-        EXPECT_TRUE(filePlan.fitsInMemory);
+        EXPECT_TRUE(memory_files::conversion().plan.fitsInMemory);
         // Every write while streaming is block 0 whole.
         for (std::size_t i = 0; i + 1 < files.writeLengths.size(); ++i) EXPECT_EQ(files.writeLengths[i], 32768u);
     }
@@ -143,11 +143,11 @@ TEST_F(BlockCursorTest, EscapeSplitAcrossOutputBlocks) {
             const Bytes input = patterned(filler);
             static std::uint16_t escape;
             escape = word;
-            const FileRun run = runFile(input, [] {
-                startCursors();
-                for (int byte; (byte = getByte()) != endOfInput;) putByte(static_cast<std::uint8_t>(byte));
-                putEscape(escape) && putByte('A');
-                finishCursors();
+            const FileRun run = runFile(input, [](FileConversion& file) {
+                startCursors(file);
+                for (int byte; (byte = getByte(file)) != endOfInput;) putByte(file, static_cast<std::uint8_t>(byte));
+                putEscape(file, escape) && putByte(file, 'A');
+                finishCursors(file);
             });
             Bytes expected = input;
             expected.push_back(0x1B);
@@ -162,10 +162,10 @@ TEST_F(BlockCursorTest, ShortWriteToADeviceStopsTheConversion) {
     usePool(3);
     const Bytes input = patterned(200000);
     // runFile starts a new record, so the converter itself makes the output a device.
-    const FileRun run = runFile(input, [] {
+    const FileRun run = runFile(input, [](FileConversion& file) {
         files.outputKind = OutputKind::device;
         files.outputRoom = 40000;
-        sjisToEuc();
+        sjisToEuc(file);
     });
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.output.size(), 40000u);
@@ -176,10 +176,10 @@ TEST_F(BlockCursorTest, ShortWriteToADeviceStopsTheConversion) {
 
 TEST_F(BlockCursorTest, ShortWriteWhileSwitchingToStreaming) {
     const Bytes input = patterned(40000);
-    const FileRun run = runFile(input, [] {
+    const FileRun run = runFile(input, [](FileConversion& file) {
         files.outputKind = OutputKind::device;
         files.outputRoom = 100;
-        doubleEachByte();
+        doubleEachByte(file);
     });
     EXPECT_TRUE(run.stopped);
     EXPECT_TRUE(run.streamed);

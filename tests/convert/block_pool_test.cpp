@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "driver/run_settings.h"
+#include "convert/file_conversion.h"
+#include "convert/in_memory_files.h"
 #include "files/block_pool.h"
 #include "platform/free_memory.h"
 #include "platform/test_seams.h"
@@ -25,7 +27,7 @@ protected:
 // The error code that allocating from the figure ends the run with, or 0.
 int allocationError(std::int64_t figure) {
     try {
-        sizeBlockPoolForTests(figure);
+        sizeBlockPoolForTests(memory_files::pool, figure);
     } catch (const RunEnd& end) {
         return end.exitCode;
     }
@@ -63,29 +65,29 @@ TEST_F(BlockPoolTest, BlocksFromTheFreeMemoryFigure) {
             continue;
         }
         ASSERT_EQ(allocationError(c.figure), 0);
-        EXPECT_EQ(blockPool.blockCount, c.blocks);
-        EXPECT_EQ(blockPool.capacity, c.capacity);
-        EXPECT_EQ(blockPool.twoBlockMode, c.blocks == 2);
-        for (int index = 0; index < c.blocks; ++index) EXPECT_NE(blockPool.blocks[index], nullptr);
+        EXPECT_EQ(memory_files::pool.blockCount, c.blocks);
+        EXPECT_EQ(memory_files::pool.capacity, c.capacity);
+        EXPECT_EQ(memory_files::pool.twoBlockMode, c.blocks == 2);
+        for (int index = 0; index < c.blocks; ++index) EXPECT_NE(memory_files::pool.blocks[index], nullptr);
         if (c.newlineMode != 0) {
-            EXPECT_NE(blockPool.newlineBuffer, nullptr);
+            EXPECT_NE(memory_files::pool.newlineBuffer, nullptr);
         }
     }
 }
 
 TEST_F(BlockPoolTest, HostFigureIsClampedToSigned32Bits) {
     overrideFreeMemoryForTests(std::int64_t{1} << 40);
-    allocateBlockPool();
-    EXPECT_EQ(blockPool.blockCount, 20);
-    EXPECT_EQ(blockPool.capacity, 18 * block);
+    allocateBlockPool(memory_files::pool);
+    EXPECT_EQ(memory_files::pool.blockCount, 20);
+    EXPECT_EQ(memory_files::pool.capacity, 18 * block);
 
     overrideFreeMemoryForTests(3 * block + 1024);
-    allocateBlockPool();
-    EXPECT_EQ(blockPool.blockCount, 3);
+    allocateBlockPool(memory_files::pool);
+    EXPECT_EQ(memory_files::pool.blockCount, 3);
 
     overrideFreeMemoryForTests(100);
     try {
-        allocateBlockPool();
+        allocateBlockPool(memory_files::pool);
         ADD_FAILURE() << "a pool below two blocks was allocated";
     } catch (const RunEnd& end) {
         EXPECT_EQ(end.exitCode, 203);
@@ -119,19 +121,21 @@ TEST_F(BlockPoolTest, PlanOfAFileBySize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.blocks << " blocks, size " << c.size);
-        sizeBlockPoolForTests(c.blocks * block + 1024);
-        filePlan.outputIndex = 7;
-        filePlan.outputStopped = true;
-        filePlan.sizeLeft = c.size;
-        planFile();
-        EXPECT_EQ(filePlan.streaming, c.streaming);
-        EXPECT_EQ(filePlan.fitsInMemory, !c.streaming);
-        EXPECT_EQ(filePlan.inputIndex, c.inputIndex);
-        EXPECT_EQ(filePlan.lastIndex, c.lastIndex);
-        EXPECT_EQ(filePlan.lastBlockSize, c.lastBlockSize);
-        EXPECT_EQ(filePlan.outputIndex, 0);
-        EXPECT_FALSE(filePlan.outputStopped);
-        EXPECT_EQ(filePlan.sizeLeft, c.size);
+        sizeBlockPoolForTests(memory_files::pool, c.blocks * block + 1024);
+        FileConversion& file = memory_files::conversion();
+        FilePlan& plan = file.plan;
+        plan.outputIndex = 7;
+        plan.outputStopped = true;
+        plan.sizeLeft = c.size;
+        planFile(file);
+        EXPECT_EQ(plan.streaming, c.streaming);
+        EXPECT_EQ(plan.fitsInMemory, !c.streaming);
+        EXPECT_EQ(plan.inputIndex, c.inputIndex);
+        EXPECT_EQ(plan.lastIndex, c.lastIndex);
+        EXPECT_EQ(plan.lastBlockSize, c.lastBlockSize);
+        EXPECT_EQ(plan.outputIndex, 0);
+        EXPECT_FALSE(plan.outputStopped);
+        EXPECT_EQ(plan.sizeLeft, c.size);
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "convert/block_cursor.h"
 #include "convert/converters.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "convert/jis_output.h"
 #include "driver/run_settings.h"
 #include "support/settings_for_tests.h"
@@ -18,7 +18,7 @@ using memory_files::files;
 
 void usePool(int blocks) {
     settingsForTests().newlineMode = 0;
-    sizeBlockPoolForTests(static_cast<std::int64_t>(blocks) * blockSize + 1024);
+    sizeBlockPoolForTests(memory_files::pool, static_cast<std::int64_t>(blocks) * blockSize + 1024);
 }
 
 void resetConversionSettings() {
@@ -28,18 +28,18 @@ void resetConversionSettings() {
     settingsForTests().replaceUnconvertible = 0;
     settingsForTests().jisForms = 0;
     settingsForTests().utf8ByteOrderMark = 0;
-    isBinary = false;
-    atStartOfText = true;
+    memory_files::nextFile = memory_files::FileStart{};
 }
 
 namespace {
 
 FileRun collect(ConversionStop stop) {
+    const FilePlan& plan = memory_files::conversion().plan;
     FileRun run;
-    run.streamed = filePlan.streaming;
-    run.stopped = filePlan.outputStopped;
-    run.outputIndex = filePlan.outputIndex;
-    run.outputRoomLeft = filePlan.outputRoomLeft;
+    run.streamed = plan.streaming;
+    run.stopped = plan.outputStopped;
+    run.outputIndex = plan.outputIndex;
+    run.outputRoomLeft = plan.outputRoomLeft;
     run.unconvertible = stop == ConversionStop::unconvertible;
     run.output = files.output;
     return run;
@@ -50,8 +50,9 @@ FileRun runFileWith(const Bytes& input, Convert convert) {
     if (input.empty()) throw std::invalid_argument("a file to convert holds at least one byte");
     memory_files::resetFiles(input);
     memory_files::readFirstChunk();
-    const ConversionStop stop = convert();
-    if (!filePlan.outputStopped) memory_files::writeRemainingOutput();
+    FileConversion& file = memory_files::conversion();
+    const ConversionStop stop = convert(file);
+    if (!file.plan.outputStopped) memory_files::writeRemainingOutput();
     return collect(stop);
 }
 
@@ -59,15 +60,18 @@ template <class Convert>
 FileRun runPieceWith(const Bytes& piece, Convert convert) {
     if (piece.empty() || piece.size() > blockSize) throw std::invalid_argument("a piece holds 1 to 32768 bytes");
     memory_files::startPiece(piece);
-    const ConversionStop stop = convert();
-    if (!filePlan.outputStopped) writeBlock(blockPool.blocks[0], blockSize - filePlan.outputRoomLeft, false);
+    FileConversion& file = memory_files::conversion();
+    const ConversionStop stop = convert(file);
+    if (!file.plan.outputStopped) {
+        file.port.writeBlock(file, file.pool.blocks[0], blockSize - file.plan.outputRoomLeft, false);
+    }
     return collect(stop);
 }
 
 // A test's own loop over the cursors, as a converter that never stops short.
-auto asConverter(void (*cursorLoop)()) {
-    return [cursorLoop] {
-        cursorLoop();
+auto asConverter(CursorLoop cursorLoop) {
+    return [cursorLoop](FileConversion& file) {
+        cursorLoop(file);
         return ConversionStop::inputEnd;
     };
 }
@@ -75,9 +79,9 @@ auto asConverter(void (*cursorLoop)()) {
 }  // namespace
 
 FileRun runFile(const Bytes& input, Converter converter) { return runFileWith(input, converter); }
-FileRun runFile(const Bytes& input, void (*cursorLoop)()) { return runFileWith(input, asConverter(cursorLoop)); }
+FileRun runFile(const Bytes& input, CursorLoop cursorLoop) { return runFileWith(input, asConverter(cursorLoop)); }
 FileRun runPiece(const Bytes& piece, Converter converter) { return runPieceWith(piece, converter); }
-FileRun runPiece(const Bytes& piece, void (*cursorLoop)()) { return runPieceWith(piece, asConverter(cursorLoop)); }
+FileRun runPiece(const Bytes& piece, CursorLoop cursorLoop) { return runPieceWith(piece, asConverter(cursorLoop)); }
 
 void expectConversions(Converter converter, const std::vector<ConversionCase>& cases) {
     for (const auto& testCase : cases) {

@@ -14,18 +14,20 @@
 namespace xel::testing {
 
 using memory_files::Bytes;
-using Converter = ConversionStop (*)();
+using Converter = ConversionStop (*)(FileConversion&);
+using CursorLoop = void (*)(FileConversion&);
 
 // A pool of the given number of blocks (2 to 20), sized through the free-memory figure.
 void usePool(int blocks);
 
-// Resets the settings the converters read: 8-bit, the /J escapes, no replacing, no binary flag.
+// Resets the settings the converters read: 8-bit, the /J escapes, no replacing; and the start of
+// the next file: not binary, at the start of its text, no NUL rule.
 void resetConversionSettings();
 
 struct FileRun {
     Bytes output;
-    bool streamed = false;  // filePlan.streaming at the end
-    bool stopped = false;   // filePlan.outputStopped
+    bool streamed = false;  // plan.streaming at the end
+    bool stopped = false;   // plan.outputStopped
     std::uint16_t outputIndex = 0;
     std::uint16_t outputRoomLeft = 0;
     bool unconvertible = false;  // the converter stopped at an unconvertible sequence
@@ -34,11 +36,11 @@ struct FileRun {
 // One file through the kernel, as the per-file pipeline converts it. A test's own loop over the
 // cursors, which says nothing of why it stopped, runs as a converter that never stops short.
 FileRun runFile(const Bytes& input, Converter converter);
-FileRun runFile(const Bytes& input, void (*cursorLoop)());
+FileRun runFile(const Bytes& input, CursorLoop cursorLoop);
 
 // One piece of standard input read from a device, as stream mode converts it.
 FileRun runPiece(const Bytes& piece, Converter converter);
-FileRun runPiece(const Bytes& piece, void (*cursorLoop)());
+FileRun runPiece(const Bytes& piece, CursorLoop cursorLoop);
 
 struct ConversionCase {
     const char* input;  // hexadecimal pairs: "1B 24 42"

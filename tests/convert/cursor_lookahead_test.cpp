@@ -13,24 +13,24 @@ namespace {
 using memory_files::files;
 
 // Output twice as long as the input, so that it catches up with the input being read.
-ConversionStop doubleEachByte() {
-    startCursors();
-    for (int byte; (byte = getByte()) != endOfInput;) {
-        if (!putByte(static_cast<std::uint8_t>(byte)) || !putByte(static_cast<std::uint8_t>(byte))) break;
+ConversionStop doubleEachByte(FileConversion& file) {
+    startCursors(file);
+    for (int byte; (byte = getByte(file)) != endOfInput;) {
+        if (!putByte(file, static_cast<std::uint8_t>(byte)) || !putByte(file, static_cast<std::uint8_t>(byte))) break;
     }
-    finishCursors();
+    finishCursors(file);
     return ConversionStop::inputEnd;
 }
 
 // The same output, but each byte is written only after a look at the one that follows, as a
 // converter of multi-byte characters does; at the last byte the look finds the end.
-ConversionStop doubleEachByteLookingAhead() {
-    startCursors();
-    for (int byte; (byte = getByte()) != endOfInput;) {
-        peekByte();
-        if (!putByte(static_cast<std::uint8_t>(byte)) || !putByte(static_cast<std::uint8_t>(byte))) break;
+ConversionStop doubleEachByteLookingAhead(FileConversion& file) {
+    startCursors(file);
+    for (int byte; (byte = getByte(file)) != endOfInput;) {
+        peekByte(file);
+        if (!putByte(file, static_cast<std::uint8_t>(byte)) || !putByte(file, static_cast<std::uint8_t>(byte))) break;
     }
-    finishCursors();
+    finishCursors(file);
     return ConversionStop::inputEnd;
 }
 
@@ -43,7 +43,7 @@ struct Layout {
 
 Layout layoutOf(const Bytes& input, Converter converter) {
     Layout layout{runFile(input, converter), 0, {}, {}};
-    layout.inputIndex = filePlan.inputIndex;
+    layout.inputIndex = memory_files::conversion().plan.inputIndex;
     layout.writeLengths = files.writeLengths;
     layout.finalWrites = files.finalWrites;
     return layout;
@@ -89,18 +89,18 @@ TEST_F(CursorLookaheadTest, TheEndSeenByALookIsTheEndATakeFinds) {
         static int takeAfterTheLooks;
         static std::uint16_t inputIndexAfter;
         static std::uint16_t lastIndex;
-        const FileRun run = runFile(patterned(40000), [] {
-            startCursors();
-            for (int byte; (byte = peekByte()) != endOfInput;) {
-                getByte();
-                putByte(static_cast<std::uint8_t>(byte));
+        const FileRun run = runFile(patterned(40000), [](FileConversion& file) {
+            startCursors(file);
+            for (int byte; (byte = peekByte(file)) != endOfInput;) {
+                getByte(file);
+                putByte(file, static_cast<std::uint8_t>(byte));
             }
             looksAtTheEnd = 0;
-            for (int i = 0; i < 3; ++i) looksAtTheEnd += peekByte() == endOfInput ? 1 : 0;
-            takeAfterTheLooks = getByte();
-            inputIndexAfter = filePlan.inputIndex;
-            lastIndex = filePlan.lastIndex;
-            finishCursors();
+            for (int i = 0; i < 3; ++i) looksAtTheEnd += peekByte(file) == endOfInput ? 1 : 0;
+            takeAfterTheLooks = getByte(file);
+            inputIndexAfter = memory_files::conversion().plan.inputIndex;
+            lastIndex = memory_files::conversion().plan.lastIndex;
+            finishCursors(file);
         });
         EXPECT_EQ(run.output, patterned(40000));
         EXPECT_EQ(looksAtTheEnd, 3);

@@ -59,7 +59,7 @@ TEST_F(DispatchTest, ConverterChosenByTheCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "binary " << c.binary << ", input " << int(c.inputCode) << ", output "
                                           << int(c.outputCode) << ": " << names.at(c.expected));
-        isBinary = c.binary;
+        memory_files::nextFile.isBinary = c.binary;
         settingsForTests().inputCode = static_cast<KanjiCode>(c.inputCode);
         settingsForTests().outputCode = static_cast<KanjiCode>(c.outputCode);
         EXPECT_EQ(runFile(telltale, dispatchConversion).output, outputs[c.expected]);
@@ -98,19 +98,19 @@ TEST_F(DispatchTest, Utf8ChosenByTheCodes) {
         }
         settingsForTests().inputCode = static_cast<KanjiCode>(c.inputCode);
         settingsForTests().outputCode = static_cast<KanjiCode>(c.outputCode);
-        const FileRun run = runFile(*c.input, [] {
-            unconvertibleFound = true;  // left from a file before
-            dispatchConversion();
+        const FileRun run = runFile(*c.input, [](FileConversion& file) {
+            file.unconvertibleFound = true;  // as a file before would leave it
+            dispatchConversion(file);
         });
         EXPECT_EQ(toHex(run.output), toHex(expected));
         EXPECT_FALSE(run.unconvertible);
     }
     // Binary input is copied whatever the codes; without /R, what cannot be converted stops.
-    isBinary = true;
+    memory_files::nextFile.isBinary = true;
     settingsForTests().inputCode = codeUtf8;
     settingsForTests().outputCode = codeSjis;
     EXPECT_EQ(runFile(utf8, dispatchConversion).output, utf8);
-    isBinary = false;
+    memory_files::nextFile.isBinary = false;
     settingsForTests().replaceUnconvertible = 0;
     const FileRun stopped = runFile(utf8, dispatchConversion);
     EXPECT_TRUE(stopped.unconvertible);
@@ -158,10 +158,10 @@ TEST_F(DispatchTest, CopyMovesWholeBlocks) {
 
 TEST_F(DispatchTest, CopyStopsAtAShortDeviceWrite) {
     usePool(3);
-    const FileRun run = runFile(patterned(5 * 32768), [] {
+    const FileRun run = runFile(patterned(5 * 32768), [](FileConversion& file) {
         memory_files::files.outputKind = memory_files::OutputKind::device;
         memory_files::files.outputRoom = 32768 + 5;
-        copyThrough();
+        copyThrough(file);
     });
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.output.size(), 32768u + 5);

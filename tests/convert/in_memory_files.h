@@ -1,12 +1,15 @@
 // An in-memory stand-in for the file layer under the kernel, implementing its file port
-// (convert/file_port.h): the input is a byte vector that readBlock serves in order, the output a
-// byte vector that writeBlock appends to. The output can be made a device that takes fewer bytes
+// (convert/file_port.h) as MemoryFiles: the input is a byte vector that readBlock serves in order,
+// the output a byte vector that writeBlock appends to. The output can be made a device that takes fewer bytes
 // than offered, or a disk that fills up.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "convert/file_conversion.h"
+#include "files/block_pool.h"
 
 namespace xel::memory_files {
 
@@ -18,7 +21,6 @@ struct Record {
     Bytes input;
     std::size_t inputRead = 0;  // bytes served by readBlock so far
     int closeInputCalls = 0;
-    bool nulMeansBinary = false;  // a NUL read sets nulByteRead, as in a file converted in place
 
     Bytes output;
     OutputKind outputKind = OutputKind::disk;
@@ -26,8 +28,8 @@ struct Record {
     std::optional<std::size_t> outputRoom;
     int openOutputCalls = 0;
     std::size_t inputReadAtOpen = 0;     // inputRead when openOutput was called
-    bool streamingAtOpen = false;        // filePlan.streaming when openOutput was called
-    std::uint16_t inputIndexAtOpen = 0;  // filePlan.inputIndex when openOutput was called
+    bool streamingAtOpen = false;        // plan.streaming when openOutput was called
+    std::uint16_t inputIndexAtOpen = 0;  // plan.inputIndex when openOutput was called
     bool writeWhileClosed = false;       // writeBlock was called before openOutput
     std::vector<std::uint32_t> writeLengths;
     std::vector<bool> finalWrites;
@@ -36,7 +38,37 @@ struct Record {
 
 extern Record files;
 
-// Starts a new file: clears the record and takes the input.
+// The pool of the kernel's tests, over which each file is made: usePool sizes it.
+extern BlockPool pool;
+
+class MemoryFiles final : public FilePort {
+public:
+    void readBlock(FileConversion& file, std::uint16_t index, std::uint32_t count) override;
+    std::uint8_t readInputInto(std::uint8_t* buffer, std::uint32_t count) override;
+    [[noreturn]] void failAtRead(std::uint8_t error) override;
+    void closeInput() override;
+    void openOutput(FileConversion& file) override;
+    std::uint16_t writeBlock(FileConversion& file, const std::uint8_t* source, std::uint32_t length,
+                             bool finalWrite) override;
+    bool writeRuns(FileConversion& file, const OutputRun* runs, std::size_t count) override;
+};
+
+// What the next file starts with besides the run's settings: the kernel's tests name the code of
+// the file in runSettings.inputCode, and its first flags here. The flags hold for every file until
+// a test changes them; the NUL rule's switch is the in-memory files' own, and holds for the next
+// file alone.
+struct FileStart {
+    bool isBinary = false;
+    bool atStartOfText = true;
+    bool nulMeansBinary = false;  // a NUL read sets nulByteRead, as in a file converted in place
+};
+extern FileStart nextFile;
+
+// The file under test, over the tests' pool and these files: made afresh by resetFiles with the
+// settings of the run (runSettings), the code runSettings.inputCode and what nextFile says.
+FileConversion& conversion();
+
+// Starts a new file: clears the record, takes the input and makes the file's conversion.
 void resetFiles(Bytes input);
 
 // What the per-file analysis does before a converter runs, for the input taken by resetFiles:

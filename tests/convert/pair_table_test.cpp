@@ -6,9 +6,10 @@
 
 #include "convert/conversion_harness.h"
 #include "convert/dispatch.h"
-#include "convert/file_port.h"
+#include "convert/file_conversion.h"
 #include "convert/in_memory_files.h"
 #include "driver/run_settings.h"
+#include "files/kernel_settings.h"
 #include "support/settings_for_tests.h"
 
 namespace xel::testing {
@@ -48,7 +49,7 @@ struct SpanOutcome {
 
 // The whole text in one span with room for all of it, as a worker converts a piece.
 SpanOutcome convertOverSpan(SpanConverter convert, const Bytes& input) {
-    ConversionState state = startConversion(conversionSettingsOfRun());
+    ConversionState state = startConversion(kernelSettingsOfRun().conversion);
     Bytes room(8 * input.size() + 16);
     const SpanResult result = convert(input, room, state, true);
     room.resize(result.written);
@@ -58,7 +59,8 @@ SpanOutcome convertOverSpan(SpanConverter convert, const Bytes& input) {
 // Every entry has both forms. Without /R the text with a character the other side lacks stops
 // exactly between a legacy code and Unicode; with /R nothing stops.
 TEST_F(PairTableTest, BothFormsOfEveryEntryWriteTheSameBytes) {
-    for (const PairEntry& entry : pairTable()) {
+    for (std::size_t index = 0; index < pairCount(); ++index) {
+        const PairEntry entry = pairEntry(index);
         const CodeTexts* texts = nullptr;
         for (const CodeTexts& candidate : codeTexts) {
             if (candidate.code == entry.inputCode) texts = &candidate;
@@ -68,6 +70,9 @@ TEST_F(PairTableTest, BothFormsOfEveryEntryWriteTheSameBytes) {
         // parallel road and from standard input.
         ASSERT_NE(entry.converter.overBlocks, nullptr);
         ASSERT_NE(entry.converter.overSpan, nullptr);
+        // The lookup by codes finds this entry.
+        EXPECT_EQ(converterForPair(entry.inputCode, entry.outputCode).overBlocks, entry.converter.overBlocks);
+        EXPECT_EQ(converterForPair(entry.inputCode, entry.outputCode).overSpan, entry.converter.overSpan);
         for (const bool replacing : {false, true}) {
             settingsForTests().replaceUnconvertible = replacing;
             settingsForTests().inputCode = static_cast<KanjiCode>(entry.inputCode);
@@ -127,10 +132,10 @@ TEST_F(PairTableTest, FileConverterCopiesTextAlreadyInTheTargetForm) {
         settingsForTests().inputCode = static_cast<KanjiCode>(c.input);
         settingsForTests().outputCode = static_cast<KanjiCode>(c.output);
         settingsForTests().utf8ByteOrderMark = c.utf8Mark;
+        memory_files::nextFile.isBinary = c.binary;
         memory_files::resetFiles(hex(c.text));
         memory_files::readFirstChunk();
-        isBinary = c.binary;
-        const PairConverter chosen = fileConverter();
+        const PairConverter chosen = fileConverter(memory_files::conversion());
         EXPECT_EQ(chosen.overBlocks, c.expected.overBlocks);
         EXPECT_EQ(chosen.overSpan, c.expected.overSpan);
     }

@@ -56,18 +56,18 @@ struct Input {
 
 template <class Convert>
 Outcome runOnce(const Input& input, Convert convert) {
+    memory_files::nextFile.nulMeansBinary = input.nulMeansBinary;
+    memory_files::nextFile.isBinary = false;
     memory_files::resetFiles(*input.text);
-    files.nulMeansBinary = input.nulMeansBinary;
     files.outputKind = input.limit.kind;
     files.outputRoom = input.limit.room;
-    nulByteRead = false;
-    isBinary = false;
+    FileConversion& file = memory_files::conversion();
     Outcome outcome;
     try {
         memory_files::readFirstChunk();
-        outcome.stop = convert();
-        outcome.nul = nulByteRead;
-        outcome.stopped = filePlan.outputStopped;
+        outcome.stop = convert(file);
+        outcome.nul = file.nulByteRead;
+        outcome.stopped = file.plan.outputStopped;
         if (!outcome.nul && !outcome.stopped) memory_files::writeRemainingOutput();
     } catch (const RunEnd& end) {
         outcome.error = end.exitCode;
@@ -96,10 +96,10 @@ Outcome runOnce(const Input& input, Convert convert) {
 }
 
 ::testing::AssertionResult bothRoadsAgree(const Input& input, std::size_t pieceBytes, unsigned threads = 3) {
-    const Outcome serial = runOnce(input, [] { return dispatchConversion(); });
-    const Outcome parallel = runOnce(input, [&] {
-        return *convertInParallel(fileConverter().overSpan, runSettings.inputCode == codeJis, conversionSettingsOfRun(),
-                                  ParallelSettings{threads, pieceBytes});
+    const Outcome serial = runOnce(input, [](FileConversion& file) { return dispatchConversion(file); });
+    const Outcome parallel = runOnce(input, [&](FileConversion& file) {
+        return *convertInParallel(file, fileConverter(file).overSpan, file.inputCode == codeJis,
+                                  conversionSettingsOf(file), ParallelSettings{threads, pieceBytes});
     });
     return sameOutcome(parallel, serial);
 }
@@ -167,7 +167,7 @@ protected:
         usePool(22);
         settingsForTests() = RunSettings{};
     }
-    static void usePool(int blocks) { sizeBlockPoolForTests(blocks * 32768 + 1024); }
+    static void usePool(int blocks) { sizeBlockPoolForTests(memory_files::pool, blocks * 32768 + 1024); }
     static void choose(Pair pair, const ConverterOptions& options) {
         settingsForTests().inputCode = pair.from;
         settingsForTests().outputCode = pair.to;
@@ -256,7 +256,7 @@ TEST_F(ParallelConversion, Utf16WritesWhatOneThreadWrites) {
                     // UTF-16 with its mark into its own byte order is copied, on one thread.
                     memory_files::resetFiles(text);
                     memory_files::readFirstChunk();
-                    if (fileConverter().overSpan == nullptr) continue;
+                    if (fileConverter(memory_files::conversion()).overSpan == nullptr) continue;
                     for (const std::size_t pieceBytes : {3u, 50u, 4000u, 0u}) {
                         EXPECT_TRUE(bothRoadsAgree({&text}, pieceBytes))
                             << "pair " << int{pair.from} << "->" << int{pair.to} << " kind " << kind << " pool "
@@ -298,13 +298,14 @@ TEST_F(ParallelConversion, EveryPairOfTheTableGoesOnThreads) {
         return textIn(code, 0, 150000, 3);
     };
     const auto runThreaded = [](bool& taken) {
-        return [&taken] {
-            taken = dispatchParallelConversion();
-            if (!taken) return dispatchConversion();
-            return unconvertibleFound ? ConversionStop::unconvertible : ConversionStop::inputEnd;
+        return [&taken](FileConversion& file) {
+            taken = dispatchParallelConversion(file);
+            if (!taken) return dispatchConversion(file);
+            return file.unconvertibleFound ? ConversionStop::unconvertible : ConversionStop::inputEnd;
         };
     };
-    for (const PairEntry& entry : pairTable()) {
+    for (std::size_t index = 0; index < pairCount(); ++index) {
+        const PairEntry entry = pairEntry(index);
         SCOPED_TRACE(::testing::Message() << int{entry.inputCode} << "->" << int{entry.outputCode});
         choose({static_cast<KanjiCode>(entry.inputCode), static_cast<KanjiCode>(entry.outputCode)}, optionSets[0]);
         settingsForTests().utf8ByteOrderMark = entry.inputCode == codeUtf8 && entry.outputCode == codeUtf8;
@@ -312,7 +313,8 @@ TEST_F(ParallelConversion, EveryPairOfTheTableGoesOnThreads) {
         bool taken = false;
         const Outcome parallel = runOnce({&text}, runThreaded(taken));
         EXPECT_TRUE(taken);
-        EXPECT_TRUE(sameOutcome(parallel, runOnce({&text}, [] { return dispatchConversion(); })));
+        EXPECT_TRUE(
+            sameOutcome(parallel, runOnce({&text}, [](FileConversion& file) { return dispatchConversion(file); })));
     }
     for (const Pair copied : {Pair{codeSjis, codeSjis}, Pair{codeUtf16Big, codeUtf16Big}}) {
         choose(copied, optionSets[0]);
@@ -385,11 +387,11 @@ TEST_F(ParallelConversion, OutputBeyondTwiceTheInputAndLargeWrites) {
         choose(pair, optionSets[1]);
         EXPECT_TRUE(bothRoadsAgree({text}, 0)) << int{pair.from} << "->" << int{pair.to};
         EXPECT_TRUE(bothRoadsAgree({text}, 5000)) << int{pair.from} << "->" << int{pair.to};
-        const Outcome parallel = runOnce({text}, [] {
-            return *convertInParallel(fileConverter().overSpan, false, conversionSettingsOfRun(),
+        const Outcome parallel = runOnce({text}, [](FileConversion& file) {
+            return *convertInParallel(file, fileConverter(file).overSpan, false, conversionSettingsOf(file),
                                       ParallelSettings{3, 0});
         });
-        const std::size_t chunks = text->size() / static_cast<std::size_t>(blockPool.capacity) + 1;
+        const std::size_t chunks = text->size() / static_cast<std::size_t>(memory_files::pool.capacity) + 1;
         EXPECT_GT(parallel.output.size(), 2 * text->size());
         EXPECT_GT(parallel.gatheredWrites, 0);
         EXPECT_LE(static_cast<std::size_t>(parallel.gatheredWrites), 3 * chunks);
@@ -429,7 +431,7 @@ TEST_F(ParallelConversion, DictionaryCorpus) {
     std::vector<std::pair<KanjiCode, Bytes>> texts = {{codeEuc, euc}};
     for (const KanjiCode code : {codeSjis, codeJis, codeUtf8}) {
         choose({codeEuc, code}, optionSets[0]);
-        texts.emplace_back(code, runOnce({&euc}, [] { return dispatchConversion(); }).output);
+        texts.emplace_back(code, runOnce({&euc}, [](FileConversion& file) { return dispatchConversion(file); }).output);
     }
     for (const auto& [code, text] : texts) {
         for (const Pair pair : allPairs) {

@@ -21,6 +21,7 @@
 #include "convert/utf16_utf16.h"
 #include "convert/utf8_utf16.h"
 #include "driver/run_settings.h"
+#include "files/kernel_settings.h"
 #include "support/settings_for_tests.h"
 
 namespace xel::testing {
@@ -88,7 +89,7 @@ struct SpanRun {
 // (room for the most any character writes, 24 bytes), as a worker would call them: the next piece of input once one is
 // used up, more room once the output is full, and the end of the text after the last piece.
 SpanRun convertInPieces(SpanConverter convert, const Bytes& input, std::size_t inputPiece, std::size_t outputPiece) {
-    ConversionState state = startConversion(conversionSettingsOfRun());
+    ConversionState state = startConversion(kernelSettingsOfRun().conversion);
     SpanRun run;
     std::size_t offset = 0;
     for (;;) {
@@ -205,7 +206,7 @@ TEST_F(SpanConvertersTest, SpanStopsAtTheOffsetOfAnUnconvertibleSequence) {
         SCOPED_TRACE(::testing::Message() << c.converter << " " << c.input);
         const Bytes input = hex(c.input);
         Bytes output(64);
-        ConversionState state = startConversion(conversionSettingsOfRun());
+        ConversionState state = startConversion(kernelSettingsOfRun().conversion);
         const SpanResult result = spanCase(c.converter).overSpan(input, output, state, true);
         EXPECT_EQ(result.stop, ConversionStop::unconvertible);
         EXPECT_EQ(result.read, c.offset);
@@ -213,7 +214,7 @@ TEST_F(SpanConvertersTest, SpanStopsAtTheOffsetOfAnUnconvertibleSequence) {
         EXPECT_EQ(toHex(output), toHex(hex(c.written)));
     }
 
-    ConversionState state = startConversion(conversionSettingsOfRun());
+    ConversionState state = startConversion(kernelSettingsOfRun().conversion);
     Bytes output(16);
     const Bytes first = hex("41 F0 9F");
     const Bytes second = hex("98 80 43");
@@ -279,11 +280,11 @@ TEST_F(SpanConvertersTest, WorstCaseInputFitsTheBound) {
         while (input.size() < 600) input.insert(input.end(), unit.begin(), unit.end());
         // The byte order mark of Unicode output comes on top of the bound, once, at the start.
         Bytes markRoom(8);
-        ConversionState markState = startConversion(conversionSettingsOfRun());
+        ConversionState markState = startConversion(kernelSettingsOfRun().conversion);
         const std::size_t markBytes = converter.overSpan({}, markRoom, markState, true).written;
         const std::size_t bound = converter.growth * input.size() + markBytes;
         Bytes output(bound + guardBytes, guard);
-        ConversionState state = startConversion(conversionSettingsOfRun());
+        ConversionState state = startConversion(kernelSettingsOfRun().conversion);
         const SpanResult result = converter.overSpan(input, OutputSpan(output.data(), bound), state, true);
         EXPECT_EQ(result.stop, ConversionStop::inputEnd);
         EXPECT_EQ(result.read, input.size());
@@ -295,7 +296,7 @@ TEST_F(SpanConvertersTest, WorstCaseInputFitsTheBound) {
         EXPECT_EQ(toHex(output), toHex(runFile(input, converter.overBlocks).output));
         if (c.reachesBound) {
             EXPECT_EQ(result.written, bound);
-            state = startConversion(conversionSettingsOfRun());
+            state = startConversion(kernelSettingsOfRun().conversion);
             Bytes tooSmall(bound - 1);
             EXPECT_EQ(converter.overSpan(input, tooSmall, state, true).stop, ConversionStop::outputFull);
         }

@@ -20,8 +20,9 @@
 namespace xel::testing {
 
 template <class Definition>
-ConversionStop byStep() {
-    return convertOverBlocks<Definition, ConverterPath::stepsOnlyForTests>(startConversion(conversionSettingsOfRun()));
+ConversionStop byStep(FileConversion& file) {
+    return convertOverBlocks<Definition, ConverterPath::stepsOnlyForTests>(file,
+                                                                           startConversion(conversionSettingsOf(file)));
 }
 
 }  // namespace xel::testing

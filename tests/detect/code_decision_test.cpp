@@ -13,6 +13,14 @@
 
 namespace {
 
+// The detection carry of the text under test, and the policy the run's settings give.
+xel::DetectionCarry fileCarry;
+xel::DetectionPolicy policy() { return {xel::runSettings.outputToStdout != 0}; }
+
+}  // namespace
+
+namespace {
+
 using namespace xel;
 using namespace xel::test;
 
@@ -42,8 +50,8 @@ TEST(SettledCode, IsWhatTheWholeBufferDecidesOrNothing) {
     for (const std::uint8_t toStdout : {std::uint8_t{1}, std::uint8_t{0}}) {
         settingsForTests().outputToStdout = toStdout;
         for (int trial = 0; trial < 1500; ++trial) {
-            clearDetectionCarry();
-            CodeSearch search;
+            fileCarry = xel::DetectionCarry{};
+            CodeSearch search{fileCarry, policy()};
             // Sometimes a buffer before, which leaves a sequence cut or a code found.
             if (trial % 3 == 0) {
                 const Bytes before = randomText(random, 2);
@@ -54,17 +62,17 @@ TEST(SettledCode, IsWhatTheWholeBufferDecidesOrNothing) {
             }
             const Bytes buffer = randomText(random, 1 + random() % 60);
             const auto size = static_cast<std::uint32_t>(buffer.size());
-            const DetectionCarry carry = detectionCarry;
+            const DetectionCarry carry = fileCarry;
             KanjiCode whole[2];
             for (const SearchRange range : {SearchRange::goesOn, SearchRange::endsHere}) {
                 CodeSearch copy = search;
-                detectionCarry = carry;
+                fileCarry = carry;
                 whole[range == SearchRange::endsHere] = searchCode(copy, buffer.data(), size, range);
             }
-            detectionCarry = carry;
+            fileCarry = carry;
             for (std::uint32_t length = 0; length <= size; ++length) {
                 const KanjiCode settled = settledCode(search, buffer.data(), length);
-                ASSERT_TRUE(sameCarry(detectionCarry, carry)) << "the carry changed";
+                ASSERT_TRUE(sameCarry(fileCarry, carry)) << "the carry changed";
                 if (settled == codeUndetermined) continue;
                 SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << length << " of " << size);
                 EXPECT_EQ(settled, whole[0]);
@@ -98,8 +106,10 @@ TEST(SettledCode, SignsSettleAtOnceAndAmbiguityWaits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearDetectionCarry();
-        EXPECT_EQ(settledCode(CodeSearch{}, c.arrived.data(), static_cast<std::uint32_t>(c.arrived.size())), c.settled);
+        fileCarry = xel::DetectionCarry{};
+        EXPECT_EQ(settledCode(CodeSearch{fileCarry, policy()}, c.arrived.data(),
+                              static_cast<std::uint32_t>(c.arrived.size())),
+                  c.settled);
     }
     settingsForTests().outputToStdout = 0;
 }

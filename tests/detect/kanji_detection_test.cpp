@@ -13,6 +13,14 @@
 
 namespace {
 
+// The detection carry of the text under test, and the policy the run's settings give.
+xel::DetectionCarry fileCarry;
+xel::DetectionPolicy policy() { return {xel::runSettings.outputToStdout != 0}; }
+
+}  // namespace
+
+namespace {
+
 using namespace xel;
 using namespace xel::test;
 
@@ -21,7 +29,7 @@ constexpr std::uint8_t ESC = 0x1B;
 class KanjiDetection : public testing::Test {
 protected:
     void SetUp() override {
-        clearDetectionCarry();
+        fileCarry = xel::DetectionCarry{};
         settingsForTests().outputToStdout = 0;
     }
     void TearDown() override { settingsForTests().outputToStdout = 0; }
@@ -32,7 +40,7 @@ protected:
 int detectOnce(const Bytes& buffer) {
     std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[buffer.size() + (buffer.empty() ? 1 : 0)]);
     if (!buffer.empty()) std::memcpy(exact.get(), buffer.data(), buffer.size());
-    return detectKanjiCode(exact.get(), static_cast<std::uint32_t>(buffer.size()));
+    return detectKanjiCode(fileCarry, policy(), exact.get(), static_cast<std::uint32_t>(buffer.size()));
 }
 
 // Feeds the buffers in order as the callers do, stopping at the first result other than 0;
@@ -66,7 +74,7 @@ int landedDecisiveResult(const std::vector<Bytes>& buffers) {
 
 void expectResults(const std::vector<DetectionCase>& cases) {
     for (const DetectionCase& c : cases) {
-        clearDetectionCarry();
+        fileCarry = xel::DetectionCarry{};
         EXPECT_EQ(detectInOrder(c.buffers), c.results) << c.name;
         // A decisive sequence keeps the verdict it had.
         if (const int landed = landedDecisiveResult(c.buffers); landed != 0) {
@@ -282,10 +290,10 @@ TEST_F(KanjiDetection, CarryAfterAnUndecidedBuffer) {
         {"cut after 8E A1", {0x8E, 0xA1, 0x88}, 1, 2},
     };
     for (const CarryCase& c : cases) {
-        clearDetectionCarry();
+        fileCarry = xel::DetectionCarry{};
         EXPECT_EQ(detectOnce(c.buffer), 0) << c.name;
-        EXPECT_EQ(detectionCarry.pendingState, c.pendingState) << c.name;
-        EXPECT_EQ(detectionCarry.ambiguityFlags, c.ambiguityFlags) << c.name;
+        EXPECT_EQ(fileCarry.pendingState, c.pendingState) << c.name;
+        EXPECT_EQ(fileCarry.ambiguityFlags, c.ambiguityFlags) << c.name;
     }
 }
 
@@ -309,7 +317,7 @@ const std::vector<SplitCase> splitInvariantInputs = {
 };
 
 int detectSplit(const Bytes& input, std::size_t first, std::size_t second) {
-    clearDetectionCarry();
+    fileCarry = xel::DetectionCarry{};
     const std::vector<Bytes> buffers = {
         Bytes(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(first)),
         Bytes(input.begin() + static_cast<std::ptrdiff_t>(first), input.begin() + static_cast<std::ptrdiff_t>(second)),

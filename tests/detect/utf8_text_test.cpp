@@ -10,6 +10,13 @@
 
 namespace {
 
+// The detection carry of the text under test.
+xel::DetectionCarry fileCarry;
+
+}  // namespace
+
+namespace {
+
 using namespace xel;
 using namespace xel::test;
 
@@ -17,12 +24,12 @@ using namespace xel::test;
 // read past its end is caught by the address sanitizer. Stops at the first decision, as the
 // callers do, and returns every finding.
 std::vector<Utf8Finding> testInOrder(const std::vector<Bytes>& buffers) {
-    clearDetectionCarry();
+    fileCarry = xel::DetectionCarry{};
     std::vector<Utf8Finding> findings;
     for (const Bytes& buffer : buffers) {
         std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[buffer.size() + 1]);
         if (!buffer.empty()) std::memcpy(exact.get(), buffer.data(), buffer.size());
-        findings.push_back(testUtf8Text(exact.get(), static_cast<std::uint32_t>(buffer.size())));
+        findings.push_back(testUtf8Text(fileCarry, exact.get(), static_cast<std::uint32_t>(buffer.size())));
         if (findings.back() != utf8Undecided) break;
     }
     return findings;
@@ -195,11 +202,11 @@ TEST(Utf8Text, TellsWhetherASequenceIsCut) {
     };
     for (const Case& c : cases) {
         testInOrder({c.bytes});
-        EXPECT_EQ(isUtf8SequenceCut(), c.cut) << c.bytes.size();
+        EXPECT_EQ(isUtf8SequenceCut(fileCarry), c.cut) << c.bytes.size();
     }
     testInOrder({{0xE6}});
-    clearDetectionCarry();
-    EXPECT_FALSE(isUtf8SequenceCut()) << "a new file starts with no cut sequence";
+    fileCarry = xel::DetectionCarry{};
+    EXPECT_FALSE(isUtf8SequenceCut(fileCarry)) << "a new file starts with no cut sequence";
 }
 
 }  // namespace

@@ -298,25 +298,30 @@ TEST(DryRun, EndsWhereTheRealRunWouldMeetAnError) {
 }
 
 // What the temporary file must be given or hold: the input's group, which a user outside that
-// group cannot give it (5), and the converted text under the file-size limit (101). The dry run
-// ends where the real run ends.
+// group cannot give it (5), and the converted text under the file-size limit (101), of a file in
+// memory and of one that streams through the temporary file. The dry run ends where the real run
+// ends.
 TEST(DryRun, EndsWhereTheTemporaryFileCouldNotBeMade) {
     constexpr uid_t nobody = 65534;
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file a group its user is not in";
     SKIP_UNLESS_USER_MAY_RUN_XEL(nobody);
-    std::string text;
-    while (text.size() < 40000) text += "\x93\xfa\x96\x7b\x8c\xea\n";
     const struct {
         const char* name;
         bool foreignGroup;
         std::optional<rlim_t> fileSizeLimit;
+        std::size_t size;
         int exitCode;
+        const char* option = nullptr;  // /TH1: the blocks stream through one thread
     } cases[] = {
-        {"a group the user is not in", true, std::nullopt, 5},
-        {"past the file-size limit", false, 30000, 101},
+        {"a group the user is not in", true, std::nullopt, 40000, 5},
+        {"past the file-size limit", false, 30000, 40000, 101},
+        {"past the file-size limit while it streams", false, 900000, 1500000, 101},
+        {"past the file-size limit while it streams on one thread", false, 900000, 1500000, 101, "/TH1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string text;
+        while (text.size() < c.size) text += "\x93\xfa\x96\x7b\x8c\xea\n";
         std::map<std::string, Outcome> outcomes;
         for (const bool dry : {true, false}) {
             ScratchDirectory scratch;
@@ -333,6 +338,7 @@ TEST(DryRun, EndsWhereTheTemporaryFileCouldNotBeMade) {
             how.fileSizeLimit = c.fileSizeLimit;
             how.arguments = {"/W", "/T", "a.txt"};
             if (dry) how.arguments.insert(how.arguments.begin(), "/G");
+            if (c.option != nullptr) how.arguments.insert(how.arguments.begin(), c.option);
             how.output = dry ? e2e::Output::pipe : e2e::Output::devNull;
             if (!dry) how.arguments.push_back("/O-");
             outcomes[dry ? "dry" : "real"] = e2e::runXel(how);

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +22,9 @@
 #include "files/block_pool.h"
 #include "files/converted_files.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "files/output_writer.h"
+#include "files/run_state.h"
 #include "report/run_end.h"
 #include "support/scratch_directory.h"
 #include "support/settings_for_tests.h"
@@ -35,18 +39,25 @@ const std::string converted = "the converted text";
 
 class InputOutputTest : public ::testing::Test {
 public:
+    // The file under test: its state, and the record of its conversion over the host's files,
+    // made from the run's settings at its start.
+    FileState fileState;
+    HostFiles hostFiles{fileState};
+    std::optional<FileConversion> conversion;
+    FileConversion& file() { return *conversion; }
+
     void SetUp() override {
         settingsForTests() = RunSettings{};
-        sizeBlockPoolForTests(22 * 32768 + 1024);
-        filePlan = FilePlan{};
-        currentFile.crCarry = 0;
-        currentFile.newlineConversion = 0;
+        sizeBlockPoolForTests(runState.pool, 22 * 32768 + 1024);
+        conversion.emplace(kernelSettingsOfRun(), runState.pool, hostFiles);
+        fileState.crCarry = 0;
+        fileState.newlineConversion = 0;
         write("in.txt", original);
         write("victim.txt", "precious");
-        ASSERT_EQ(locatePath(path("in.txt"), currentFile.currentLocation), noError);
+        ASSERT_EQ(locatePath(path("in.txt"), fileState.currentLocation), noError);
     }
 
-    void TearDown() override { discardTemporaryFile(); }
+    void TearDown() override { discardTemporaryFile(fileState); }
 
     std::string path(const std::string& name) const { return (scratch / name).string(); }
 
@@ -63,16 +74,16 @@ public:
 
     // What the pipeline does up to the end of the analysis of a file that fits in memory.
     void readInput() {
-        ASSERT_EQ(openInput(), InputOpened::opened);
-        readBlock(0, static_cast<std::uint32_t>(original.size()));
-        closeInput();
+        ASSERT_EQ(openInput(fileState, file()), InputOpened::opened);
+        hostFiles.readBlock(file(), 0, static_cast<std::uint32_t>(original.size()));
+        closeInput(fileState);
     }
 
     // The converted text laid in block 0, as a converter leaves it.
-    static void layConvertedText() {
-        std::copy(converted.begin(), converted.end(), blockPool.blocks[0]);
-        filePlan.outputIndex = 0;
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - converted.size());
+    void layConvertedText() {
+        std::copy(converted.begin(), converted.end(), runState.pool.blocks[0]);
+        file().plan.outputIndex = 0;
+        file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - converted.size());
     }
 
     static int runEndCode(const std::function<void()>& action) {
@@ -114,11 +125,11 @@ TEST_F(InputOutputTest, RewriteInPlaceWritesNothingWhenTheNameNoLongerHoldsTheFi
     for (const auto& swap : swaps) {
         SCOPED_TRACE(swap.name);
         write("in.txt", original);
-        ASSERT_EQ(locatePath(path("in.txt"), currentFile.currentLocation), noError);
+        ASSERT_EQ(locatePath(path("in.txt"), fileState.currentLocation), noError);
         readInput();
         swap.swap(*this);
         layConvertedText();
-        EXPECT_EQ(runEndCode(writeAllOutput), 5);
+        EXPECT_EQ(runEndCode([this] { writeAllOutput(fileState, file()); }), 5);
         EXPECT_EQ(read("victim.txt"), "precious");
         EXPECT_NE(read("in.txt"), converted);
         EXPECT_FALSE(anyTemporaryFile());
@@ -130,11 +141,11 @@ TEST_F(InputOutputTest, TemporaryFileHasANameOfItsOwnUntilItHasReplacedTheInput)
     settingsForTests().useTempFile = 1;
     readInput();
     layConvertedText();
-    ASSERT_TRUE(writeAllOutput());  // written and closed as the output
-    EXPECT_TRUE(currentFile.temporaryFileName.starts_with("XEL.$$$.")) << currentFile.temporaryFileName;
-    EXPECT_EQ(read(currentFile.temporaryFileName), converted);
+    ASSERT_TRUE(writeAllOutput(fileState, file()));  // written and closed as the output
+    EXPECT_TRUE(fileState.temporaryFileName.starts_with("XEL.$$$.")) << fileState.temporaryFileName;
+    EXPECT_EQ(read(fileState.temporaryFileName), converted);
     EXPECT_EQ(read("in.txt"), original);
-    EXPECT_TRUE(replaceInput());
+    EXPECT_TRUE(replaceInput(fileState));
     EXPECT_EQ(read("in.txt"), converted);
     EXPECT_FALSE(anyTemporaryFile());
 }
@@ -150,14 +161,14 @@ TEST_F(InputOutputTest, FileChangedSinceItWasReadIsLeftAsItIsNow) {
         std::ofstream(path("in.txt"), std::ios::app) << "appended";
         layConvertedText();
         if (throughTemporaryFile) {
-            ASSERT_TRUE(writeAllOutput());
-            EXPECT_FALSE(replaceInput());
+            ASSERT_TRUE(writeAllOutput(fileState, file()));
+            EXPECT_FALSE(replaceInput(fileState));
         } else {
-            EXPECT_FALSE(writeAllOutput());
+            EXPECT_FALSE(writeAllOutput(fileState, file()));
         }
         EXPECT_EQ(read("in.txt"), original + "appended");
         EXPECT_FALSE(anyTemporaryFile());
-        releaseInput();
+        releaseInput(fileState);
     }
 }
 
@@ -168,20 +179,20 @@ TEST_F(InputOutputTest, RewriteInPlaceNotesTheFileAsConvertedBeforeItsFirstWrite
     forgetConvertedFiles();
     readInput();
     layConvertedText();
-    ASSERT_TRUE(openOutput(finalOutputLength));
-    ASSERT_TRUE(isRewritingInPlace());
-    EXPECT_TRUE(isConvertedAlready(inputFileIdentity()));
-    closeOutput();
+    ASSERT_TRUE(openOutput(fileState, file(), finalOutputLength));
+    ASSERT_TRUE(isRewritingInPlace(fileState));
+    EXPECT_TRUE(isConvertedAlready(inputFileIdentity(fileState)));
+    closeOutput(fileState);
 }
 
 TEST_F(InputOutputTest, DiscardedTemporaryFileLeavesTheInputAsItWas) {
     settingsForTests().useTempFile = 1;
     readInput();
     layConvertedText();
-    writeAllOutput();
-    discardTemporaryFile();
+    writeAllOutput(fileState, file());
+    discardTemporaryFile(fileState);
     EXPECT_FALSE(anyTemporaryFile());
-    replaceInput();  // nothing left to put in place
+    replaceInput(fileState);  // nothing left to put in place
     EXPECT_EQ(read("in.txt"), original);
 }
 

@@ -3,6 +3,8 @@
 // pipes whose reader has gone.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,11 +20,12 @@
 #include <vector>
 
 #include "driver/run_settings.h"
-#include "convert/file_port.h"
 #include "files/block_pool.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "files/input_output.h"
 #include "files/output_writer.h"
+#include "files/run_state.h"
 #include "report/run_end.h"
 #include "support/redirect.h"
 #include "support/scratch_directory.h"
@@ -56,57 +59,64 @@ std::uint8_t runEndCode(const std::function<void()>& action) {
 
 class OutputWriterTest : public ::testing::Test {
 protected:
+    // The file under test: its state, and the record of its conversion over the host's files,
+    // made from the run's settings at its start.
+    FileState fileState;
+    HostFiles hostFiles{fileState};
+    std::optional<FileConversion> conversion;
+    FileConversion& file() { return *conversion; }
+
     void SetUp() override {
         settingsForTests() = RunSettings{};
         settingsForTests().newlineMode = 1;  // so that the pool has its newline buffer
-        sizeBlockPoolForTests(22 * 32768 + 1024);
+        sizeBlockPoolForTests(runState.pool, 22 * 32768 + 1024);
         settingsForTests().newlineMode = 0;
         inputPath = (directory / "in.txt").string();
         writeFile(inputPath, bytesOf("the original text of the input"));
-        ASSERT_EQ(locatePath(inputPath, currentFile.currentLocation), noError);
-        ASSERT_EQ(openInput(), InputOpened::opened);
-        closeInput();
-        filePlan = FilePlan{};
-        currentFile.crCarry = 0;
-        currentFile.newlineConversion = 0;
+        ASSERT_EQ(locatePath(inputPath, fileState.currentLocation), noError);
+        ASSERT_EQ(openInput(fileState, file()), InputOpened::opened);
+        closeInput(fileState);
+        conversion.emplace(kernelSettingsOfRun(), runState.pool, hostFiles);
+        fileState.crCarry = 0;
+        fileState.newlineConversion = 0;
     }
 
     void TearDown() override {
-        closeOutput();
-        discardTemporaryFile();
+        closeOutput(fileState);
+        discardTemporaryFile(fileState);
     }
 
     // The input as the run holds it once it has been read: its size and time are those of now.
     void readInputAgain() {
-        ASSERT_EQ(openInput(), InputOpened::opened);
-        closeInput();
+        ASSERT_EQ(openInput(fileState, file()), InputOpened::opened);
+        closeInput(fileState);
     }
 
     void openTemporaryOutput() {
         settingsForTests().useTempFile = 1;
-        filePlan.streaming = false;
-        openOutput();
+        file().plan.streaming = false;
+        hostFiles.openOutput(file());
     }
 
-    std::string temporaryPath() const { return (directory / currentFile.temporaryFileName).string(); }
+    std::string temporaryPath() const { return (directory / fileState.temporaryFileName).string(); }
 
     Bytes closeAndReadTemporary() {
-        closeOutput();
+        closeOutput(fileState);
         return readFile(temporaryPath());
     }
 
     // Lays the output of a conversion into blocks 0, 1, ... as the cursors leave it.
     void layOutput(const Bytes& output) {
         for (std::size_t i = 0; i < output.size(); ++i) {
-            blockPool.blocks[i / blockSize][i % blockSize] = output[i];
+            runState.pool.blocks[i / blockSize][i % blockSize] = output[i];
         }
-        filePlan.outputIndex = static_cast<std::uint16_t>(output.size() / blockSize);
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - output.size() % blockSize);
+        file().plan.outputIndex = static_cast<std::uint16_t>(output.size() / blockSize);
+        file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize - output.size() % blockSize);
     }
 
     void setNewlines(std::uint8_t mode) {
         settingsForTests().newlineMode = mode;
-        currentFile.newlineConversion = mode;
+        fileState.newlineConversion = mode;
     }
 
     testing::ScratchDirectory directory;
@@ -138,12 +148,13 @@ TEST_F(OutputWriterTest, ConvertsNewlinesAcrossPieces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setNewlines(c.mode);
-        currentFile.crCarry = 0;
+        fileState.crCarry = 0;
         openTemporaryOutput();
         for (const std::string& piece : c.pieces) {
             const Bytes bytes = bytesOf(piece);
-            const std::uint16_t handed = writeBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
-            EXPECT_EQ(bytesWritten, handed);
+            const std::uint16_t handed =
+                hostFiles.writeBlock(file(), bytes.data(), static_cast<std::uint32_t>(bytes.size()), false);
+            EXPECT_EQ(file().bytesWritten, handed);
         }
         EXPECT_EQ(closeAndReadTemporary(), bytesOf(c.expected));
     }
@@ -154,9 +165,9 @@ TEST_F(OutputWriterTest, PieceOfOnlyTheCarriedLfWritesNothing) {
     openTemporaryOutput();
     const Bytes first = bytesOf("A\r");
     const Bytes second = bytesOf("\n");
-    writeBlock(first.data(), 2, false);
-    EXPECT_EQ(writeBlock(second.data(), 1, false), 0);
-    EXPECT_EQ(bytesWritten, 0);
+    hostFiles.writeBlock(file(), first.data(), 2, false);
+    EXPECT_EQ(hostFiles.writeBlock(file(), second.data(), 1, false), 0);
+    EXPECT_EQ(file().bytesWritten, 0);
     EXPECT_EQ(closeAndReadTemporary(), bytesOf("A\r\n"));
 }
 
@@ -165,7 +176,7 @@ TEST_F(OutputWriterTest, FullBlockOfLineFeedsToCrLfIsWrittenInTwoHalves) {
     openTemporaryOutput();
     const Bytes block(blockSize, '\n');
     // The second half's count: each half of 16384 LF bytes becomes 32768 bytes.
-    EXPECT_EQ(writeBlock(block.data(), blockSize, false), 32768);
+    EXPECT_EQ(hostFiles.writeBlock(file(), block.data(), blockSize, false), 32768);
     Bytes expected;
     for (std::uint32_t i = 0; i < blockSize; ++i) {
         expected.push_back('\r');
@@ -180,7 +191,7 @@ TEST_F(OutputWriterTest, CrLfCutByTheHalfSplitIsOneNewline) {
     Bytes block(blockSize, 'a');
     block[16383] = '\r';
     block[16384] = '\n';
-    writeBlock(block.data(), blockSize, false);
+    hostFiles.writeBlock(file(), block.data(), blockSize, false);
     Bytes expected(16383, 'a');
     expected.push_back('\r');
     expected.push_back('\n');
@@ -213,9 +224,9 @@ TEST_F(OutputWriterTest, WriteAllOutputDropsOneTrailingCtrlZ) {
         SCOPED_TRACE(c.name);
         settingsForTests().removeCtrlZ = c.removeCtrlZ;
         settingsForTests().useTempFile = 1;
-        filePlan.streaming = false;
+        file().plan.streaming = false;
         layOutput(c.output);
-        writeAllOutput();
+        writeAllOutput(fileState, file());
         ASSERT_TRUE(std::filesystem::exists(temporaryPath()));
         EXPECT_EQ(readFile(temporaryPath()), c.expected);
     }
@@ -247,15 +258,15 @@ TEST_F(OutputWriterTest, RewriteInPlaceCutsOrGrowsTheFileToTheConvertedText) {
         writeFile(inputPath, bytesOf("the original text of the input"));
         readInputAgain();
         setNewlines(c.newlines);
-        currentFile.crCarry = 0;
+        fileState.crCarry = 0;
         settingsForTests().removeCtrlZ = 1;
         settingsForTests().useTempFile = 0;
-        filePlan.streaming = false;
+        file().plan.streaming = false;
         layOutput(c.output);
-        const std::int64_t length = finalOutputLength();
+        const std::int64_t length = finalOutputLength(fileState, file());
         EXPECT_EQ(length, static_cast<std::int64_t>(c.expected.size()));
-        EXPECT_EQ(currentFile.crCarry, 0) << "counting leaves the carried CR alone";
-        writeAllOutput();
+        EXPECT_EQ(fileState.crCarry, 0) << "counting leaves the carried CR alone";
+        writeAllOutput(fileState, file());
         EXPECT_EQ(readFile(inputPath), c.expected);
         EXPECT_FALSE(std::filesystem::exists(directory / "XEL.$$$"));
     }
@@ -265,14 +276,14 @@ TEST_F(OutputWriterTest, StreamingCtrlZAlreadyInTheFileIsCut) {
     for (const bool endsInCtrlZ : {true, false}) {
         SCOPED_TRACE(endsInCtrlZ ? "ends in ^Z" : "ends in a letter");
         settingsForTests().removeCtrlZ = 1;
-        filePlan.streaming = true;
-        openOutput();
-        std::memset(blockPool.blocks[0], 'a', blockSize);
-        if (endsInCtrlZ) blockPool.blocks[0][blockSize - 1] = 0x1A;
-        writeBlock(blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
-        filePlan.outputIndex = 0;
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
-        writeAllOutput();
+        file().plan.streaming = true;
+        hostFiles.openOutput(file());
+        std::memset(runState.pool.blocks[0], 'a', blockSize);
+        if (endsInCtrlZ) runState.pool.blocks[0][blockSize - 1] = 0x1A;
+        hostFiles.writeBlock(file(), runState.pool.blocks[0], blockSize, false);  // as the cursor flushes a full block
+        file().plan.outputIndex = 0;
+        file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
+        writeAllOutput(fileState, file());
         EXPECT_EQ(readFile(temporaryPath()).size(), endsInCtrlZ ? blockSize - 1 : blockSize);
     }
 }
@@ -290,15 +301,15 @@ TEST_F(OutputWriterTest, StreamingCtrlZTrimLeavesBytesThatFollowTheOutput) {
         testing::Redirect toFile(standardOutput, target.c_str(), O_RDWR);
         settingsForTests().removeCtrlZ = 1;
         settingsForTests().outputToStdout = 1;
-        filePlan.streaming = true;
-        openOutput();
-        std::memset(blockPool.blocks[0], 'a', blockSize);
-        blockPool.blocks[0][blockSize - 1] = 0x1A;
-        writeBlock(blockPool.blocks[0], blockSize, false);  // as the cursor flushes a full block
-        filePlan.outputIndex = 0;
-        filePlan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
-        expected.assign(blockPool.blocks[0], blockPool.blocks[0] + blockSize);
-        writeAllOutput();
+        file().plan.streaming = true;
+        hostFiles.openOutput(file());
+        std::memset(runState.pool.blocks[0], 'a', blockSize);
+        runState.pool.blocks[0][blockSize - 1] = 0x1A;
+        hostFiles.writeBlock(file(), runState.pool.blocks[0], blockSize, false);  // as the cursor flushes a full block
+        file().plan.outputIndex = 0;
+        file().plan.outputRoomLeft = static_cast<std::uint16_t>(blockSize);
+        expected.assign(runState.pool.blocks[0], runState.pool.blocks[0] + blockSize);
+        writeAllOutput(fileState, file());
     }
     expected.insert(expected.end(), existing.begin() + blockSize, existing.end());
     EXPECT_TRUE(readFile(target) == expected);
@@ -324,8 +335,8 @@ TEST_F(OutputWriterTest, ShortWriteToDiskFileIsDiskFull) {
     const Bytes block(blockSize, 'd');
     {
         FileSizeLimit limit(40000);
-        writeBlock(block.data(), blockSize, false);
-        EXPECT_EQ(runEndCode([&] { writeBlock(block.data(), blockSize, false); }), 101);
+        hostFiles.writeBlock(file(), block.data(), blockSize, false);
+        EXPECT_EQ(runEndCode([&] { hostFiles.writeBlock(file(), block.data(), blockSize, false); }), 101);
     }
     EXPECT_EQ(readFile(temporaryPath()).size(), 40000u);
 }
@@ -335,8 +346,8 @@ TEST_F(OutputWriterTest, FinalWriteThatMovesNothingIsRetriedByteByByteThenDiskFu
     const Bytes block(blockSize, 'e');
     {
         FileSizeLimit limit(blockSize);
-        writeBlock(block.data(), blockSize, false);
-        EXPECT_EQ(runEndCode([&] { writeBlock(block.data(), 10, true); }), 101);
+        hostFiles.writeBlock(file(), block.data(), blockSize, false);
+        EXPECT_EQ(runEndCode([&] { hostFiles.writeBlock(file(), block.data(), 10, true); }), 101);
     }
     EXPECT_EQ(readFile(temporaryPath()).size(), blockSize);
 }
@@ -358,15 +369,15 @@ TEST_F(OutputWriterTest, ShortWriteReturnsOnlyWhenTheReaderHasGone) {
     };
     for (const Case& c : {Case{"pipe without reader", ends[1], 0}, Case{"/dev/full", full, 101}}) {
         SCOPED_TRACE(c.name);
-        currentFile.outputFile = c.handle;
+        fileState.outputFile = c.handle;
         std::uint16_t handed = 0;
-        EXPECT_EQ(runEndCode([&] { handed = writeBlock(text.data(), 11, true); }), c.endCode);
+        EXPECT_EQ(runEndCode([&] { handed = hostFiles.writeBlock(file(), text.data(), 11, true); }), c.endCode);
         EXPECT_EQ(handed, c.endCode == 0 ? 11 : 0);
-        EXPECT_EQ(bytesWritten, 0);
+        EXPECT_EQ(file().bytesWritten, 0);
     }
     close(ends[1]);
     close(full);
-    currentFile.outputFile = -1;
+    fileState.outputFile = -1;
 }
 
 // Runs of different lengths whose joined bytes differ at every offset, as the parallel road hands
@@ -400,34 +411,34 @@ TEST_F(OutputWriterTest, GatheredWritesKeepTheShortWriteRules) {
     {
         openTemporaryOutput();
         FileSizeLimit limit(50000);  // inside the second run
-        EXPECT_EQ(runEndCode([&] { writeRuns(text.list.data(), text.list.size()); }), 101);
+        EXPECT_EQ(runEndCode([&] { hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 101);
         const Bytes written = readFile(temporaryPath());
         EXPECT_TRUE(written == Bytes(text.joined.begin(), text.joined.begin() + 50000));
-        closeOutput();
-        discardTemporaryFile();
+        closeOutput(fileState);
+        discardTemporaryFile(fileState);
     }
     {
         const int full = open("/dev/full", O_WRONLY);
         ASSERT_GE(full, 0);
-        currentFile.outputFile = full;
-        EXPECT_EQ(runEndCode([&] { writeRuns(text.list.data(), text.list.size()); }), 101);
+        fileState.outputFile = full;
+        EXPECT_EQ(runEndCode([&] { hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 101);
         close(full);
-        currentFile.outputFile = -1;
+        fileState.outputFile = -1;
     }
     {
         const GatheredText lines({100, 30000, 50000, 1}, true);
         setNewlines(1);
         openTemporaryOutput();
-        EXPECT_TRUE(writeRuns(lines.list.data(), lines.list.size()));
+        EXPECT_TRUE(hostFiles.writeRuns(file(), lines.list.data(), lines.list.size()));
         const Bytes written = closeAndReadTemporary();
-        discardTemporaryFile();
+        discardTemporaryFile(fileState);
         setNewlines(1);
-        currentFile.crCarry = 0;
+        fileState.crCarry = 0;
         openTemporaryOutput();
-        writeBlock(lines.joined.data(), blockSize, false);
-        writeBlock(lines.joined.data() + blockSize, blockSize, false);
-        writeBlock(lines.joined.data() + 2 * blockSize, static_cast<std::uint32_t>(lines.joined.size() - 2 * blockSize),
-                   false);
+        hostFiles.writeBlock(file(), lines.joined.data(), blockSize, false);
+        hostFiles.writeBlock(file(), lines.joined.data() + blockSize, blockSize, false);
+        hostFiles.writeBlock(file(), lines.joined.data() + 2 * blockSize,
+                             static_cast<std::uint32_t>(lines.joined.size() - 2 * blockSize), false);
         EXPECT_TRUE(written == closeAndReadTemporary());
         EXPECT_GT(written.size(), lines.joined.size());
     }
@@ -450,15 +461,15 @@ TEST_F(OutputWriterTest, GatheredWriteToAReaderThatGoesStopsTheOutput) {
         }
         close(ends[0]);
     });
-    currentFile.outputFile = ends[1];
+    fileState.outputFile = ends[1];
     bool written = true;
-    EXPECT_EQ(runEndCode([&] { written = writeRuns(text.list.data(), text.list.size()); }), 0);
+    EXPECT_EQ(runEndCode([&] { written = hostFiles.writeRuns(file(), text.list.data(), text.list.size()); }), 0);
     reader.join();
     EXPECT_FALSE(written);
     EXPECT_GE(read.size(), 150000u);
     EXPECT_TRUE(std::equal(read.begin(), read.end(), text.joined.begin()));
     close(ends[1]);
-    currentFile.outputFile = -1;
+    fileState.outputFile = -1;
 }
 
 // A non-blocking pipe takes a batch a pipe's buffer at a time: each write goes on where the last
@@ -478,12 +489,12 @@ TEST_F(OutputWriterTest, GatheredWriteGoesOnAfterEveryPartialWrite) {
         }
         close(ends[0]);
     });
-    currentFile.outputFile = ends[1];
-    EXPECT_TRUE(writeRuns(text.list.data(), text.list.size()));
+    fileState.outputFile = ends[1];
+    EXPECT_TRUE(hostFiles.writeRuns(file(), text.list.data(), text.list.size()));
     close(ends[1]);
     reader.join();
     EXPECT_TRUE(read == text.joined);
-    currentFile.outputFile = -1;
+    fileState.outputFile = -1;
 }
 
 }  // namespace

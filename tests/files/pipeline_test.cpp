@@ -21,6 +21,7 @@
 #include "files/converted_files.h"
 #include "files/current_file.h"
 #include "files/pipeline.h"
+#include "files/run_state.h"
 #include "platform/interrupts.h"
 #include "report/run_end.h"
 #include "report/status_lines.h"
@@ -72,7 +73,7 @@ protected:
     }
 
     // A pool of the given number of blocks, sized through the free-memory figure.
-    static void usePool(int blocks) { sizeBlockPoolForTests(blocks * 32768 + 1024); }
+    static void usePool(int blocks) { sizeBlockPoolForTests(runState.pool, blocks * 32768 + 1024); }
 
     // a.txt holds the text, and no temporary file is left.
     void expectFileHolds(const std::string& text) const {
@@ -116,11 +117,11 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutGivesTheSameFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         usePool(c.blocks);
-        ASSERT_EQ(blockPool.blockCount, c.blocks);
+        ASSERT_EQ(runState.pool.blockCount, c.blocks);
         const Sample sample = sampleOfSize(c.size, c.kanaEvery);
         convert(sample.sjis);
         expectFileHolds(sample.euc);
-        EXPECT_TRUE(currentFile.statusLineDone);
+        EXPECT_FALSE(runState.statusLineOpen);
     }
 }
 
@@ -136,7 +137,7 @@ TEST_F(SmallPoolPipelineTest, KanjiOrNulPastTheFirstChunk) {
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         usePool(layout.blocks);
-        const auto chunk = static_cast<std::size_t>(blockPool.capacity);
+        const auto chunk = static_cast<std::size_t>(runState.pool.capacity);
         const std::string ascii(2 * chunk + 5, 'a');
         const Sample sample = sampleOfSize(chunk + 300, 3);
         convert(ascii + sample.sjis);
@@ -160,7 +161,7 @@ TEST_F(SmallPoolPipelineTest, NewlinesAndCtrlZInTwoBlockStreaming) {
     settingsForTests().newlineMode = 1;
     settingsForTests().removeCtrlZ = 1;
     usePool(3);  // one block is given up for the newline buffer
-    ASSERT_TRUE(blockPool.twoBlockMode);
+    ASSERT_TRUE(runState.pool.twoBlockMode);
     std::string sjis = "\x88\x9f";
     std::string euc = "\xb0\xa1";
     while (sjis.size() < 3 * 32768) {
@@ -211,7 +212,7 @@ TEST_F(SmallPoolPipelineTest, FileEmptiedSinceItWasListedIsSkippedAsEmpty) {
     EXPECT_EQ(console, "   Skipped: a.txt         File is empty.\n");
     EXPECT_EQ(fs::file_size(directory / "a.txt"), 0u);
     EXPECT_FALSE(fs::exists(directory / "XEL.$$$"));
-    EXPECT_TRUE(currentFile.statusLineDone);
+    EXPECT_FALSE(runState.statusLineOpen);
 }
 
 // A text that cannot be converted whole stays as it was in every layout, whether the conversion
@@ -240,7 +241,7 @@ TEST_F(SmallPoolPipelineTest, EveryLayoutLeavesAnUnconvertibleFileAsItWas) {
         text += emoji;
         convert(text);
         expectFileHolds(text);
-        EXPECT_TRUE(currentFile.statusLineDone);
+        EXPECT_FALSE(runState.statusLineOpen);
     }
 }
 

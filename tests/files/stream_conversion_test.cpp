@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/file_port.h"
 #include "driver/run_settings.h"
 #include "files/block_pool.h"
+#include "files/run_state.h"
 #include "files/current_file.h"
+#include "files/host_files.h"
 #include "report/run_end.h"
 #include "support/scratch_directory.h"
 #include "support/settings_for_tests.h"
@@ -28,8 +29,7 @@ class StreamConversionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settingsForTests() = RunSettings{};
-        sizeBlockPoolForTests(22 * 32768 + 1024);
-        isBinary = false;
+        sizeBlockPoolForTests(runState.pool, 22 * 32768 + 1024);
         outputPath = (directory / "out").string();
     }
 
@@ -37,11 +37,16 @@ protected:
     // ended.
     std::pair<std::string, int> convert(const std::string& text, const std::vector<std::size_t>& cuts) {
         const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        currentFile.outputFile = output;
-        currentFile.outputKind = OutputKind::ontoStandardOutput;
-        currentFile.newlineConversion = 0;
-        currentFile.crCarry = 0;
-        StreamConversion conversion;
+        FileState fileState;
+        fileState.outputFile = output;
+        fileState.outputKind = OutputKind::ontoStandardOutput;
+        fileState.newlineConversion = 0;
+        fileState.crCarry = 0;
+        // The file's code is the one the case names in runSettings.inputCode.
+        HostFiles hostFiles(fileState);
+        FileConversion file(kernelSettingsOfRun(), runState.pool, hostFiles);
+        file.inputCode = runSettings.inputCode;
+        StreamConversion conversion(file);
         conversion.dropsCtrlZ = runSettings.removeCtrlZ != 0;
         startStreamConversion(conversion, true);
         int exitCode = 0;
@@ -59,7 +64,6 @@ protected:
             exitCode = end.exitCode;
         }
         close(output);
-        currentFile.outputKind = OutputKind::none;
         std::ifstream in(outputPath, std::ios::binary);
         return {std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), exitCode};
     }

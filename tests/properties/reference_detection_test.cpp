@@ -14,6 +14,14 @@
 #include "properties/reference_detection.h"
 #include "support/settings_for_tests.h"
 
+namespace {
+
+// The detection carry of the text under test, and the policy the run's settings give.
+xel::DetectionCarry fileCarry;
+xel::DetectionPolicy policy() { return {xel::runSettings.outputToStdout != 0}; }
+
+}  // namespace
+
 namespace xel::testing {
 namespace {
 
@@ -84,7 +92,7 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
         }
         const bool toStdout = generator.below(2) == 0;
         settingsForTests().outputToStdout = toStdout ? 1 : 0;
-        clearDetectionCarry();
+        fileCarry = xel::DetectionCarry{};
         reference::Carry carry;
         reference::landed::Carry landedCarry;
         bool landedDone = false;
@@ -97,7 +105,7 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
                                input.begin() + static_cast<std::ptrdiff_t>(start + piece));
             start += piece;
             const std::uint8_t expected = reference::detect(carry, buffer.data(), buffer.size(), toStdout);
-            got = detectKanjiCode(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+            got = detectKanjiCode(fileCarry, policy(), buffer.data(), static_cast<std::uint32_t>(buffer.size()));
             ASSERT_EQ(got, expected) << toHex(input) << "\nbuffer " << toHex(buffer);
             if (!landedDone) {
                 bool decisive = false;
@@ -113,7 +121,7 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
                 ++decided[got];
                 break;
             }
-            const DetectionCarry& real = detectionCarry;
+            const DetectionCarry& real = fileCarry;
             const auto carries = [](const auto& c) {
                 return std::vector<int>{c.pendingState, c.ambiguityFlags, c.sjisLead, c.eucBytesNeeded,
                                         c.eucLead,      c.readings,       c.shiftRun};
@@ -122,7 +130,7 @@ TEST(ReferenceDetection, EveryBufferGivesWhatThePlainRulesGive) {
         }
         if (got == 0) {
             for (const bool textEnds : {false, true}) {
-                const std::uint8_t ended = endKanjiDetection(textEnds);
+                const std::uint8_t ended = endKanjiDetection(fileCarry, policy(), textEnds);
                 ASSERT_EQ(ended, reference::endOfText(carry, textEnds, toStdout)) << toHex(input);
                 ++decided[ended];
             }

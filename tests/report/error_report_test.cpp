@@ -18,19 +18,14 @@ using testing::Redirect;
 
 class ErrorReport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        settingsForTests() = RunSettings{};
-        currentFile.statusLineDone = true;
-    }
-    void TearDown() override {
-        settingsForTests() = RunSettings{};
-        currentFile.statusLineDone = true;
-    }
+    void SetUp() override { settingsForTests() = RunSettings{}; }
+    void TearDown() override { settingsForTests() = RunSettings{}; }
     std::string reportOf(std::uint8_t code, const ShortString& rejectedWord = {}) {
         Redirect console(2);
-        reportError(RunEnd{code, true, rejectedWord}, false);
+        reportError(RunEnd{code, true, rejectedWord}, statusLineOpen, false);
         return console.text();
     }
+    bool statusLineOpen = false;  // a Converting line waits for its result
 };
 
 TEST_F(ErrorReport, CodeTableChoosesTheMessage) {
@@ -80,14 +75,14 @@ TEST_F(ErrorReport, QuietIsClearedAndQuieterDropsTheBlankLine) {
 }
 
 TEST_F(ErrorReport, OpenStatusLineIsEndedFirst) {
-    currentFile.statusLineDone = false;
+    statusLineOpen = true;
     EXPECT_EQ(reportOf(101), "\n\nError: Disk full.\n");
 }
 
 TEST_F(ErrorReport, EndWithoutErrorPrintsNothing) {
     Redirect console(2);
-    reportError(RunEnd{0, false}, false);
-    reportError(RunEnd{255, false}, false);
+    reportError(RunEnd{0, false}, false, false);
+    reportError(RunEnd{255, false}, false, false);
     EXPECT_EQ(console.text(), "");
 }
 

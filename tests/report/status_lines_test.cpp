@@ -29,16 +29,17 @@ class StatusLinesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settingsForTests() = RunSettings{};
-        currentFile.statusLineDone = true;
-        isBinary = false;
+        fileState.statusLineDone = true;
         setFile("DOC/", "MEMO.TXT");
     }
-    static void setFile(std::string_view directory, std::string_view name) {
-        currentFile.currentPath = makeShortString(directory);
-        currentFile.shownDirectoryLength = currentFile.currentPath.length;
-        appendText(currentFile.currentPath, name);
-        cutString(currentFile.currentPath, 79);
+    void setFile(std::string_view directory, std::string_view name) {
+        fileState.currentPath = makeShortString(directory);
+        fileState.shownDirectoryLength = fileState.currentPath.length;
+        appendText(fileState.currentPath, name);
+        cutString(fileState.currentPath, 79);
     }
+
+    FileState fileState;  // the file whose lines are shown
 };
 
 TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
@@ -55,18 +56,17 @@ TEST_F(StatusLinesTest, ConvertedFileInEachDisplayMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         settingsForTests().displayMode = c.mode;
-        settingsForTests().inputCode = codeSjis;
         settingsForTests().outputCode = codeEuc;
         bool doneWhileOpen = true;
         const std::string written = capturedStderr([&] {
-            printConvertingLine();
-            doneWhileOpen = currentFile.statusLineDone;
-            showCodeSuffix(false);
-            printConvertedLine();
+            printConvertingLine(fileState);
+            doneWhileOpen = fileState.statusLineDone;
+            showCodeSuffix(fileState, codeSjis, false, false);
+            printConvertedLine(fileState);
         });
         EXPECT_EQ(written, c.expected);
         EXPECT_EQ(doneWhileOpen, c.mode == 2);
-        EXPECT_TRUE(currentFile.statusLineDone);
+        EXPECT_TRUE(fileState.statusLineDone);
     }
 }
 
@@ -100,11 +100,9 @@ TEST_F(StatusLinesTest, CodeSuffixNamesTheCodes) {
     settingsForTests().quiet = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        isBinary = c.binary;
-        settingsForTests().inputCode = static_cast<KanjiCode>(c.input);
         settingsForTests().outputCode = static_cast<KanjiCode>(c.output);
-        showCodeSuffix(c.final);
-        EXPECT_EQ(currentFile.codeSuffix.view(), std::string("      ") + c.text);
+        showCodeSuffix(fileState, c.input, c.binary, c.final);
+        EXPECT_EQ(fileState.codeSuffix.view(), std::string("      ") + c.text);
     }
 }
 
@@ -123,23 +121,22 @@ TEST_F(StatusLinesTest, NameColumnIsFourteenWideButNeverLessThanOneBlank) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setFile(c.directory, c.name);
-        EXPECT_EQ(nameFill(), c.fill);
+        EXPECT_EQ(nameFill(fileState), c.fill);
     }
 }
 
 TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
     settingsForTests().displayMode = 1;
-    settingsForTests().inputCode = codeEuc;
     settingsForTests().outputCode = codeSjis;
     // 12 + 4 + 60 = 76 columns leave 3 for the suffix; 63 reach 79; at 70 the path is cut.
     for (const std::size_t nameLength : {10u, 60u, 63u, 70u}) {
         SCOPED_TRACE(nameLength);
         const std::string name(nameLength, 'n');
         setFile("DIR/", name);
-        const std::string written = capturedStderr([] {
-            printConvertingLine();
-            showCodeSuffix(false);
-            printConvertedLine();
+        const std::string written = capturedStderr([&] {
+            printConvertingLine(fileState);
+            showCodeSuffix(fileState, codeEuc, false, false);
+            printConvertedLine(fileState);
         });
         const std::string path = ("DIR/" + name).substr(0, 79);
         std::string converting = ("Converting: " + path).substr(0, 79);
@@ -151,18 +148,19 @@ TEST_F(StatusLinesTest, ConvertingLineIsCutAt79AndTheResultLineIsNot) {
 
 TEST_F(StatusLinesTest, SkippedLineCarriesTheReason) {
     settingsForTests().displayMode = 0;
-    EXPECT_EQ(capturedStderr([] { printSkipped(messageEmpty); }), "   Skipped: DOC/MEMO.TXT      File is empty.\n");
+    EXPECT_EQ(capturedStderr([&] { printSkipped(fileState, messageEmpty); }),
+              "   Skipped: DOC/MEMO.TXT      File is empty.\n");
     setFile("", "a long name.txt");
-    EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotIdentify); }),
+    EXPECT_EQ(capturedStderr([&] { printSkipped(fileState, messageCannotIdentify); }),
               "   Skipped: a long name.txt Cannot identify KANJI code.\n");
-    EXPECT_EQ(capturedStderr([] { printSkipped(messageCannotConvert); }),
+    EXPECT_EQ(capturedStderr([&] { printSkipped(fileState, messageCannotConvert); }),
               "   Skipped: a long name.txt Cannot convert every character.\n");
     settingsForTests().quiet = 1;
-    EXPECT_EQ(capturedStderr([] {
-                  printConvertingLine();
-                  showCodeSuffix(true);
-                  printConvertedLine();
-                  printSkipped(messageReadOnly);
+    EXPECT_EQ(capturedStderr([&] {
+                  printConvertingLine(fileState);
+                  showCodeSuffix(fileState, codeUndetermined, false, true);
+                  printConvertedLine(fileState);
+                  printSkipped(fileState, messageReadOnly);
               }),
               "");
 }
