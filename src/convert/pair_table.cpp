@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "detect/codes.h"
 
@@ -67,15 +68,41 @@ static_assert([] {
     return true;
 }());
 
+// Each entry is read at compile time into a constant, so a lookup compares the codes as
+// constants and takes the converters as direct addresses: the table is never kept as data (its
+// pointers would be data the loader writes).
+template <std::size_t index>
+bool takeEntryIf(bool matches, PairEntry& found) {
+    constexpr PairEntry entry = entries[index];
+    if (matches) found = entry;
+    return matches;
+}
+template <std::size_t... index>
+bool entryAt(std::size_t wanted, PairEntry& found, std::index_sequence<index...>) {
+    return (takeEntryIf<index>(index == wanted, found) || ...);
+}
+template <std::size_t... index>
+bool entryOfPair(std::uint8_t inputCode, std::uint8_t outputCode, PairEntry& found, std::index_sequence<index...>) {
+    return (
+        takeEntryIf<index>(entries[index].inputCode == inputCode && entries[index].outputCode == outputCode, found) ||
+        ...);
+}
+constexpr auto everyEntry = std::make_index_sequence<std::size(entries)>{};
+
 }  // namespace
 
-std::span<const PairEntry> pairTable() { return entries; }
+std::size_t pairCount() { return std::size(entries); }
+
+PairEntry pairEntry(std::size_t index) {
+    PairEntry found{};
+    entryAt(index, found, everyEntry);
+    return found;
+}
 
 PairConverter converterForPair(std::uint8_t inputCode, std::uint8_t outputCode) {
-    for (const PairEntry& entry : entries) {
-        if (entry.inputCode == inputCode && entry.outputCode == outputCode) return entry.converter;
-    }
-    return {};
+    PairEntry found{};
+    if (!entryOfPair(inputCode, outputCode, found, everyEntry)) return {};
+    return found.converter;
 }
 
 }  // namespace xel

@@ -4,7 +4,7 @@
 // every road alike.
 #pragma once
 #include <cstdint>
-#include <span>
+#include <cstddef>
 
 #include "convert/converters.h"
 
@@ -28,10 +28,11 @@ struct PairEntry {
     PairConverter converter;
 };
 
-// Every pair that is converted. UTF-8 into UTF-8 and UTF-16 into the same byte order are the
-// converters of a text that lacks the byte order mark the output takes; one that has it is
-// copied (fileConverter, dispatch.h).
-std::span<const PairEntry> pairTable();
+// Every pair that is converted, entry 0 to pairCount() - 1. UTF-8 into UTF-8 and UTF-16 into the
+// same byte order are the converters of a text that lacks the byte order mark the output takes;
+// one that has it is copied (fileConverter, dispatch.h).
+std::size_t pairCount();
+PairEntry pairEntry(std::size_t index);
 
 // The entry of the pair, or the copy.
 PairConverter converterForPair(std::uint8_t inputCode, std::uint8_t outputCode);

@@ -58,7 +58,8 @@ SpanOutcome convertOverSpan(SpanConverter convert, const Bytes& input) {
 // Every entry has both forms. Without /R the text with a character the other side lacks stops
 // exactly between a legacy code and Unicode; with /R nothing stops.
 TEST_F(PairTableTest, BothFormsOfEveryEntryWriteTheSameBytes) {
-    for (const PairEntry& entry : pairTable()) {
+    for (std::size_t index = 0; index < pairCount(); ++index) {
+        const PairEntry entry = pairEntry(index);
         const CodeTexts* texts = nullptr;
         for (const CodeTexts& candidate : codeTexts) {
             if (candidate.code == entry.inputCode) texts = &candidate;
@@ -68,6 +69,9 @@ TEST_F(PairTableTest, BothFormsOfEveryEntryWriteTheSameBytes) {
         // parallel road and from standard input.
         ASSERT_NE(entry.converter.overBlocks, nullptr);
         ASSERT_NE(entry.converter.overSpan, nullptr);
+        // The lookup by codes finds this entry.
+        EXPECT_EQ(converterForPair(entry.inputCode, entry.outputCode).overBlocks, entry.converter.overBlocks);
+        EXPECT_EQ(converterForPair(entry.inputCode, entry.outputCode).overSpan, entry.converter.overSpan);
         for (const bool replacing : {false, true}) {
             runSettings.replaceUnconvertible = replacing;
             runSettings.inputCode = static_cast<KanjiCode>(entry.inputCode);

@@ -303,7 +303,8 @@ TEST_F(ParallelConversion, EveryPairOfTheTableGoesOnThreads) {
             return file.unconvertibleFound ? ConversionStop::unconvertible : ConversionStop::inputEnd;
         };
     };
-    for (const PairEntry& entry : pairTable()) {
+    for (std::size_t index = 0; index < pairCount(); ++index) {
+        const PairEntry entry = pairEntry(index);
         SCOPED_TRACE(::testing::Message() << int{entry.inputCode} << "->" << int{entry.outputCode});
         choose({static_cast<KanjiCode>(entry.inputCode), static_cast<KanjiCode>(entry.outputCode)}, optionSets[0]);
         runSettings.utf8ByteOrderMark = entry.inputCode == codeUtf8 && entry.outputCode == codeUtf8;
