@@ -83,9 +83,9 @@ bool entryAt(std::size_t wanted, PairEntry& found, std::index_sequence<index...>
 }
 template <std::size_t... index>
 bool entryOfPair(std::uint8_t inputCode, std::uint8_t outputCode, PairEntry& found, std::index_sequence<index...>) {
-    return (takeEntryIf<index>(entries[index].inputCode == inputCode && entries[index].outputCode == outputCode,
-                               found) ||
-            ...);
+    return (
+        takeEntryIf<index>(entries[index].inputCode == inputCode && entries[index].outputCode == outputCode, found) ||
+        ...);
 }
 constexpr auto everyEntry = std::make_index_sequence<std::size(entries)>{};
 
