@@ -279,6 +279,23 @@ OutputBlocks outputToWrite(const FileConversion& file) {
 
 }  // namespace
 
+namespace {
+
+// Runs whose newlines are converted go through the newline buffer, a block at a time, by the
+// port's writeBlock; false when the reader of the output has gone.
+bool writeRunsBlockByBlock(FilePort& port, FileConversion& file, const OutputRun* runs, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t done = 0; done < runs[i].count; done += blockSize) {
+            const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(blockSize, runs[i].count - done));
+            const std::uint16_t handed = port.writeBlock(file, runs[i].bytes + done, length, false);
+            if (file.bytesWritten != handed) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::uint8_t outputUnitCode(const FileConversion& file) {
     if (file.isBinary || file.inputCode == codeUnidentified || !isUtf16Code(file.settings.outputCode)) return 0;
     return file.settings.outputCode;
@@ -294,17 +311,7 @@ std::uint16_t HostFiles::writeBlock(FileConversion& file, const std::uint8_t* so
 }
 
 bool HostFiles::writeRuns(FileConversion& file, const OutputRun* runs, std::size_t count) {
-    if (fileState.newlineConversion != newlineNone) {
-        // Newlines are converted through the newline buffer, a block at a time.
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t done = 0; done < runs[i].count; done += blockSize) {
-                const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(blockSize, runs[i].count - done));
-                const std::uint16_t handed = writeBlock(file, runs[i].bytes + done, length, false);
-                if (file.bytesWritten != handed) return false;
-            }
-        }
-        return true;
-    }
+    if (fileState.newlineConversion != newlineNone) return writeRunsBlockByBlock(*this, file, runs, count);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < count; ++i) total += runs[i].count;
     if (total > 0 && fileState.outputFile == standardOutput && wasMissingAtStart(standardOutput)) {
@@ -342,16 +349,7 @@ std::uint16_t DryRunFiles::writeBlock(FileConversion& file, const std::uint8_t* 
 }
 
 bool DryRunFiles::writeRuns(FileConversion& file, const OutputRun* runs, std::size_t count) {
-    if (fileState.newlineConversion != newlineNone) {
-        // Newlines are converted through the newline buffer, a block at a time, as the real run's.
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t done = 0; done < runs[i].count; done += blockSize) {
-                const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(blockSize, runs[i].count - done));
-                writeBlock(file, runs[i].bytes + done, length, false);
-            }
-        }
-        return true;
-    }
+    if (fileState.newlineConversion != newlineNone) return writeRunsBlockByBlock(*this, file, runs, count);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < count; ++i) total += runs[i].count;
     countSinkWrite(fileState, static_cast<std::int64_t>(total));
