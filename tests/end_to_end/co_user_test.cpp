@@ -10,44 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "end_to_end/preloading.h"
+#include "end_to_end/sized_text.h"
 #include "end_to_end/xel_process.h"
 
 namespace xel::e2e {
 namespace {
 
-// The environment that loads the libraries into xel, with their settings. A sanitizer build
-// accepts libraries loaded before its runtime.
-std::vector<std::string> preloading(const std::string& libraries, std::vector<std::string> settings) {
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    settings.push_back("LD_PRELOAD=" + libraries);
-    settings.push_back(std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
-                       ":verify_asan_link_order=0");
-    return settings;
-}
-
 // The other user acts at the moment with the shell command.
 std::vector<std::string> coUser(const char* moment, const std::string& command) {
     return preloading(XEL_CO_USER, {std::string("XEL_CO_USER_MOMENT=") + moment, "XEL_CO_USER_ACTS=" + command});
-}
-
-// Shift-JIS text of the given size whose lines start with 亜 and name the text, and its EUC form.
-struct Text {
-    std::string sjis;
-    std::string euc;
-};
-
-Text textOfSize(std::size_t size, const std::string& name = "text") {
-    Text text;
-    for (std::size_t line = 0;; ++line) {
-        const std::string tail = " " + name + " line " + std::to_string(line) + "\n";
-        if (text.sjis.size() + 2 + tail.size() > size) break;
-        text.sjis += "\x88\x9f" + tail;
-        text.euc += "\xb0\xa1" + tail;
-    }
-    const std::string padding(size - text.sjis.size(), '.');
-    text.sjis += padding;
-    text.euc += padding;
-    return text;
 }
 
 struct stat statusOf(const fs::path& path) {
@@ -108,7 +80,7 @@ TEST(CoUser, LineAppendedAfterTheReadIsSeenAndKept) {
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
         ScratchDirectory directory;
-        const Text text = textOfSize(route.size);
+        const Text text = textOfSize(route.size, "text");
         writeBytes(directory / "a.txt", text.sjis);
         writeBytes(directory / "b.txt", text.sjis);
         Invocation how;
@@ -134,7 +106,7 @@ TEST(CoUser, WriterThatSetsTheTimeBackIsSeenByTheChangeTime) {
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
         ScratchDirectory directory, elsewhere;
-        const Text text = textOfSize(route.size);
+        const Text text = textOfSize(route.size, "text");
         writeBytes(directory / "a.txt", text.sjis);
         writeBytes(directory / "b.txt", text.sjis);
         const struct stat before = statusOf(directory / "a.txt");
@@ -155,7 +127,7 @@ TEST(CoUser, LastWrittenTimeSetBackToTheSameSecondIsSeenByItsNanoseconds) {
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
         ScratchDirectory directory;
-        const Text text = textOfSize(route.size);
+        const Text text = textOfSize(route.size, "text");
         writeBytes(directory / "a.txt", text.sjis);
         writeBytes(directory / "b.txt", text.sjis);
         const timespec fine[2] = {{0, UTIME_OMIT}, {1700000000, 123456789}};
@@ -204,7 +176,7 @@ TEST(CoUser, NameGivenToAnotherFileJustAfterTheRenameIsNoSuccess) {
     for (const Route& route : {routes[1], routes[2]}) {
         SCOPED_TRACE(route.name);
         ScratchDirectory directory;
-        const Text text = textOfSize(route.size);
+        const Text text = textOfSize(route.size, "text");
         writeBytes(directory / "a.txt", text.sjis);
         writeBytes(directory / "theirs.txt", "their own file");
         Invocation how;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "end_to_end/disk_stage.h"
+#include "end_to_end/preloading.h"
 #include "end_to_end/xel_process.h"
 
 namespace xel::e2e {
@@ -166,11 +167,8 @@ TEST(Locks, DryRunAsksForNoLock) {
         how.arguments = {"/G", "/E", output, "a.txt"};
         how.directory = directory.path();
         how.output = Output::pipe;
-        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-        how.environment = {
-            "LD_PRELOAD=" XEL_REFUSING_FILE_SYSTEM, "XEL_LOCKS_REFUSED=" + std::to_string(ENOLCK),
-            "XEL_LOCKS_REFUSED_LOG=" + log.string(),
-            std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0"};
+        how.environment = preloading(XEL_REFUSING_FILE_SYSTEM, {"XEL_LOCKS_REFUSED=" + std::to_string(ENOLCK),
+                                                                "XEL_LOCKS_REFUSED_LOG=" + log.string()});
         const Outcome outcome = runXel(how);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
         EXPECT_EQ(outcome.output, "a.txt\tShift-JIS\tLF\tconvert\n");

@@ -6,41 +6,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "end_to_end/preloading.h"
+#include "end_to_end/sized_text.h"
 #include "end_to_end/xel_process.h"
 
 namespace xel::e2e {
 namespace {
 
-// The environment that loads the refusing file system into xel, with its settings. A sanitizer
-// build accepts a library loaded before its runtime.
+// The environment that loads the refusing file system into xel, with its settings.
 std::vector<std::string> refusing(std::vector<std::string> settings) {
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    settings.push_back("LD_PRELOAD=" XEL_REFUSING_FILE_SYSTEM);
-    settings.push_back(std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") +
-                       ":verify_asan_link_order=0");
-    return settings;
-}
-
-// Shift-JIS text of the given size and its EUC form, which is as long.
-struct Text {
-    std::string sjis;
-    std::string euc;
-};
-
-Text textOfSize(std::size_t size) {
-    Text text;
-    for (std::size_t line = 0;; ++line) {
-        const std::string tail = " line " + std::to_string(line) + "\n";
-        if (text.sjis.size() + 2 + tail.size() > size) break;
-        text.sjis += "\x88\x9f" + tail;
-        text.euc += "\xb0\xa1" + tail;
-    }
-    const std::string padding(size - text.sjis.size(), '.');
-    text.sjis += padding;
-    text.euc += padding;
-    return text;
+    return preloading(XEL_REFUSING_FILE_SYSTEM, std::move(settings));
 }
 
 // A disk file refuses the final write of a file whole: what still fits is written byte by byte

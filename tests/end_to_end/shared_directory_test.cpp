@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "end_to_end/other_user.h"
+#include "end_to_end/preloading.h"
 #include "end_to_end/xel_process.h"
 
 namespace xel::e2e {
@@ -57,9 +58,7 @@ std::string skipped(const std::string& name, const std::string& reason) {
 // The environment that loads the other user into xel: when xel first opens at for reading, the
 // shell command runs.
 std::vector<std::string> coUser(const std::string& at, const std::string& command) {
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    return {"LD_PRELOAD=" XEL_CO_USER, "XEL_CO_USER_MOMENT=turn", "XEL_CO_USER_AT=" + at, "XEL_CO_USER_ACTS=" + command,
-            std::string("ASAN_OPTIONS=") + (sanitizerOptions ? sanitizerOptions : "") + ":verify_asan_link_order=0"};
+    return preloading(XEL_CO_USER, {"XEL_CO_USER_MOMENT=turn", "XEL_CO_USER_AT=" + at, "XEL_CO_USER_ACTS=" + command});
 }
 
 Outcome runIn(const ScratchDirectory& directory, std::vector<std::string> arguments,
